@@ -1,0 +1,26 @@
+#pragma once
+
+#include "array/array_operator.h"
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+
+namespace qf {
+
+// count copies of one value. Also the usual audio target: the music feed writes its samples
+// straight into the array and leaves it clean, so they survive until the next change.
+class ArrayConstant : public ArrayOperator {
+public:
+    ArrayConstant() : ArrayOperator(512) {}
+    int32_t getType() const override { return 55; }
+    void process() override;
+    void resizeToSource() override {}
+
+    IntOperator& count() { return *count_; }
+    FloatOperator& value() { return *value_; }
+
+private:
+    IntOperator* count_ = addParameter<IntOperator>();    // elements, clamped to 0..kMaxArrayCount
+    FloatOperator* value_ = addParameter<FloatOperator>();
+};
+
+}  // namespace qf

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "array/array_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+
+namespace qf {
+
+// Packs a trigger into the ten-element record an interpolator reads:
+// [0] trigger value (the input), [1] kind, [2..5] a.xyzw, [6..9] b.xyzw.
+class ArrayInterpolationTrigger : public ArrayOperator {
+public:
+    static constexpr int32_t kRecordSize = 10;
+
+    ArrayInterpolationTrigger() : ArrayOperator(kRecordSize) {}
+    int32_t getType() const override { return 77; }
+    void process() override;
+    void resizeToSource() override {}
+
+    IntOperator& kind() { return *kind_; }
+    Vector4FloatOperator& a() { return *a_; }
+    Vector4FloatOperator& b() { return *b_; }
+
+private:
+    IntOperator* kind_ = addParameter<IntOperator>();
+    Vector4FloatOperator* a_ = addParameter<Vector4FloatOperator>();
+    Vector4FloatOperator* b_ = addParameter<Vector4FloatOperator>();
+};
+
+}  // namespace qf

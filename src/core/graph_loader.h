@@ -1,0 +1,81 @@
+#pragma once
+
+// Reads a content stream into a Graph: the optional loading-screen graph, the tree of nodes,
+// cross links, the link phase, the timeline and the bindings; then precalculates every root.
+// Streams may come from users, so every fault stops the load with a StreamError naming the byte
+// offset and the reason, before anything can crash, hang or read out of bounds.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "core/display_settings.h"
+#include "core/graph.h"
+#include "core/operator.h"
+
+namespace qf {
+
+class GraphLoader : public ItemTable {
+public:
+    static constexpr int32_t kPreambleMarker = 465144;
+    static constexpr int32_t kMaxNodes = 9999;
+    // Bounds that keep a user's graph from hanging or overflowing the stack: the operators one
+    // invalidate may visit (it visits shared paths once per path), the visits the timeline's
+    // upstream walks may make in all, and the depth of the graph.
+    static constexpr int64_t kMaxInvalidationWave = int64_t{1} << 22;
+    static constexpr int64_t kMaxTimelineVisits = int64_t{1} << 24;
+    static constexpr int32_t kMaxDepth = 4000;
+
+    using ProgressHook = std::function<void(const GraphLoader&)>;
+
+    // Reads the loading-screen graph if the stream starts with the marker.
+    GraphLoader(std::span<const uint8_t> stream, const DisplaySettings& settings,
+                ProgressHook progressHook = {});
+    ~GraphLoader() override;
+
+    // The main load and the precalculation.
+    void load();
+    // The main load alone: tree, cross links, link phase, timeline and bindings.
+    void readStream();
+    // Sets the time to 0 and computes every root once.
+    void precalculate();
+
+    // 0 before the main load; about 0.3 after the stream, the rest for the roots; 1 when done.
+    float loadingProgress() const;
+
+    Graph& graph() { return *graph_; }
+    // Hands the loaded graph over; the loader is done with it.
+    std::unique_ptr<Graph> release() { return std::move(graph_); }
+
+    int32_t bytesRead() const { return static_cast<int32_t>(in_.offset()); }
+    int32_t bytesTotal() const { return bytesTotal_; }
+
+    // ItemTable
+    int32_t count() const override { return itemCount_; }
+    Operator* get(int32_t item) const override;
+
+private:
+    void readTree();
+    void applyCrossLinks();
+    void runLinkPhase();
+    void checkGraphShape(int32_t firstItem);
+    void readTimeline();
+    void readBindings();
+    void progress();
+
+    std::unique_ptr<Graph> graph_;
+    LoadContext in_;
+    DisplaySettings settings_;
+    ProgressHook progressHook_;
+    int32_t bytesTotal_ = 0;
+    bool loading_ = false;
+    bool finished_ = false;
+    bool precalculating_ = false;
+    int32_t itemCount_ = 0;
+    int32_t precalcIndex_ = 0;
+    int32_t precalcCount_ = 0;
+    int64_t timelineVisitsLeft_ = kMaxTimelineVisits;
+};
+
+}  // namespace qf

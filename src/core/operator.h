@@ -1,0 +1,104 @@
+#pragma once
+
+// The node of the operator graph and its evaluation protocol: results are pulled (process runs
+// only when dirty), changes are pushed (invalidate marks everything downstream dirty).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qf {
+
+class LoadContext;
+class ItemTable;
+
+class Operator {
+public:
+    Operator() = default;
+    Operator(const Operator&) = delete;
+    Operator& operator=(const Operator&) = delete;
+
+    // Virtual operations in their fixed order; family bases add theirs after these.
+    virtual ~Operator();
+    virtual void process() {}
+    virtual bool isDirty() const { return dirty_; }
+    virtual bool isRenderable() const { return false; }
+    // revision + 1, dirty, then every output in order. No early exit for an operator that is
+    // already dirty: a node reached along k paths is invalidated k times.
+    virtual void invalidate();
+    virtual void clearDirty() { dirty_ = false; }
+    virtual int32_t getType() const = 0;
+    // Reads the operator's stream record: by default its parameters' records in order.
+    virtual void load(LoadContext& in);
+    // Resolves linked parameters against the loader's item table.
+    virtual void link(const ItemTable& items);
+    // Appends this operator to every parameter's outputs.
+    virtual void registerAsOutput();
+    // Deletes every parameter and nulls its entry; safe to call twice.
+    virtual void deleteParameters();
+
+    int32_t getRevision() const { return revision_; }
+
+    // Connects producer as the next input of this operator (and this as its output).
+    void connect(Operator* producer);
+    // As connect, but inserts the producer at input position at (0..inputCount()).
+    void insertInput(Operator* producer, int32_t at);
+
+    const std::vector<Operator*>& inputs() const { return inputs_; }
+    const std::vector<Operator*>& outputs() const { return outputs_; }
+    int32_t inputCount() const { return static_cast<int32_t>(inputs_.size()); }
+    Operator* input(int32_t i) const { return inputs_[static_cast<size_t>(i)]; }
+
+    uint8_t parameterCount() const { return parameterCount_; }
+    Operator* parameter(int32_t i) const { return parameters_[static_cast<size_t>(i)]; }
+
+    // The operators an invalidate of this one reaches directly: its outputs, except for
+    // operators that forward the wave elsewhere (the adapters). Used by the graph checks.
+    virtual std::span<Operator* const> invalidationTargets() const { return outputs_; }
+
+protected:
+    // Creates the next parameter (parameters are created in load order) and registers this
+    // operator as its output, so a changed setting dirties its owner.
+    template <class P>
+    P* addParameter() {
+        return static_cast<P*>(adoptParameter(new P));
+    }
+    // Takes ownership of p as the next parameter.
+    Operator* adoptParameter(Operator* p) {
+        parameters_.push_back(p);
+        parameterCount_ = static_cast<uint8_t>(parameters_.size());
+        p->outputs_.push_back(this);
+        return p;
+    }
+    void addOutput(Operator* consumer) { outputs_.push_back(consumer); }
+
+    bool dirty_ = true;
+    int32_t revision_ = 1;
+
+private:
+    std::vector<Operator*> inputs_;
+    std::vector<Operator*> outputs_;
+    std::vector<Operator*> parameters_;  // owned
+    uint8_t parameterCount_ = 0;
+};
+
+// The loader's table of graph nodes by item number (1 to count; entry 0 holds no operator).
+// Links resolve against it; a bad item number stops the load with the offset where it was read.
+class ItemTable {
+public:
+    virtual ~ItemTable() = default;
+    virtual int32_t count() const = 0;
+    virtual Operator* get(int32_t item) const = 0;  // null when out of range
+
+    // The node at item, or a stream error naming offset and role when there is none.
+    Operator* resolve(int32_t item, size_t offset, const char* role) const;
+    // Connects producer as an input of consumer, refusing an edge that would close a cycle.
+    virtual void connectChecked(Operator* consumer, Operator* producer, size_t offset,
+                                const char* role) const;
+};
+
+// True when target can be reached from start by following invalidation edges.
+bool reaches(const Operator* start, const Operator* target);
+
+}  // namespace qf

@@ -1,0 +1,60 @@
+#pragma once
+
+// The operator schema: one table naming every graph node class with its type id, family and
+// the fields of its stream record in order. The factory check, the inspector and the show
+// compiler all read it; a test checks each class's own load against it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qf {
+
+// Parameter kinds, numbered as the parameter classes answer getType.
+enum class ParamKind : uint8_t {
+    Color = 1,
+    Int = 2,
+    Vector2Float = 3,
+    Vector2Int = 4,
+    Vector3Float = 5,
+    Vector3Int = 6,
+    Vector4Float = 7,
+    Float = 14,
+};
+
+enum class FieldKind : uint8_t {
+    Parameter,   // a parameter record of the given ParamKind
+    Int32,       // raw little-endian int32
+    String,      // raw NUL-terminated 8-bit text
+    PixelBlock,  // width * height * 4 raw bytes; width and height are the two Int32 fields before
+};
+
+struct FieldSpec {
+    FieldKind kind;
+    ParamKind param;  // meaningful for FieldKind::Parameter only
+    const char* name;
+};
+
+enum class Family : uint8_t { Scalar, Array, Bitmap, Mesh, Scene, Render, Spline };
+
+struct ClassSpec {
+    int32_t typeId;
+    const char* name;
+    Family family;
+    std::span<const FieldSpec> fields;
+};
+
+constexpr int32_t kFirstTypeId = 10;
+constexpr int32_t kLastTypeId = 80;
+
+// Every graph node class, in type id order (10 to 80, none missing).
+std::span<const ClassSpec> allClasses();
+// The class with this type id, or null for an id outside 10 to 80.
+const ClassSpec* findClass(int32_t typeId);
+// The class with this name, or null.
+const ClassSpec* findClassByName(std::string_view name);
+
+const char* familyName(Family family);
+const char* paramKindName(ParamKind kind);
+
+}  // namespace qf

@@ -1,0 +1,11 @@
+#include "scalar/local_time.h"
+
+#include "core/demo_context.h"
+
+namespace qf {
+
+LocalTime::LocalTime() { DemoContext::instance().addTimeListener(this); }
+
+LocalTime::~LocalTime() { DemoContext::instance().removeTimeListener(this); }
+
+}  // namespace qf

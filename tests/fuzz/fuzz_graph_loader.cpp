@@ -1,0 +1,17 @@
+// Feeds arbitrary bytes to the graph loader: it must load or report a StreamError, and never
+// crash, hang or read out of bounds.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/graph_loader.h"
+#include "core/stream_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        qf::GraphLoader loader({data, size}, qf::DisplaySettings{});
+        loader.load();
+    } catch (const qf::StreamError&) {
+    }
+    return 0;
+}

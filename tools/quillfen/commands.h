@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace qf::cli {
+
+struct InspectOptions {
+    std::string stream;  // empty: the embedded stream
+    bool json = false;
+};
+int runInspect(const InspectOptions& options);
+
+struct EvalOptions {
+    std::string stream;  // empty: the embedded stream
+    int item = 0;
+    float time = 0.0f;   // demo seconds
+    bool json = false;
+};
+int runEval(const EvalOptions& options);
+
+}  // namespace qf::cli

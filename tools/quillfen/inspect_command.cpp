@@ -1,0 +1,99 @@
+// quillfen inspect: what a stream holds, without computing anything.
+
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "commands.h"
+#include "core/operator_schema.h"
+#include "loaded_stream.h"
+#include "playback/timeline_clip.h"
+
+namespace qf::cli {
+
+namespace {
+
+std::string className(const Operator* op) {
+    const ClassSpec* spec = findClass(op->getType());
+    return spec ? spec->name : "?";
+}
+
+nlohmann::json describe(const StreamSource& source, const Graph& graph) {
+    // Item numbers of the nodes, for naming clip operators.
+    std::map<const Operator*, int32_t> itemOf;
+    for (int32_t i = 1; i <= graph.nodeCount(); ++i) itemOf[graph.item(i)] = i;
+
+    nlohmann::json classes = nlohmann::json::object();
+    for (int32_t i = 1; i <= graph.nodeCount(); ++i) {
+        auto& n = classes[className(graph.item(i))];
+        n = n.is_null() ? 1 : n.get<int>() + 1;
+    }
+    nlohmann::json tracks = nlohmann::json::array();
+    for (const auto& track : graph.tracks) {
+        nlohmann::json clips = nlohmann::json::array();
+        for (int32_t j = 0; j < track->count(); ++j) {
+            const auto* clip = track->pointerAt<TimelineClip>(j);
+            clips.push_back({{"item", itemOf[clip->op()]},
+                             {"class", className(clip->op())},
+                             {"start", clip->start()},
+                             {"end", clip->end()},
+                             {"offset", clip->offset()},
+                             {"scale", clip->scale()}});
+        }
+        tracks.push_back(clips);
+    }
+    const GraphStats& s = graph.stats;
+    return {{"stream", source.label},
+            {"size", source.bytes.size()},
+            {"lengthField", s.lengthField},
+            {"bytesRead", s.bytesRead},
+            {"loadingScreenNodes", s.preambleNodes},
+            {"nodes", graph.nodeCount()},
+            {"roots", graph.roots.size()},
+            {"crossLinks", s.crossLinks},
+            {"tracks", graph.tracks.size()},
+            {"clips", s.clips},
+            {"bindings", s.bindings},
+            {"curves", s.curves},
+            {"classes", classes},
+            {"timeline", tracks}};
+}
+
+void printText(const nlohmann::json& d) {
+    std::printf("%s: %zu bytes, length field %d, %lld bytes read\n",
+                d["stream"].get<std::string>().c_str(), d["size"].get<size_t>(),
+                d["lengthField"].get<int>(), d["bytesRead"].get<long long>());
+    std::printf("loading-screen graph: %d nodes\n", d["loadingScreenNodes"].get<int>());
+    std::printf("nodes %d, roots %zu, cross links %d, tracks %zu, clips %d, bindings %d, curves %d\n",
+                d["nodes"].get<int>(), d["roots"].get<size_t>(), d["crossLinks"].get<int>(),
+                d["tracks"].get<size_t>(), d["clips"].get<int>(), d["bindings"].get<int>(),
+                d["curves"].get<int>());
+    std::printf("classes:\n");
+    for (const auto& [name, count] : d["classes"].items()) {
+        std::printf("  %-28s %5d\n", name.c_str(), count.get<int>());
+    }
+    std::printf("timeline:\n");
+    int trackNumber = 0;
+    for (const auto& track : d["timeline"]) {
+        std::printf("  track %d\n", ++trackNumber);
+        for (const auto& clip : track) {
+            std::printf("    %9.3f .. %9.3f  item %-5d %-24s offset %.3f scale %.3f\n",
+                        clip["start"].get<double>(), clip["end"].get<double>(),
+                        clip["item"].get<int>(), clip["class"].get<std::string>().c_str(),
+                        clip["offset"].get<double>(), clip["scale"].get<double>());
+        }
+    }
+}
+
+}  // namespace
+
+int runInspect(const InspectOptions& options) {
+    const StreamSource source = openStream(options.stream);
+    const auto graph = loadStream(source, /*precalculate=*/false);
+    const nlohmann::json description = describe(source, *graph);
+    if (options.json) std::printf("%s\n", description.dump(2).c_str());
+    else printText(description);
+    return 0;
+}
+
+}  // namespace qf::cli

@@ -1,0 +1,39 @@
+// quillfen: the command-line tool for content streams.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Quillfen: inspect and evaluate content streams of procedural demos."};
+    app.set_version_flag("--version", std::string("quillfen ") + QF_VERSION);
+    app.require_subcommand(1);
+
+    qf::cli::InspectOptions inspect;
+    auto* inspectCmd = app.add_subcommand(
+        "inspect", "Summarise a stream: counts, classes, timeline (the embedded stream by default)");
+    inspectCmd->add_option("STREAM", inspect.stream, "content stream file")->check(CLI::ExistingFile);
+    inspectCmd->add_flag("--json", inspect.json, "print one JSON object");
+
+    qf::cli::EvalOptions eval;
+    auto* evalCmd = app.add_subcommand(
+        "eval", "Load and precalculate a stream, set a demo time and print one item's result");
+    evalCmd->add_option("STREAM", eval.stream, "content stream file")->check(CLI::ExistingFile);
+    evalCmd->add_option("--item", eval.item, "item number of the node (1 = first node)")
+        ->required()
+        ->check(CLI::PositiveNumber);
+    evalCmd->add_option("--time", eval.time, "demo time in seconds")->capture_default_str();
+    evalCmd->add_flag("--json", eval.json, "print one JSON object");
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (*inspectCmd) return qf::cli::runInspect(inspect);
+        if (*evalCmd) return qf::cli::runEval(eval);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillfen: error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
