@@ -1,0 +1,430 @@
+// The graph loader: sections, wiring, progress, and the refusal of malformed streams.
+
+#include <gtest/gtest.h>
+
+#include "array/array_operator.h"
+#include "core/demo_context.h"
+#include "core/float_operator.h"
+#include "core/graph_loader.h"
+#include "core/operator_schema.h"
+#include "core/vector_parameters.h"
+#include "scalar/float_adapters.h"
+#include "support/schema_records.h"
+#include "support/show_builder.h"
+
+namespace {
+
+using namespace qf;
+using namespace qf::testing;
+
+StreamWriter constant(double v) { return StreamWriter().constFloat(v); }
+
+std::unique_ptr<Graph> load(const std::vector<uint8_t>& bytes, DisplaySettings settings = {}) {
+    GraphLoader loader(bytes, settings);
+    loader.load();
+    return loader.release();
+}
+
+// The five scalar bindings and an audio array, as a show needs them.
+std::vector<int32_t> addBindingTargets(ShowBuilder& show) {
+    std::vector<int32_t> items;
+    for (int i = 0; i < 5; ++i) items.push_back(show.add(type::FloatOperator, constant(-1)));
+    items.push_back(show.add(type::ArrayConstant, StreamWriter().constInt(4).constFloat(0)));
+    return items;
+}
+
+TEST(GraphLoader, WiresTreeChildrenAsInputsInOrderAndNumbersItemsInPreOrder) {
+    ShowBuilder show;
+    const int32_t product = show.add(type::Multiply);
+    const int32_t a = show.add(type::FloatOperator, constant(2), product);
+    const int32_t inner = show.add(type::Multiply, {}, product);
+    show.add(type::FloatOperator, constant(3), inner);
+    show.add(type::FloatOperator, constant(5), inner);
+    const int32_t second = show.add(type::LocalTime);
+    auto g = load(show.build());
+
+    ASSERT_EQ(g->nodeCount(), 6);
+    ASSERT_EQ(g->roots.size(), 2u);
+    EXPECT_EQ(g->roots[0], g->item(product));
+    EXPECT_EQ(g->roots[1], g->item(second));
+    EXPECT_EQ(g->item(product)->inputs(),
+              (std::vector<Operator*>{g->item(a), g->item(inner)}));
+    EXPECT_FLOAT_EQ(asScalar(g->item(product))->getValue(), 30.0f);
+}
+
+TEST(GraphLoader, CrossLinksInsertAtTheirPositionOrAppend) {
+    // The adapter's tree children are M and F; M inserted at 1 and 2 gives M, M, M, F.
+    ShowBuilder show;
+    const int32_t adapter = show.add(type::Float4Adapter);
+    const int32_t m = show.add(type::Multiply, {}, adapter);
+    show.add(type::FloatOperator, constant(2), m);
+    show.add(type::FloatOperator, constant(3), m);
+    const int32_t f = show.add(type::FloatOperator, constant(0.5), adapter);
+    const int32_t sink = show.add(type::Multiply);
+    show.crossLink(adapter, m, 1);
+    show.crossLink(adapter, m, 2);
+    show.crossLink(sink, f, 7);  // past the end: appends
+    show.crossLink(sink, f, 1);  // equal to the count: appends
+    auto g = load(show.build());
+
+    Operator* M = g->item(m);
+    Operator* F = g->item(f);
+    EXPECT_EQ(g->item(adapter)->inputs(), (std::vector<Operator*>{M, M, M, F}));
+    EXPECT_EQ(g->item(sink)->inputs(), (std::vector<Operator*>{F, F}));
+    auto* a = static_cast<Float4Adapter*>(g->item(adapter));
+    EXPECT_FLOAT_EQ(a->component(2)->getValue(), 6.0f);
+    EXPECT_FLOAT_EQ(a->component(3)->getValue(), 0.5f);
+    EXPECT_EQ(g->stats.crossLinks, 4);
+}
+
+TEST(GraphLoader, BindingsReceiveTheDisplaySettingsAndNameTheAudioTarget) {
+    ShowBuilder show;
+    const auto targets = addBindingTargets(show);
+    show.bindings(targets);
+    DisplaySettings settings;
+    settings.samples = 4;
+    settings.aspect = 1.75f;
+    settings.msLinear = true;
+    settings.quality = 3;
+    settings.vertexTextures = false;
+    auto g = load(show.build(), settings);
+
+    const float expected[5] = {4.0f, 1.75f, 1.0f, 3.0f, 0.0f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(asScalar(g->item(targets[static_cast<size_t>(i)]))->getValue(), expected[i]) << i;
+    }
+    EXPECT_EQ(g->audioTarget, g->item(targets[5]));
+}
+
+TEST(GraphLoader, EmptySectionsAndNonPositiveTreeCountsReadNothingMore) {
+    for (int32_t count : {0, -1, -100000}) {
+        StreamWriter w;
+        w.int32(0).int32(count).int32(0).int32(0).int32(0);  // length, tree, links, timeline, bindings
+        w.patchInt32(0, static_cast<int32_t>(w.size()));
+        auto g = load(w.bytes);
+        EXPECT_EQ(g->nodeCount(), 0);
+        EXPECT_EQ(g->audioTarget, nullptr);
+        EXPECT_EQ(g->stats.bytesRead, 20);
+    }
+}
+
+TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
+    ShowBuilder loading;
+    loading.add(type::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {1, 1}}));
+    loading.add(type::LocalTime);
+    ShowBuilder show;
+    show.preamble(loading);
+    const int32_t first = show.add(type::LocalTime);
+
+    DemoContext& context = DemoContext::instance();
+    const int32_t listenersBefore = context.timeListeners().count();
+    GraphLoader loader(show.build(), {});
+    loader.load();
+    Graph& g = loader.graph();
+    EXPECT_EQ(g.stats.preambleNodes, 2);
+    ASSERT_NE(g.loadingOperator, nullptr);
+    EXPECT_EQ(g.loadingOperator->getType(), 14);
+    EXPECT_EQ(g.loadingDrivers.size(), 2u);  // the curve's time source and the LocalTime
+    // Item numbers start again at 1 for the main graph.
+    EXPECT_EQ(g.nodeCount(), 1);
+    EXPECT_EQ(g.item(first)->getType(), 13);
+    EXPECT_EQ(context.timeListeners().count(), listenersBefore + 1);
+}
+
+TEST(GraphLoader, ProgressRisesFromZeroToOneAndReachesOneOnlyWhenFinished) {
+    ShowBuilder show;
+    for (int i = 0; i < 4; ++i) show.add(type::FloatOperator, constant(i));
+    const auto bytes = show.build();
+    std::vector<float> seen;
+    GraphLoader loader(bytes, {}, [&](const GraphLoader& l) { seen.push_back(l.loadingProgress()); });
+    EXPECT_EQ(loader.loadingProgress(), 0.0f);
+    loader.load();
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_EQ(seen.front(), 0.0f);
+    EXPECT_EQ(seen.back(), 1.0f);
+    for (size_t i = 0; i + 1 < seen.size(); ++i) {
+        EXPECT_LE(seen[i], seen[i + 1]) << i;
+        EXPECT_LT(seen[i], 1.0f) << i;
+    }
+    // After the stream (before any root) the bar stands at 0.3.
+    EXPECT_NEAR(*std::find_if(seen.begin(), seen.end(), [](float p) { return p >= 0.3f; }), 0.3f,
+                1e-6);
+}
+
+TEST(GraphLoader, LinkedParametersFollowTheirSource) {
+    ShowBuilder show;
+    const int32_t source = show.add(type::FloatOperator, constant(2.5));
+    const int32_t pair = show.add(type::Float2Adapter);
+    show.add(type::FloatOperator, constant(1.25), pair);
+    show.add(type::FloatOperator, constant(-3), pair);
+    const int32_t sum = show.add(type::Sum, StreamWriter().linked(pair));
+    const int32_t follower = show.add(type::FloatOperator, StreamWriter().linked(source));
+    auto g = load(show.build());
+    EXPECT_EQ(asScalar(g->item(follower))->getValue(), 2.5f);
+    asScalar(g->item(source))->setValue(4.0f);
+    EXPECT_TRUE(g->item(follower)->isDirty());
+    EXPECT_EQ(asScalar(g->item(follower))->getValue(), 4.0f);
+    // The Sum's Vector2Int range reads the adapter: (1.25, -3) rounds to (1, -2).
+    const Vec2i range = static_cast<Vector2IntOperator*>(g->item(sum)->parameter(0))->getComponents();
+    EXPECT_EQ(range.x, 1);
+    EXPECT_EQ(range.y, -2);
+}
+
+// --- malformed streams -------------------------------------------------------------------
+
+struct Malformed {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t offset;
+    const char* reason;  // a substring of the message
+};
+
+// A valid stream with a raw tail: length, the given tree+links bytes, then the tail sections.
+std::vector<uint8_t> withLength(StreamWriter body) {
+    StreamWriter w;
+    w.int32(0).append(body);
+    w.patchInt32(0, static_cast<int32_t>(w.size()));
+    return w.bytes;
+}
+
+std::vector<Malformed> malformedStreams() {
+    std::vector<Malformed> cases;
+    {
+        StreamWriter w;  // tree: one node of id 9
+        w.int32(1).int32(9).int32(0).int32(0).int32(0).int32(0);
+        cases.push_back({"unknown type id", withLength(w), 8, "unknown type id 9"});
+    }
+    {
+        StreamWriter w;  // a Clamp whose second constant is cut after one byte
+        w.int32(1).int32(type::Clamp).constFloat(0).byte(0).byte(1);
+        cases.push_back({"record cut short", withLength(w), 17, "stream ends while reading a Float constant"});
+    }
+    {
+        StreamWriter w;
+        w.int32(1000000);
+        cases.push_back({"tree count past the end", withLength(w), 4, "tree count of 1000000"});
+    }
+    {
+        StreamWriter w;
+        w.int32(0).int32(-2);
+        cases.push_back({"negative cross-link count", withLength(w), 8, "is negative"});
+    }
+    {
+        StreamWriter w;
+        w.int32(0).int32(100);
+        cases.push_back({"cross-link count past the end", withLength(w), 8, "runs past the end"});
+    }
+    {
+        StreamWriter w;
+        w.int32(1).int32(type::Multiply).int32(0).int32(1).int32(1).int32(2).int32(0);
+        cases.push_back({"cross link to a missing item", withLength(w), 24, "items are 1 to 1"});
+    }
+    {
+        ShowBuilder s;
+        const int32_t m = s.add(type::Multiply);
+        const int32_t child = s.add(type::Multiply, {}, m);
+        s.crossLink(child, m, 0);
+        cases.push_back({"cyclic cross link", s.build(), 28, "makes the graph cyclic"});
+    }
+    {
+        ShowBuilder s;
+        const int32_t m = s.add(type::Multiply);
+        s.crossLink(m, m, 0);
+        cases.push_back({"cross link into itself", s.build(), 20, "makes the graph cyclic"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::Multiply);
+        s.add(type::Multiply);
+        s.crossLink(1, 2, -1);
+        cases.push_back({"negative input position", s.build(), 36, "position -1 is negative"});
+    }
+    {
+        ShowBuilder s;  // a parameter linked to its own owner
+        s.add(type::Clamp, StreamWriter().linked(1).constFloat(1));
+        cases.push_back({"cyclic parameter link", s.build(), 13, "makes the graph cyclic"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, StreamWriter().linked(5));
+        cases.push_back({"link to a missing item", s.build(), 13, "names item 5"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, StreamWriter().linked(2));
+        s.add(type::ArrayConstant, StreamWriter().constInt(1).constFloat(0));
+        cases.push_back({"scalar linked to an array", s.build(), 13, "not a scalar operator"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::Noise, StreamWriter().linked(2).constInt(0));
+        s.add(type::Float4Adapter);
+        cases.push_back({"two components linked to a Float4Adapter", s.build(), 13, "expected a Float2Adapter"});
+    }
+    {
+        // A Camera whose second parameter, a Vector3Float, is linked.
+        StreamWriter w;
+        w.int32(1).int32(type::Camera);
+        int field = 0;
+        for (const FieldSpec& f : findClass(type::Camera)->fields) {
+            if (field++ == 1) w.linked(1);
+            else constantRecord(w, f.param, field);
+        }
+        w.int32(0).int32(0).int32(0).int32(0);
+        cases.push_back({"three-component link", withLength(w), 18, "three-component parameters cannot be linked"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 0, {}));
+        cases.push_back({"curve without keys", s.build(), 21, "no keys"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 4, {{0, 0}}));
+        cases.push_back({"curve mode outside 0 to 3", s.build(), 17, "outside 0 to 3"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 0, {{1, 0}, {1, 1}}));
+        cases.push_back({"keys out of time order", s.build(), 42, "time"});
+    }
+    {
+        ShowBuilder s;
+        KeySpec k{0, 0, 0, 0, 0, 4, 0};
+        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 0, {k}));
+        cases.push_back({"interpolation type outside 0 to 3", s.build(), 40, "outside 0 to 3"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, constant(1));
+        s.track({{2, 0, 1}});
+        cases.push_back({"clip of a missing item", s.build(), 28, "a timeline clip names item 2"});
+    }
+    {
+        StreamWriter w;
+        w.int32(0).int32(0).int32(-1);
+        cases.push_back({"negative clip count", withLength(w), 12, "clip count of -1 is negative"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, constant(1));
+        s.bindings({1, 1, 1});
+        cases.push_back({"too few bindings", s.build(), 28, "six entries are needed"});
+    }
+    {
+        ShowBuilder s;
+        const auto t = addBindingTargets(s);
+        s.bindings({t[0], t[1], t[5], t[3], t[4], t[5]});
+        cases.push_back({"array bound to a setting", s.build(), 0, "the msLinear binding names item 6 (ArrayConstant), which is not a scalar"});
+    }
+    {
+        ShowBuilder s;
+        const auto t = addBindingTargets(s);
+        s.bindings({t[0], t[1], t[2], t[3], t[4], t[0]});
+        cases.push_back({"scalar as the audio target", s.build(), 0, "not an array operator"});
+    }
+    {
+        ShowBuilder s;
+        s.add(type::FloatOperator, constant(1));
+        auto bytes = s.build();
+        bytes.push_back(0);
+        cases.push_back({"length field disagrees with the size", bytes, 0, "the length field says"});
+        bytes = s.build();
+        bytes.resize(bytes.size() - 1);
+        cases.push_back({"stream cut in the bindings", bytes, 0, "the length field says"});
+    }
+    {
+        StreamWriter w;  // ExternalBitmapRAW claiming more pixels than there are
+        w.int32(1).int32(type::ExternalBitmapRAW).int32(1000).int32(1000);
+        cases.push_back({"pixel block past the end", withLength(w), 20, "runs past the end"});
+    }
+    return cases;
+}
+
+TEST(GraphLoader, MalformedStreamsStopWithTheOffsetAndReason) {
+    for (const Malformed& c : malformedStreams()) {
+        try {
+            GraphLoader loader(c.bytes, {});
+            loader.load();
+            ADD_FAILURE() << c.name << ": loaded";
+        } catch (const StreamError& e) {
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.name << ": " << e.what();
+            if (c.offset != 0) {
+                EXPECT_EQ(e.offset(), c.offset) << c.name << ": " << e.what();
+            }
+            EXPECT_LE(e.offset(), c.bytes.size()) << c.name;
+        }
+        // Nothing of a refused stream stays behind in the demo context.
+        EXPECT_EQ(DemoContext::instance().timeline().count(), 0) << c.name;
+    }
+}
+
+TEST(GraphLoader, EveryPrefixOfAValidStreamIsRefusedCleanly) {
+    ShowBuilder loading;
+    loading.add(type::LocalTime);
+    ShowBuilder show;
+    show.preamble(loading);
+    const auto targets = addBindingTargets(show);
+    const int32_t ramp = show.add(type::FloatOperator,
+                                  StreamWriter().animatedScalar(1, 2, {{0, 0}, {2, 4, 0.5, 0, 0, 1, 1}}));
+    show.add(type::Text, StreamWriter().constVec2i(0, 0).constColor(1, 2, 3, 4).constInt(12).string("Arial").constInt(0).constInt(0).constVec2i(0, 5).string("hello"));
+    show.crossLink(ramp, targets[0], 0);
+    show.track({{ramp, 0, 10}});
+    show.bindings(targets);
+    const auto bytes = show.build();
+    ASSERT_NO_THROW(load(bytes));
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        EXPECT_THROW(load(prefix), StreamError) << n;
+    }
+}
+
+TEST(GraphLoader, MoreThan9999NodesAreRefused) {
+    for (int32_t nodes : {9999, 10000}) {
+        StreamWriter w;
+        w.int32(nodes);
+        for (int32_t i = 0; i < nodes; ++i) w.int32(type::Multiply).int32(0);
+        w.int32(0).int32(0).int32(0);
+        auto bytes = withLength(w);
+        if (nodes == 9999) {
+            EXPECT_EQ(load(bytes)->nodeCount(), 9999);
+        } else {
+            try {
+                load(bytes);
+                ADD_FAILURE() << "loaded 10000 nodes";
+            } catch (const StreamError& e) {
+                EXPECT_EQ(e.offset(), 8u + 9999u * 8u);
+                EXPECT_NE(e.reason().find("more than 9999 nodes"), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(GraphLoader, GraphsThatWouldExplodeOrOverflowAreRefused) {
+    // A ladder of products, each taking the previous one twice: one invalidate at the bottom
+    // would visit 2^n operators.
+    ShowBuilder ladder;
+    int32_t previous = ladder.add(type::FloatOperator, constant(1));
+    for (int i = 0; i < 40; ++i) {
+        const int32_t next = ladder.add(type::Multiply);
+        ladder.crossLink(next, previous, 0);
+        ladder.crossLink(next, previous, 1);
+        previous = next;
+    }
+    EXPECT_THROW(load(ladder.build()), StreamError);
+
+    // A chain deeper than the stack can follow.
+    StreamWriter w;
+    const int32_t depth = 5000;
+    for (int32_t i = 0; i < depth; ++i) w.int32(1).int32(type::Multiply);
+    w.int32(0);
+    w.int32(0).int32(0).int32(0);
+    try {
+        load(withLength(w));
+        ADD_FAILURE() << "loaded a chain of " << depth;
+    } catch (const StreamError& e) {
+        EXPECT_NE(e.reason().find("chain of"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
