@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/display_settings.h"
 #include "core/graph.h"
@@ -29,9 +30,12 @@ public:
 
     using ProgressHook = std::function<void(const GraphLoader&)>;
 
-    // Reads the loading-screen graph if the stream starts with the marker.
+    // Reads the loading-screen graph if the stream starts with the marker. The stream is read in
+    // place: its bytes must outlive the loader.
     GraphLoader(std::span<const uint8_t> stream, const DisplaySettings& settings,
                 ProgressHook progressHook = {});
+    // A temporary buffer would be gone before the loader reads it.
+    GraphLoader(std::vector<uint8_t>&&, const DisplaySettings&, ProgressHook = {}) = delete;
     ~GraphLoader() override;
 
     // The main load and the precalculation.

@@ -211,6 +211,21 @@ TEST_F(ArrayFFTTest, MatchesASlowDFT) {
     }
 }
 
+TEST_F(ArrayFFTTest, WindowIsBuiltFromTheAuthoredPi) {
+    // 3.1416 overshoots π by 7.3e-6, which makes the window slightly lopsided: its last
+    // weight is visibly smaller than its second (with the exact π they would be equal).
+    spectrumOf(std::vector<float>(512, 1.0f));
+    const FloatArray& w = fft.window();
+    ASSERT_EQ(512, w.count());
+    EXPECT_EQ(0.0f, w[0]);
+    const double last = std::sin(511 * 3.1416 / 512);
+    const double second = std::sin(3.1416 / 512);
+    // The angle is a float; its rounding moves the weights by about 1e-9.
+    EXPECT_NEAR(last * last, w[511], 1e-8);
+    EXPECT_NEAR(second * second, w[1], 1e-8);
+    EXPECT_GT(second * second - last * last, 5e-8);
+}
+
 TEST_F(ArrayFFTTest, KeepsItsSpectrumWhenTheInputIsNotAPowerOfTwo) {
     const std::vector<float> before = spectrumOf(std::vector<float>(512, 1.0f));
     EXPECT_EQ(before, spectrumOf(std::vector<float>(300, 2.0f)));

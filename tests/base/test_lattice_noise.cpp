@@ -27,6 +27,13 @@ TEST(LatticeNoise, ReachesBothEndsOfTheRangeExactly) {
     EXPECT_EQ(-1.0f, hashNoise2(0, 230204178));
 }
 
+TEST(LatticeNoise, IsRoundedOnceNearZero) {
+    // Hashes 2^30 + 3 and 2^30 - 7 give values a few 2^-30 from zero, which a float
+    // division (rounding the hash to 24 bits first) would flush to 0.
+    EXPECT_EQ(-3.0f / 1073741824.0f, hashNoise2(0, 129477654));
+    EXPECT_EQ(7.0f / 1073741824.0f, hashNoise2(0, 14439996));
+}
+
 TEST(LatticeNoise, StaysInRangeAndVaries) {
     int distinct = 0;
     float previous = 2.0f;

@@ -62,20 +62,22 @@ TEST(PointKdTree, ReportsInTreeOrder) {
     //   │        └ right E (4,9,1) split z
     //   └ right C (8,3,3) split y
     //            └ left  F (9,2,7) split z
+    //                     └ left  G (5,0,0): a tie with A on x goes right
     // and a query reports a node, then its left subtree, then its right one.
-    Vec3 p[] = {{5, 5, 5}, {2, 8, 0}, {8, 3, 3}, {1, 1, 9}, {4, 9, 1}, {9, 2, 7}};
+    Vec3 p[] = {{5, 5, 5}, {2, 8, 0}, {8, 3, 3}, {1, 1, 9}, {4, 9, 1}, {9, 2, 7}, {5, 0, 0}};
     PointKdTree tree;
     for (Vec3& v : p) tree.insert(v, &v);
     const struct {
         Vec3 lo, hi;
         std::vector<int> expected;
     } cases[] = {
-        {{0, 0, 0}, {10, 10, 10}, {0, 1, 3, 4, 2, 5}},
+        {{0, 0, 0}, {10, 10, 10}, {0, 1, 3, 4, 2, 5, 6}},
         {{0, 0, 0}, {4, 10, 10}, {1, 3, 4}},       // x below A: C's side is pruned
         {{6, 0, 0}, {10, 10, 10}, {2, 5}},         // x above A: B's side is pruned
-        {{0, 0, 0}, {10, 10, 0}, {1}},             // z = 0 plane
+        {{0, 0, 0}, {5, 10, 10}, {0, 1, 3, 4, 6}}, // x up to A's: its right side too
+        {{0, 0, 0}, {10, 10, 0}, {1, 6}},          // z = 0 plane
         {{5, 5, 5}, {5, 5, 5}, {0}},
-        {{1, 1, 1}, {9, 9, 9}, {0, 3, 4, 2, 5}},   // only B is out, its subtree is not
+        {{1, 1, 1}, {9, 9, 9}, {0, 3, 4, 2, 5}},   // only B and G are out
     };
     for (const auto& c : cases) {
         PtrList results;

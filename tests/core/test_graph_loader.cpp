@@ -118,7 +118,8 @@ TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
 
     DemoContext& context = DemoContext::instance();
     const int32_t listenersBefore = context.timeListeners().count();
-    GraphLoader loader(show.build(), {});
+    const auto bytes = show.build();
+    GraphLoader loader(bytes, {});
     loader.load();
     Graph& g = loader.graph();
     EXPECT_EQ(g.stats.preambleNodes, 2);
