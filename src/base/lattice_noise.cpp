@@ -19,7 +19,9 @@ float hashIndex(uint32_t n) {
 
 }  // namespace
 
-float hashNoise2(int32_t seed, int32_t x) { return hashIndex(latticeIndex(seed, x)); }
+float hashNoise2(int32_t seed, int32_t x) {
+    return hashIndex(latticeIndex(seed, x));
+}
 
 float hashNoise3(int32_t seed, int32_t x, int32_t y) {
     return hashIndex(latticeIndex(seed, x) + 57u * static_cast<uint32_t>(y));

@@ -16,7 +16,9 @@ PointKdTree& PointKdTree::operator=(PointKdTree&& other) noexcept {
     return *this;
 }
 
-PointKdTree::~PointKdTree() { deleteAll(); }
+PointKdTree::~PointKdTree() {
+    deleteAll();
+}
 
 void PointKdTree::deleteAll() {
     // Rotates each left child up until the top node has none, then deletes it and moves on

@@ -13,7 +13,9 @@ float dot(const Quaternion& a, const Quaternion& b) {
     return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-Quaternion negated(const Quaternion& q) { return {-q.w, -q.x, -q.y, -q.z}; }
+Quaternion negated(const Quaternion& q) {
+    return {-q.w, -q.x, -q.y, -q.z};
+}
 
 bool approxEquals(const Quaternion& a, const Quaternion& b) {
     return EPSILON > std::fabs(a.w - b.w) && EPSILON > std::fabs(a.x - b.x) &&

@@ -21,6 +21,8 @@ void clampInt(int32_t& v, int32_t lo, int32_t hi);
 void clampToByte(int32_t& v);
 
 // Zero counts as a power of two.
-inline bool isPowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
+inline bool isPowerOfTwo(uint32_t n) {
+    return (n & (n - 1)) == 0;
+}
 
 }  // namespace qf

@@ -16,7 +16,9 @@ char* copyText(const char* text, size_t n) {
     return buffer;
 }
 
-char* duplicate(const char* text) { return text ? copyText(text, std::strlen(text)) : nullptr; }
+char* duplicate(const char* text) {
+    return text ? copyText(text, std::strlen(text)) : nullptr;
+}
 
 }  // namespace
 
@@ -53,7 +55,9 @@ String& String::operator=(String&& other) noexcept {
     return *this;
 }
 
-String::~String() { delete[] text_; }
+String::~String() {
+    delete[] text_;
+}
 
 int32_t String::length() const {
     assert(text_ != nullptr);

@@ -6,7 +6,9 @@
 
 namespace qf {
 
-float Vec3::length() const { return std::sqrt(lengthSquared()); }
+float Vec3::length() const {
+    return std::sqrt(lengthSquared());
+}
 
 void Vec3::normalize() {
     const float squared = lengthSquared();

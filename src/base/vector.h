@@ -63,10 +63,18 @@ struct Vec3 {
     static bool approxEquals(const Vec3& a, const Vec3& b);
 };
 
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return Vec3::add(a, b); }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return Vec3::subtract(a, b); }
-inline Vec3 operator-(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
-inline Vec3 operator*(const Vec3& v, float s) { return Vec3::scale(v, s); }
+inline Vec3 operator+(const Vec3& a, const Vec3& b) {
+    return Vec3::add(a, b);
+}
+inline Vec3 operator-(const Vec3& a, const Vec3& b) {
+    return Vec3::subtract(a, b);
+}
+inline Vec3 operator-(const Vec3& v) {
+    return {-v.x, -v.y, -v.z};
+}
+inline Vec3 operator*(const Vec3& v, float s) {
+    return Vec3::scale(v, s);
+}
 
 struct Vec3i {
     int32_t x = 0, y = 0, z = 0;

@@ -19,7 +19,7 @@ public:
 inline int32_t truncateToInt(float x) {
     // 2^31 is exact in float; every float in [-2^31, 2^31) converts without overflow.
     if (x >= -2147483648.0f && x < 2147483648.0f) return static_cast<int32_t>(x);
-    return x != x ? 0 : (x > 0 ? INT32_MAX : INT32_MIN);
+    return INT32_MIN;
 }
 
 }  // namespace qf

@@ -11,7 +11,9 @@ namespace qf {
 namespace {
 
 // Sums with 32-bit wrap-around, as the lattice index is formed.
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
 
 TEST(LatticeNoise, KnownValues) {
     EXPECT_NEAR(-0.281791f, hashNoise2(0, 0), 5e-7f);
@@ -53,8 +55,10 @@ TEST(LatticeNoise, CoordinatesFoldIntoOneLatticeIndex) {
     const struct {
         int32_t seed, x, y, z;
     } cases[] = {
-        {0, 0, 0, 0},          {5, 3, 2, 0},
-        {-7, 100, -3, 9},      {123456, -98765, 4321, -1234},
+        {0, 0, 0, 0},
+        {5, 3, 2, 0},
+        {-7, 100, -3, 9},
+        {123456, -98765, 4321, -1234},
         {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
         {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
         {INT32_MIN, INT32_MAX, -1, 1},

@@ -72,12 +72,12 @@ TEST(PointKdTree, ReportsInTreeOrder) {
         std::vector<int> expected;
     } cases[] = {
         {{0, 0, 0}, {10, 10, 10}, {0, 1, 3, 4, 2, 5, 6}},
-        {{0, 0, 0}, {4, 10, 10}, {1, 3, 4}},       // x below A: C's side is pruned
-        {{6, 0, 0}, {10, 10, 10}, {2, 5}},         // x above A: B's side is pruned
-        {{0, 0, 0}, {5, 10, 10}, {0, 1, 3, 4, 6}}, // x up to A's: its right side too
-        {{0, 0, 0}, {10, 10, 0}, {1, 6}},          // z = 0 plane
+        {{0, 0, 0}, {4, 10, 10}, {1, 3, 4}},        // x below A: C's side is pruned
+        {{6, 0, 0}, {10, 10, 10}, {2, 5}},          // x above A: B's side is pruned
+        {{0, 0, 0}, {5, 10, 10}, {0, 1, 3, 4, 6}},  // x up to A's: its right side too
+        {{0, 0, 0}, {10, 10, 0}, {1, 6}},           // z = 0 plane
         {{5, 5, 5}, {5, 5, 5}, {0}},
-        {{1, 1, 1}, {9, 9, 9}, {0, 3, 4, 2, 5}},   // only B and G are out
+        {{1, 1, 1}, {9, 9, 9}, {0, 3, 4, 2, 5}},  // only B and G are out
     };
     for (const auto& c : cases) {
         PtrList results;
@@ -135,7 +135,8 @@ void* deepTreeOnSmallStack(void* arg) {
         PtrList results;
         tree.queryBox({0, 0, 0}, {float(kCount), float(kCount), float(kCount)}, results);
         found[0] = results.count();
-        found[1] = results.count() == kCount && results.pointerAt<Vec3>(kCount - 1) == &points[kCount - 1];
+        found[1] =
+            results.count() == kCount && results.pointerAt<Vec3>(kCount - 1) == &points[kCount - 1];
         results.clear();
         tree.queryBox({100, 100, 100}, {102, 102, 102}, results);
         found[2] = results.count();

@@ -22,7 +22,8 @@ Quaternion axisAngle(const Vec3& axis, float angle) {
 }
 
 void expectNearMatrix(const Matrix4& expected, const Matrix4& actual, float tolerance = 1e-5f) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
 }
 
 void expectNear(const Quaternion& expected, const Quaternion& actual, float tolerance = 1e-5f) {
@@ -46,15 +47,18 @@ void expectSameBits(const Quaternion& expected, const Quaternion& actual) {
     EXPECT_EQ(std::bit_cast<uint32_t>(expected.z), std::bit_cast<uint32_t>(actual.z));
 }
 
-float norm(const Quaternion& q) { return std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z); }
+float norm(const Quaternion& q) {
+    return std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+}
 
 // Rotations about each axis, small to just below half a turn and one at half a turn, so that
 // every branch of the matrix-to-quaternion conversion is taken.
 struct AxisRotation {
-    Vec3 axis;  // unit
+    Vec3 axis;   // unit
     Vec3 euler;  // the same rotation as Euler angles
 };
-const AxisRotation kAxes[] = {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}}};
+const AxisRotation kAxes[] = {
+    {{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}}};
 const float kAngles[] = {0.0f, 0.4f, -1.1f, 2.5f, 3.0f, kPi};
 
 TEST(Quaternion, ToMatrixMatchesEulerRotationsAboutOneAxis) {
@@ -76,7 +80,8 @@ TEST(Quaternion, FromMatrixRecoversTheRotation) {
         for (float angle : kAngles) {
             SCOPED_TRACE(angle);
             const Quaternion q = axisAngle(a.axis, angle);
-            expectSameRotation(q, Quaternion::fromMatrix(Matrix4::fromEulerAngles(Vec3::scale(a.euler, angle))));
+            expectSameRotation(
+                q, Quaternion::fromMatrix(Matrix4::fromEulerAngles(Vec3::scale(a.euler, angle))));
         }
     }
     // General rotations, and a translation that must not leak in.
@@ -96,7 +101,8 @@ TEST(Quaternion, AngleBetweenIsTheFourDimensionalAngle) {
     // including past a quarter turn where their dot product is negative.
     const struct {
         float alpha, beta;
-    } cases[] = {{0.0f, 0.5f}, {0.5f, 0.0f}, {-1.0f, 1.0f}, {0.0f, 3.5f}, {-2.0f, 3.0f}, {0.0f, 6.0f}};
+    } cases[] = {{0.0f, 0.5f}, {0.5f, 0.0f},  {-1.0f, 1.0f},
+                 {0.0f, 3.5f}, {-2.0f, 3.0f}, {0.0f, 6.0f}};
     for (const Vec3 axis : {Vec3{0, 0, 1}, Vec3{0.6f, 0, 0.8f}}) {
         for (const auto& c : cases) {
             const float angle =
@@ -129,7 +135,10 @@ TEST(Quaternion, SlerpFollowsTheShortArcAtConstantSpeed) {
     const struct {
         float from, to;  // rotation angles; the arc is taken from -to when shorter
         bool negateTo;
-    } cases[] = {{0.0f, 1.0f, false}, {0.0f, 1.0f, true}, {-0.5f, 2.5f, false}, {1.0f, -2.0f, true},
+    } cases[] = {{0.0f, 1.0f, false},
+                 {0.0f, 1.0f, true},
+                 {-0.5f, 2.5f, false},
+                 {1.0f, -2.0f, true},
                  {0.3f, 0.3f, false}};
     for (const auto& c : cases) {
         const Quaternion a = axisAngle(axis, c.from);
@@ -158,7 +167,7 @@ TEST(Quaternion, InterpolateMatrices) {
         float t;
         Vec3 translation;
         float angle;
-    } cases[] = {{-1.0f, {1, 2, 3}, 0.2f}, {0.0f, {1, 2, 3}, 0.2f}, {0.25f, {0, 3, 3}, 0.45f},
+    } cases[] = {{-1.0f, {1, 2, 3}, 0.2f}, {0.0f, {1, 2, 3}, 0.2f},  {0.25f, {0, 3, 3}, 0.45f},
                  {0.5f, {-1, 4, 3}, 0.7f}, {1.0f, {-3, 6, 3}, 1.2f}, {2.0f, {-3, 6, 3}, 1.2f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);

@@ -16,9 +16,13 @@ namespace {
 // nullopt stands for a null String.
 using Text = std::optional<std::string>;
 
-String make(const Text& t) { return t ? String(t->c_str()) : String(); }
+String make(const Text& t) {
+    return t ? String(t->c_str()) : String();
+}
 
-Text read(const String& s) { return s.c_str() ? Text(s.c_str()) : std::nullopt; }
+Text read(const String& s) {
+    return s.c_str() ? Text(s.c_str()) : std::nullopt;
+}
 
 TEST(String, NullAndEmptyDiffer) {
     const String null;
@@ -64,10 +68,10 @@ TEST(String, InsertAt) {
         int32_t pos;
         const char* expected;
     } cases[] = {
-        {"ab", "x", 1, "xab"},  {"ab", "x", 2, "axb"},   {"ab", "x", 3, "abx"},
-        {"ab", "x", 0, "ab"},   {"ab", "x", -5, "ab"},   {"ab", "x", INT32_MIN, "ab"},
-        {"ab", "x", 4, "abx"},  {"ab", "x", 1000, "abx"}, {"ab", "x", INT32_MAX, "abx"},
-        {"", "xyz", 1, "xyz"},  {"", "xyz", 2, "xyz"},   {"abc", "", 2, "abc"},
+        {"ab", "x", 1, "xab"},       {"ab", "x", 2, "axb"},    {"ab", "x", 3, "abx"},
+        {"ab", "x", 0, "ab"},        {"ab", "x", -5, "ab"},    {"ab", "x", INT32_MIN, "ab"},
+        {"ab", "x", 4, "abx"},       {"ab", "x", 1000, "abx"}, {"ab", "x", INT32_MAX, "abx"},
+        {"", "xyz", 1, "xyz"},       {"", "xyz", 2, "xyz"},    {"abc", "", 2, "abc"},
         {"abcd", "XY", 3, "abXYcd"},
     };
     for (const auto& c : cases) {
@@ -92,9 +96,12 @@ TEST(String, FromInt) {
         int32_t n;
         const char* expected;
     } cases[] = {
-        {0, "0"},           {7, "7"},
-        {-7, "-7"},         {120, "120"},
-        {10, "10"},         {-100, "-100"},
+        {0, "0"},
+        {7, "7"},
+        {-7, "-7"},
+        {120, "120"},
+        {10, "10"},
+        {-100, "-100"},
         {1000000000, "1000000000"},
         {INT32_MAX, "2147483647"},
         {INT32_MIN, "-2147483648"},
@@ -122,10 +129,8 @@ TEST(String, Assignment) {
         Text target, source;
     } cases[] = {
         {"old text", std::nullopt},  // the old buffer is released (the leak checker sees it)
-        {"old", "new and longer"},
-        {std::nullopt, "abc"},
-        {std::nullopt, std::nullopt},
-        {"abc", ""},
+        {"old", "new and longer"},    {std::nullopt, "abc"},
+        {std::nullopt, std::nullopt}, {"abc", ""},
     };
     for (const auto& c : cases) {
         String target = make(c.target);

@@ -39,7 +39,8 @@ void expectSameMatrix(const Matrix4& expected, const Matrix4& actual) {
 }
 
 void expectNearMatrix(const Matrix4& expected, const Matrix4& actual, float tolerance = 1e-5f) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
 }
 
 Matrix4 randomMatrix(std::mt19937& rng) {
@@ -59,12 +60,9 @@ TEST(Vec3, DotAndCrossFollowTheRightHandRule) {
         Vec3 cross;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {0, 1, 0}, 0, {0, 0, 1}},
-        {{0, 1, 0}, {0, 0, 1}, 0, {1, 0, 0}},
-        {{0, 0, 1}, {1, 0, 0}, 0, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, 0, {0, 0, -1}},
-        {{1, 2, 3}, {4, 5, 6}, 32, {-3, 6, -3}},
-        {{2, 0, 0}, {5, 0, 0}, 10, {0, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, 0, {0, 0, 1}},    {{0, 1, 0}, {0, 0, 1}, 0, {1, 0, 0}},
+        {{0, 0, 1}, {1, 0, 0}, 0, {0, 1, 0}},    {{0, 1, 0}, {1, 0, 0}, 0, {0, 0, -1}},
+        {{1, 2, 3}, {4, 5, 6}, 32, {-3, 6, -3}}, {{2, 0, 0}, {5, 0, 0}, 10, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.dot, Vec3::dot(c.a, c.b));
@@ -86,8 +84,8 @@ TEST(Vec3, ArithmeticForms) {
 }
 
 TEST(Vec3, NormalizeGivesUnitLengthAndLeavesZeroAlone) {
-    const Vec3 cases[] = {{3, 4, 0}, {0, 0, -2}, {1e-15f, 0, 0}, {1e18f, -1e18f, 1e18f},
-                          {0.1f, 0.2f, 0.3f}};
+    const Vec3 cases[] = {
+        {3, 4, 0}, {0, 0, -2}, {1e-15f, 0, 0}, {1e18f, -1e18f, 1e18f}, {0.1f, 0.2f, 0.3f}};
     for (const Vec3& c : cases) {
         Vec3 n = c;
         n.normalize();
@@ -111,7 +109,12 @@ TEST(Vec3, LerpReturnsTheEndpointsExactlyOutsideZeroToOne) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {-0.5f, a}, {0.0f, a}, {-1e30f, a}, {1.0f, b}, {7.0f, b}, {1e30f, b},
+        {-0.5f, a},
+        {0.0f, a},
+        {-1e30f, a},
+        {1.0f, b},
+        {7.0f, b},
+        {1e30f, b},
         {0.25f, {0.75f, 1e8f + (1.0f - 1e8f) * 0.25f, 1.0f}},
     };
     for (const Case& c : cases) {
@@ -149,7 +152,7 @@ TEST(Vec3, RotateAroundAUnitAxisMatchesRodrigues) {
         float angle;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {0, 0, 1}, kHalfPi}, {{1, 2, 3}, {0, 1, 0}, 0.3f},
+        {{1, 0, 0}, {0, 0, 1}, kHalfPi},     {{1, 2, 3}, {0, 1, 0}, 0.3f},
         {{1, 2, 3}, {0.6f, 0, 0.8f}, -2.0f}, {{-4, 1, 0.5f}, {0.48f, 0.6f, 0.64f}, 5.0f},
         {{0, 1, 0}, {1, 0, 0}, 3.14159265f},
     };
@@ -183,14 +186,12 @@ TEST(Vec3, RotateAroundLeavesVectorsAlongAUnitAxisUnchanged) {
     const struct {
         Vec3 v, axis;
     } cases[] = {
-        {{0, 2, 0}, {0, 1, 0}},
-        {{0, -5, 0}, {0, 1, 0}},
-        {{1.2f, 0, 1.6f}, {0.6f, 0, 0.8f}},
-        {{0, 0, 0}, {0, 0, 1}},
-        {{0.0004f, 0, 3}, {0, 0, 1}},  // radial part below EPSILON
+        {{0, 2, 0}, {0, 1, 0}}, {{0, -5, 0}, {0, 1, 0}},      {{1.2f, 0, 1.6f}, {0.6f, 0, 0.8f}},
+        {{0, 0, 0}, {0, 0, 1}}, {{0.0004f, 0, 3}, {0, 0, 1}},  // radial part below EPSILON
     };
     for (const auto& c : cases) {
-        for (float angle : {0.5f, 3.0f, -1.0f}) expectSameBits(c.v, Vec3::rotateAround(c.v, c.axis, angle));
+        for (float angle : {0.5f, 3.0f, -1.0f})
+            expectSameBits(c.v, Vec3::rotateAround(c.v, c.axis, angle));
     }
 }
 
@@ -208,8 +209,11 @@ TEST(Vec2i, ComparesBothComponentsExactly) {
         Vec2i a, b;
         bool equal;
     } cases[] = {
-        {{640, 480}, {640, 480}, true}, {{640, 480}, {641, 480}, false},
-        {{640, 480}, {640, 481}, false}, {{1, 2}, {2, 1}, false}, {{0, 0}, {}, true},
+        {{640, 480}, {640, 480}, true},
+        {{640, 480}, {641, 480}, false},
+        {{640, 480}, {640, 481}, false},
+        {{1, 2}, {2, 1}, false},
+        {{0, 0}, {}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.equal, c.a == c.b);
@@ -267,11 +271,11 @@ TEST(ScalarMath, RoundToIntAddsAHalfInDoubleAndTruncates) {
         {1.5f, 2},
         {0.0f, 0},
         {2.4999998f, 2},
-        {0.49999997f, 0},         // in float, + 0.5 would round up to 1
-        {8388609.0f, 8388609},    // 2^23 + 1: in float, + 0.5 would round to even
+        {0.49999997f, 0},             // in float, + 0.5 would round up to 1
+        {8388609.0f, 8388609},        // 2^23 + 1: in float, + 0.5 would round to even
         {2147483520.0f, 2147483520},  // largest float below 2^31
         {-2147483648.0f, -2147483647},
-        {3e9f, INT32_MIN},        // out of range: the processor's answer
+        {3e9f, INT32_MIN},  // out of range: the processor's answer
         {-3e9f, INT32_MIN},
         {kNaN, INT32_MIN},
     };
@@ -283,8 +287,8 @@ TEST(ScalarMath, ClampTestsTheLowerBoundFirst) {
     const struct {
         int32_t lo, hi, v, expected;
     } cases[] = {
-        {0, 10, -1, 0}, {0, 10, 11, 10}, {0, 10, 5, 5}, {0, 10, 0, 0}, {0, 10, 10, 10},
-        {5, 1, 3, 5},   {5, 1, 7, 1},    {5, 1, 0, 5},
+        {0, 10, -1, 0},  {0, 10, 11, 10}, {0, 10, 5, 5}, {0, 10, 0, 0},
+        {0, 10, 10, 10}, {5, 1, 3, 5},    {5, 1, 7, 1},  {5, 1, 0, 5},
     };
     for (const auto& c : cases) {
         int32_t i = c.v;
@@ -302,8 +306,8 @@ TEST(ScalarMath, ClampTestsTheLowerBoundFirst) {
 TEST(ScalarMath, ClampToByte) {
     const struct {
         int32_t v, expected;
-    } cases[] = {{-1, 0}, {0, 0}, {128, 128}, {255, 255}, {256, 255}, {INT32_MIN, 0},
-                 {INT32_MAX, 255}};
+    } cases[] = {{-1, 0},    {0, 0},         {128, 128},      {255, 255},
+                 {256, 255}, {INT32_MIN, 0}, {INT32_MAX, 255}};
     for (const auto& c : cases) {
         int32_t v = c.v;
         clampToByte(v);
@@ -315,9 +319,10 @@ TEST(ScalarMath, IsPowerOfTwoCountsZero) {
     const struct {
         uint32_t n;
         bool expected;
-    } cases[] = {{0, true},        {1, true},          {2, true},          {3, false},
-                 {6, false},       {1024, true},       {1023, false},      {0x80000000u, true},
-                 {0x80000001u, false}, {0xffffffffu, false}};
+    } cases[] = {{0, true},           {1, true},           {2, true},
+                 {3, false},          {6, false},          {1024, true},
+                 {1023, false},       {0x80000000u, true}, {0x80000001u, false},
+                 {0xffffffffu, false}};
     for (const auto& c : cases) EXPECT_EQ(c.expected, isPowerOfTwo(c.n)) << c.n;
 }
 
@@ -452,14 +457,16 @@ TEST(Matrix4, ComposeIsTranslateRotateScale) {
         {{0, 0, 0}, {kHalfPi, 0, 0}, {1, 3, 1}, {0, 1, 0}, {0, 0, 3}},
     };
     for (const auto& c : cases) {
-        expectNear(c.expected, Matrix4::transformPoint(Matrix4::compose(c.t, c.angles, c.scale), c.point));
+        expectNear(c.expected,
+                   Matrix4::transformPoint(Matrix4::compose(c.t, c.angles, c.scale), c.point));
     }
 }
 
 TEST(Matrix4, InvertRigidUndoesARotationAndTranslation) {
     const struct {
         Vec3 t, angles;
-    } cases[] = {{{1, 2, 3}, {0, 0, 0}}, {{0, 0, 0}, {0.3f, -1.2f, 2.0f}},
+    } cases[] = {{{1, 2, 3}, {0, 0, 0}},
+                 {{0, 0, 0}, {0.3f, -1.2f, 2.0f}},
                  {{-4, 0.5f, 9}, {1.0f, 0.2f, -0.7f}}};
     for (const auto& c : cases) {
         const Matrix4 m = Matrix4::compose(c.t, c.angles, {1, 1, 1});
