@@ -22,20 +22,11 @@ void FloatOperator::setValue(float v) {
 }
 
 void FloatOperator::load(LoadContext& in) {
-    switch (readParameterMode(in)) {
-        case kConstant: setValue(in.readFixed("a Float constant")); break;
-        case kAnimated: readAnimatedComponents(in, {this}); break;
-        case kLinked:
-            linkOffset_ = in.offset();
-            linkIndex_ = in.readInt32("a linked item number");
-            break;
-        default: break;
-    }
+    Operator* self = this;
+    readParameterRecord(in, &self, 1, link_, [&] { setValue(in.readFixed("a Float constant")); });
 }
 
-void FloatOperator::link(const ItemTable& items) {
-    linkScalarParameter(this, linkIndex_, linkOffset_, items);
-}
+void FloatOperator::link(const ItemTable& items) { linkScalarParameter(this, link_, items); }
 
 FloatOperator* asScalar(Operator* op) { return dynamic_cast<FloatOperator*>(op); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/operator.h"
+#include "core/parameter_record.h"
 
 namespace qf {
 
@@ -17,14 +18,13 @@ public:
     virtual float getValue();         // process, then the value
     virtual void setValue(float v);  // store, then invalidate (always, even when unchanged)
 
-    int32_t linkIndex() const { return linkIndex_; }
+    int32_t linkIndex() const { return link_.item; }
 
 protected:
     float value_ = 0.0f;
 
 private:
-    int32_t linkIndex_ = -1;
-    size_t linkOffset_ = 0;  // where the link was read, for errors
+    ParameterLink link_;
 };
 
 // The scalar behind an operator, or null when it is not one. Consumers use this on their inputs

@@ -24,19 +24,10 @@ void IntOperator::setValue(int32_t v) {
 }
 
 void IntOperator::load(LoadContext& in) {
-    switch (readParameterMode(in)) {
-        case kConstant: setValue(in.readInt32("an Int constant")); break;
-        case kAnimated: readAnimatedComponents(in, {this}); break;
-        case kLinked:
-            linkOffset_ = in.offset();
-            linkIndex_ = in.readInt32("a linked item number");
-            break;
-        default: break;
-    }
+    Operator* self = this;
+    readParameterRecord(in, &self, 1, link_, [&] { setValue(in.readInt32("an Int constant")); });
 }
 
-void IntOperator::link(const ItemTable& items) {
-    linkScalarParameter(this, linkIndex_, linkOffset_, items);
-}
+void IntOperator::link(const ItemTable& items) { linkScalarParameter(this, link_, items); }
 
 }  // namespace qf

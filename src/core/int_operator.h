@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/operator.h"
+#include "core/parameter_record.h"
 
 namespace qf {
 
@@ -16,12 +17,11 @@ public:
     virtual int32_t getValue();
     virtual void setValue(int32_t v);
 
-    int32_t linkIndex() const { return linkIndex_; }
+    int32_t linkIndex() const { return link_.item; }
 
 private:
     int32_t value_ = 0;
-    int32_t linkIndex_ = -1;
-    size_t linkOffset_ = 0;
+    ParameterLink link_;
 };
 
 }  // namespace qf

@@ -26,15 +26,17 @@ void readAnimatedComponents(LoadContext& in, Operator* const* targets, int count
     }
 }
 
-void linkScalarParameter(Operator* parameter, int32_t linkIndex, size_t offset,
-                         const ItemTable& items) {
-    if (linkIndex == -1) return;
-    Operator* source = items.resolve(linkIndex, offset, "a linked parameter");
+int32_t readLinkedItem(LoadContext& in) { return in.readInt32("a linked item number"); }
+
+void linkScalarParameter(Operator* parameter, const ParameterLink& link, const ItemTable& items) {
+    if (link.item == -1) return;
+    Operator* source = items.resolve(link.item, link.offset, "a linked parameter");
     if (!asScalar(source)) {
-        throw StreamError(offset, "a linked parameter names item " + std::to_string(linkIndex) +
-                                      ", which is not a scalar operator");
+        throw StreamError(link.offset, "a linked parameter names item " +
+                                           std::to_string(link.item) +
+                                           ", which is not a scalar operator");
     }
-    items.connectChecked(parameter, source, offset, "a linked parameter");
+    items.connectChecked(parameter, source, link.offset, "a linked parameter");
 }
 
 }  // namespace qf

@@ -8,15 +8,29 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/stream_reader.h"
+
 namespace qf {
 
-class LoadContext;
 class Operator;
 class ItemTable;
 
 enum ParameterMode : uint8_t { kConstant = 0, kAnimated = 1, kLinked = 2 };
 
+// Where a linked parameter points: the item number (-1: not linked) and, for errors, the offset
+// it was read from.
+struct ParameterLink {
+    int32_t item = -1;
+    size_t offset = 0;
+};
+
 uint8_t readParameterMode(LoadContext& in);
+
+// Reads a whole parameter record: the constant through readConstant, one curve per component
+// (components; the parameter itself for scalars), or the link into link.
+template <class ReadConstant>
+void readParameterRecord(LoadContext& in, Operator* const* components, int count,
+                         ParameterLink& link, ReadConstant readConstant);
 
 // Mode 1: creates one time source (a scalar told the demo time every frame) and, for each
 // target in order, a curve read from the stream: time source -> curve -> target.
@@ -24,7 +38,23 @@ void readAnimatedComponents(LoadContext& in, std::initializer_list<Operator*> ta
 void readAnimatedComponents(LoadContext& in, Operator* const* targets, int count);
 
 // Links a scalar parameter to the scalar node at linkIndex; nothing when linkIndex is -1.
-void linkScalarParameter(Operator* parameter, int32_t linkIndex, size_t offset,
-                         const ItemTable& items);
+void linkScalarParameter(Operator* parameter, const ParameterLink& link, const ItemTable& items);
+
+int32_t readLinkedItem(LoadContext& in);
+
+template <class ReadConstant>
+void readParameterRecord(LoadContext& in, Operator* const* components, int count,
+                         ParameterLink& link, ReadConstant readConstant) {
+    switch (readParameterMode(in)) {
+        case kConstant: readConstant(); break;
+        case kAnimated: readAnimatedComponents(in, components, count); break;
+        case kLinked: {
+            const size_t at = in.offset();
+            link = {readLinkedItem(in), at};
+            break;
+        }
+        default: break;  // unknown modes read nothing more; the parameter keeps its value
+    }
+}
 
 }  // namespace qf

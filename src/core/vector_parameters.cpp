@@ -11,26 +11,15 @@ namespace qf {
 // [SECTION] Loading and linking
 
 void BasicOperator::load(LoadContext& in) {
-    switch (readParameterMode(in)) {
-        case kConstant: readConstant(in); break;
-        case kAnimated: {
-            std::vector<Operator*> components;
-            for (int i = 0; i < parameterCount(); ++i) components.push_back(parameter(i));
-            readAnimatedComponents(in, components.data(), static_cast<int>(components.size()));
-            break;
-        }
-        case kLinked:
-            linkOffset_ = in.offset();
-            linkIndex_ = in.readInt32("a linked item number");
-            break;
-        default: break;
-    }
+    std::vector<Operator*> components;
+    for (int i = 0; i < parameterCount(); ++i) components.push_back(parameter(i));
+    readParameterRecord(in, components.data(), parameterCount(), link_, [&] { readConstant(in); });
 }
 
 void BasicOperator::link(const ItemTable& items) {
     // Only the vector's own link is resolved; its components are never linked one by one.
-    if (linkIndex_ == -1) return;
-    Operator* source = items.resolve(linkIndex_, linkOffset_, "a linked parameter");
+    if (link_.item == -1) return;
+    Operator* source = items.resolve(link_.item, link_.offset, "a linked parameter");
     const int n = parameterCount();
     // No graph node offers three components, so three-component links have no meaning.
     FloatAdapterBase* adapter = dynamic_cast<FloatAdapterBase*>(source);
@@ -38,12 +27,12 @@ void BasicOperator::link(const ItemTable& items) {
         const std::string expected = n == 2   ? "a Float2Adapter"
                                      : n == 4 ? "a Float4Adapter"
                                               : "nothing: three-component parameters cannot be linked";
-        throw StreamError(linkOffset_, "a linked " + std::to_string(n) +
+        throw StreamError(link_.offset, "a linked " + std::to_string(n) +
                                            "-component parameter names item " +
-                                           std::to_string(linkIndex_) + "; expected " + expected);
+                                           std::to_string(link_.item) + "; expected " + expected);
     }
     for (int i = 0; i < n; ++i) {
-        items.connectChecked(parameter(i), adapter->component(i), linkOffset_,
+        items.connectChecked(parameter(i), adapter->component(i), link_.offset,
                              "a linked parameter");
     }
 }

@@ -19,11 +19,10 @@ public:
     // Reads the mode-0 constant and applies it with setComponents.
     virtual void readConstant(LoadContext& in) = 0;
 
-    int32_t linkIndex() const { return linkIndex_; }
+    int32_t linkIndex() const { return link_.item; }
 
 protected:
-    int32_t linkIndex_ = -1;
-    size_t linkOffset_ = 0;
+    ParameterLink link_;
 };
 
 // Components of type C, created in order.

@@ -1,7 +1,6 @@
 // Array operators: the float array, the family base, constants, spectra, histories and
 // trigger records.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,17 +23,16 @@
 namespace qf {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using testing::contents;
 using testing::feedSamples;
+using Floats = std::vector<float>;
 
 // [SECTION] FloatArray
 
 TEST(FloatArray, ResizeKeepsElementsOnlyWhenTheCountIsUnchanged) {
     FloatArray a(3);
     EXPECT_EQ(3, a.count());
-    EXPECT_THAT(std::vector<float>(a.elements().begin(), a.elements().end()), ElementsAre(0, 0, 0));
+    EXPECT_EQ(Floats({0, 0, 0}), Floats(a.elements().begin(), a.elements().end()));
 
     a[1] = 7.0f;
     a.resize(3);
@@ -69,7 +67,7 @@ TEST(ArrayOperatorBase, SizesToItsFirstInputOr512) {
     follower.connect(&source);
     follower.getArray()[0] = 9.0f;
     follower.process();
-    EXPECT_THAT(contents(follower), ElementsAre(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Floats({0, 0, 0, 0, 0, 0, 0}), contents(follower));
 
     // Sizing happens on invalidate too, before the wave passes on.
     feedSamples(source, {1, 2});
@@ -118,7 +116,7 @@ TEST(ArrayConstant, FedSamplesSurviveTheInvalidation) {
     ArrayConstant target;
     feedSamples(target, {0.5f, -0.5f, 0.25f, 1.0f});
     target.process();  // clean: nothing to do
-    EXPECT_THAT(contents(target), ElementsAre(0.5f, -0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(Floats({0.5f, -0.5f, 0.25f, 1.0f}), contents(target));
 }
 
 // [SECTION] ArrayFFT
@@ -307,7 +305,7 @@ TEST_F(ArrayFIFOTest, ShiftAndRingModes) {
         ArrayFIFO::resetSharedState();
         ArrayFIFO& fifo = make(4, c.mode);
         for (float v : c.fed) push(fifo, v);
-        EXPECT_THAT(contents(fifo), ElementsAreArray(c.expected));
+        EXPECT_EQ(c.expected, contents(fifo));
     }
 }
 
@@ -317,8 +315,8 @@ TEST_F(ArrayFIFOTest, RingFIFOsShareOneWriteCounter) {
     push(a, 1);  // counter 1
     push(b, 2);  // counter 2
     push(a, 3);  // counter 3
-    EXPECT_THAT(contents(a), ElementsAre(0, 1, 0, 3));
-    EXPECT_THAT(contents(b), ElementsAre(0, 0, 2, 0));
+    EXPECT_EQ(Floats({0, 1, 0, 3}), contents(a));
+    EXPECT_EQ(Floats({0, 0, 2, 0}), contents(b));
 }
 
 TEST_F(ArrayFIFOTest, ChangingTheLengthClearsTheHistory) {
@@ -326,12 +324,12 @@ TEST_F(ArrayFIFOTest, ChangingTheLengthClearsTheHistory) {
     for (float v : {1.0f, 2.0f, 3.0f}) push(fifo, v);
     fifo.length().setValue(3);
     push(fifo, 9);
-    EXPECT_THAT(contents(fifo), ElementsAre(0, 0, 9));
+    EXPECT_EQ(Floats({0, 0, 9}), contents(fifo));
 
     // Setting the same length again is not a change.
     fifo.length().setValue(3);
     push(fifo, 10);
-    EXPECT_THAT(contents(fifo), ElementsAre(0, 9, 10));
+    EXPECT_EQ(Floats({0, 9, 10}), contents(fifo));
 }
 
 TEST_F(ArrayFIFOTest, EmptyAndOversizedLengths) {
@@ -348,7 +346,7 @@ TEST_F(ArrayFIFOTest, EmptyAndOversizedLengths) {
     }
     ArrayFIFO& ring = make(4, 1);
     push(ring, 7);
-    EXPECT_THAT(contents(ring), ElementsAre(0, 7, 0, 0));
+    EXPECT_EQ(Floats({0, 7, 0, 0}), contents(ring));
 
     ArrayFIFO& huge = make(std::numeric_limits<int32_t>::max(), 1);
     push(huge, 3);
@@ -361,7 +359,7 @@ TEST_F(ArrayFIFOTest, WithoutInputOnlyTheLengthIsApplied) {
     fifo.length().setValue(6);
     fifo.mode().setValue(1);
     fifo.process();
-    EXPECT_THAT(contents(fifo), ElementsAre(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Floats({0, 0, 0, 0, 0, 0}), contents(fifo));
     ArrayFIFO& ring = make(4, 1);
     push(ring, 5);
     EXPECT_EQ(5.0f, ring.getArray()[1]);  // the counter did not move
@@ -378,13 +376,13 @@ TEST(ArrayInterpolationTrigger, PacksTriggerKindAndVectors) {
     op.a().setComponents({1, 2, 3, 4});
     op.b().setComponents({5, 6, 7, 8});
     op.process();
-    EXPECT_THAT(contents(op), ElementsAre(0.75f, 6, 1, 2, 3, 4, 5, 6, 7, 8));
+    EXPECT_EQ(Floats({0.75f, 6, 1, 2, 3, 4, 5, 6, 7, 8}), contents(op));
 
     // A changed parameter dirties the record.
     op.b().setComponents({0, 0, 0, -1});
     EXPECT_TRUE(op.isDirty());
     op.process();
-    EXPECT_THAT(contents(op), ElementsAre(0.75f, 6, 1, 2, 3, 4, 0, 0, 0, -1));
+    EXPECT_EQ(Floats({0.75f, 6, 1, 2, 3, 4, 0, 0, 0, -1}), contents(op));
 }
 
 TEST(ArrayInterpolationTrigger, WithoutExactlyOneInputHoldsTenZeros) {
@@ -396,7 +394,7 @@ TEST(ArrayInterpolationTrigger, WithoutExactlyOneInputHoldsTenZeros) {
         op->kind().setValue(3);
         op->getArray()[4] = 9.0f;  // stale contents are cleared
         op->process();
-        EXPECT_THAT(contents(*op), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+        EXPECT_EQ(Floats({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), contents(*op));
     }
 }
 
@@ -415,7 +413,7 @@ TEST(ArrayOperatorLoad, TriggerReadsKindThenAThenB) {
     trigger.setValue(1.0f);
     op.connect(&trigger);
     op.process();
-    EXPECT_THAT(contents(op), ElementsAre(1, 2, 1, 2, 3, 4, -1, -2, 0.5f, 8));
+    EXPECT_EQ(Floats({1, 2, 1, 2, 3, 4, -1, -2, 0.5f, 8}), contents(op));
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ Quaternion axisAngle(const Vec3& axis, float angle) {
 }
 
 void expectNearMatrix(const Matrix4& expected, const Matrix4& actual, float tolerance = 1e-5f) {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
+    }
 }
 
 void expectNear(const Quaternion& expected, const Quaternion& actual, float tolerance = 1e-5f) {

@@ -39,8 +39,9 @@ void expectSameMatrix(const Matrix4& expected, const Matrix4& actual) {
 }
 
 void expectNearMatrix(const Matrix4& expected, const Matrix4& actual, float tolerance = 1e-5f) {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
+    }
 }
 
 Matrix4 randomMatrix(std::mt19937& rng) {
@@ -190,8 +191,9 @@ TEST(Vec3, RotateAroundLeavesVectorsAlongAUnitAxisUnchanged) {
         {{0, 0, 0}, {0, 0, 1}}, {{0.0004f, 0, 3}, {0, 0, 1}},  // radial part below EPSILON
     };
     for (const auto& c : cases) {
-        for (float angle : {0.5f, 3.0f, -1.0f})
+        for (float angle : {0.5f, 3.0f, -1.0f}) {
             expectSameBits(c.v, Vec3::rotateAround(c.v, c.axis, angle));
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 // Math operators: products, differences, clamps, thresholds, stepped noise, band sums, the
 // triggered interpolator and the runtime random sequence it draws from.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -300,7 +299,7 @@ TEST(RuntimeRandom, ReproducesTheRuntimeSequence) {
     resetRuntimeRand();
     std::vector<int32_t> first;
     for (int i = 0; i < 6; ++i) first.push_back(runtimeRand());
-    EXPECT_THAT(first, ::testing::ElementsAre(41, 18467, 6334, 26500, 19169, 15724));
+    EXPECT_EQ((std::vector<int32_t>{41, 18467, 6334, 26500, 19169, 15724}), first);
 
     // Far along the sequence values stay in 0..32767; a reset starts over.
     for (int i = 0; i < 100000; ++i) {
@@ -439,9 +438,9 @@ TEST(MathInterpolator, KindsDrawRandomOffsetsScaledByBx) {
     // Draws in order: 41, 18467, 6334, 26500. Kind 3 draws nothing.
     const Step steps[] = {
         {1, 10, 16384, 10 + 41 * 0.5f, 0},
-        {3, 0, 32768, 30.5f, 30.5f},
-        {2, 1, 32768, 30.5f + 1 + 18467, 30.5f},
-        {5, 1, 32768, 18498.5f, 30.5f},  // duration 1 + 6334
+        {2, 1, 32768, 0 + 1 + 18467, 0},  // relative to the value, not the old target
+        {3, 0, 32768, 18468, 18468},
+        {5, 1, 32768, 18468, 18468},  // duration 1 + 6334
     };
     float t = 0;
     for (const Step& s : steps) {
