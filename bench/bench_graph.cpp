@@ -29,7 +29,8 @@ const std::vector<uint8_t>& largeStream() {
                 ++i;
             } else if (kind == 1) {
                 show.add(type::FloatOperator,
-                         StreamWriter().animatedScalar(1, 1, {{0, 0, 0, 0, 0, 1, 1}, {1, 2}, {3, 1, 0.2, 0, 0, 3, 3}}));
+                         StreamWriter().animatedScalar(
+                             1, 1, {{0, 0, 0, 0, 0, 1, 1}, {1, 2}, {3, 1, 0.2, 0, 0, 3, 3}}));
                 ++i;
             } else if (kind == 2) {
                 const int32_t product = show.add(type::Multiply);
@@ -78,7 +79,8 @@ void BM_SetTimeThousandAnimatedParameters(benchmark::State& state) {
     ShowBuilder show;
     for (int i = 0; i < 1000; ++i) {
         show.add(type::FloatOperator,
-                 StreamWriter().animatedScalar(1, 1, {{0, 0, 0, 0, 0, 1, 1}, {1, i % 7 + 1.0}, {2, 0.5}, {4, 3}}));
+                 StreamWriter().animatedScalar(
+                     1, 1, {{0, 0, 0, 0, 0, 1, 1}, {1, i % 7 + 1.0}, {2, 0.5}, {4, 3}}));
     }
     const auto bytes = show.build();
     GraphLoader loader(bytes, {});
@@ -97,7 +99,8 @@ BENCHMARK(BM_SetTimeThousandAnimatedParameters)->Unit(benchmark::kMicrosecond);
 void BM_InvalidateThousandNodeChain(benchmark::State& state) {
     ShowBuilder show;
     int32_t parent = 0;
-    for (int i = 0; i < 1000; ++i) parent = show.add(type::FloatOperator, StreamWriter().constFloat(1), parent);
+    for (int i = 0; i < 1000; ++i)
+        parent = show.add(type::FloatOperator, StreamWriter().constFloat(1), parent);
     const auto bytes = show.build();
     GraphLoader loader(bytes, {});
     loader.load();

@@ -19,7 +19,7 @@ public:
     FloatOperator& value() { return *value_; }
 
 private:
-    IntOperator* count_ = addParameter<IntOperator>();    // elements, clamped to 0..kMaxArrayCount
+    IntOperator* count_ = addParameter<IntOperator>();  // elements, clamped to 0..kMaxArrayCount
     FloatOperator* value_ = addParameter<FloatOperator>();
 };
 

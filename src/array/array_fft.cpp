@@ -17,7 +17,9 @@ FloatArray& workArray() {
 }
 
 // sin of a single-precision angle, rounded back to single precision.
-float sinf32(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+float sinf32(float x) {
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
 
 // In-place radix-2 decimation-in-time FFT of n complex values (n a power of two), forward
 // sign. The indices are 1-based positions into the interleaved array, as in the classic

@@ -15,7 +15,9 @@ uint32_t writeCounter = 0;
 
 }  // namespace
 
-void ArrayFIFO::resetSharedState() { writeCounter = 0; }
+void ArrayFIFO::resetSharedState() {
+    writeCounter = 0;
+}
 
 void ArrayFIFO::process() {
     if (!dirty_) return;
@@ -41,7 +43,8 @@ void ArrayFIFO::process() {
             ++writeCounter;
             array_[static_cast<int32_t>(writeCounter % static_cast<uint32_t>(count))] = v;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -15,8 +15,16 @@ void ArrayInterpolationTrigger::process() {
     }
     const Vec4 a = a_->getComponents();
     const Vec4 b = b_->getComponents();
-    const float record[kRecordSize] = {scalarValue(input(0)), static_cast<float>(kind_->getValue()),
-                                       a.x, a.y, a.z, a.w, b.x, b.y, b.z, b.w};
+    const float record[kRecordSize] = {scalarValue(input(0)),
+                                       static_cast<float>(kind_->getValue()),
+                                       a.x,
+                                       a.y,
+                                       a.z,
+                                       a.w,
+                                       b.x,
+                                       b.y,
+                                       b.z,
+                                       b.w};
     std::ranges::copy(record, array_.data());
 }
 

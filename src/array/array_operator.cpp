@@ -20,6 +20,8 @@ void ArrayOperator::resizeToSource() {
     array_.resize(source ? source->getCount() : 512);
 }
 
-ArrayOperator* asArray(Operator* op) { return dynamic_cast<ArrayOperator*>(op); }
+ArrayOperator* asArray(Operator* op) {
+    return dynamic_cast<ArrayOperator*>(op);
+}
 
 }  // namespace qf

@@ -2,7 +2,9 @@
 
 namespace qf {
 
-FloatArray::FloatArray(int32_t n) { resize(n); }
+FloatArray::FloatArray(int32_t n) {
+    resize(n);
+}
 
 void FloatArray::resize(int32_t n) {
     if (n < 0) n = 0;

@@ -39,7 +39,7 @@ private:
     DemoContext() = default;
 
     PtrList timeListeners_;
-    float time_ = 0.0f;        // seconds
+    float time_ = 0.0f;           // seconds
     int32_t screenWidth_ = 640;   // pixels
     int32_t screenHeight_ = 480;  // pixels
     PtrList timeline_;

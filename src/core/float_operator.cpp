@@ -26,9 +26,13 @@ void FloatOperator::load(LoadContext& in) {
     readParameterRecord(in, &self, 1, link_, [&] { setValue(in.readFixed("a Float constant")); });
 }
 
-void FloatOperator::link(const ItemTable& items) { linkScalarParameter(this, link_, items); }
+void FloatOperator::link(const ItemTable& items) {
+    linkScalarParameter(this, link_, items);
+}
 
-FloatOperator* asScalar(Operator* op) { return dynamic_cast<FloatOperator*>(op); }
+FloatOperator* asScalar(Operator* op) {
+    return dynamic_cast<FloatOperator*>(op);
+}
 
 float scalarValue(Operator* op) {
     FloatOperator* scalar = asScalar(op);

@@ -15,7 +15,7 @@ public:
     void load(LoadContext& in) override;
     void link(const ItemTable& items) override;
 
-    virtual float getValue();         // process, then the value
+    virtual float getValue();        // process, then the value
     virtual void setValue(float v);  // store, then invalidate (always, even when unchanged)
 
     int32_t linkIndex() const { return link_.item; }

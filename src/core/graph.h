@@ -17,12 +17,12 @@ class TimelineClip;
 
 // Counts the inspector reports.
 struct GraphStats {
-    int32_t lengthField = 0;     // the stream's length field
-    int64_t bytesRead = 0;       // read position after the bindings
-    int32_t preambleNodes = 0;   // nodes of the loading-screen graph
+    int32_t lengthField = 0;    // the stream's length field
+    int64_t bytesRead = 0;      // read position after the bindings
+    int32_t preambleNodes = 0;  // nodes of the loading-screen graph
     int32_t crossLinks = 0;
     int32_t clips = 0;
-    int32_t bindings = 0;        // entries of the bindings section
+    int32_t bindings = 0;  // entries of the bindings section
     int32_t curves = 0;
 };
 
@@ -36,19 +36,19 @@ public:
     OperatorArena arena;
     std::vector<Operator*> items{nullptr};  // by item number; entry 0 holds no operator
     std::vector<Operator*> roots;
-    std::vector<size_t> itemOffsets{0};     // stream offset of each item's type id
+    std::vector<size_t> itemOffsets{0};  // stream offset of each item's type id
     std::vector<std::unique_ptr<TimelineClip>> clips;
     std::vector<std::unique_ptr<PtrList>> tracks;  // PtrLists of TimelineClip pointers
     Operator* audioTarget = nullptr;
-    Operator* loadingOperator = nullptr;     // first root of the loading-screen graph
-    std::vector<Operator*> loadingDrivers;   // its time listeners
-    std::vector<Operator*> bindings;         // the first six bindings, as loaded
+    Operator* loadingOperator = nullptr;    // first root of the loading-screen graph
+    std::vector<Operator*> loadingDrivers;  // its time listeners
+    std::vector<Operator*> bindings;        // the first six bindings, as loaded
     GraphStats stats;
 
     int32_t nodeCount() const { return static_cast<int32_t>(items.size()) - 1; }
     Operator* item(int32_t n) const {
         return n >= 1 && n < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(n)]
-                                                               : nullptr;
+                                                                : nullptr;
     }
 };
 

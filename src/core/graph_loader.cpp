@@ -60,7 +60,9 @@ GraphLoader::GraphLoader(std::span<const uint8_t> stream, const DisplaySettings&
 
 GraphLoader::~GraphLoader() = default;
 
-Operator* GraphLoader::get(int32_t item) const { return graph_->item(item); }
+Operator* GraphLoader::get(int32_t item) const {
+    return graph_->item(item);
+}
 
 void GraphLoader::load() {
     readStream();
@@ -110,8 +112,8 @@ void GraphLoader::readTree() {
         const size_t at = in_.offset();
         const int32_t n = in_.readInt32(what);
         if (n > 0 && static_cast<size_t>(n) > in_.remaining() / 8) {
-            in_.fail(at, "a tree count of " + std::to_string(n) +
-                             " runs past the end of the stream");
+            in_.fail(at,
+                     "a tree count of " + std::to_string(n) + " runs past the end of the stream");
         }
         return n;
     };
@@ -134,8 +136,8 @@ void GraphLoader::readTree() {
         const int32_t typeId = in_.readInt32("a node's type id");
         std::unique_ptr<Operator> created = createOperator(typeId);
         if (!created) {
-            in_.fail(typeAt, "unknown type id " + std::to_string(typeId) + " (known: " +
-                                 std::to_string(kFirstTypeId) + " to " +
+            in_.fail(typeAt, "unknown type id " + std::to_string(typeId) +
+                                 " (known: " + std::to_string(kFirstTypeId) + " to " +
                                  std::to_string(kLastTypeId) + ")");
         }
         Operator* node = graph_->arena.adopt(std::move(created));
@@ -171,8 +173,8 @@ void GraphLoader::applyCrossLinks() {
         Operator* consumer = resolve(consumerItem, recordAt, "a cross link's consumer");
         Operator* producer = resolve(producerItem, recordAt + 4, "a cross link's producer");
         if (position < 0) {
-            in_.fail(positionAt, "a cross link's input position " + std::to_string(position) +
-                                     " is negative");
+            in_.fail(positionAt,
+                     "a cross link's input position " + std::to_string(position) + " is negative");
         }
         if (consumer == producer || reaches(consumer, producer)) {
             in_.fail(recordAt, "the cross link from item " + std::to_string(producerItem) +
@@ -233,8 +235,7 @@ void GraphLoader::checkGraphShape(int32_t firstItem) {
         const size_t at = graph_->itemOffsets[static_cast<size_t>(i)];
         if (s.depth > kMaxDepth) {
             in_.fail(at, itemName(op, i) + " starts a chain of " + std::to_string(s.depth) +
-                             " operators; at most " + std::to_string(kMaxDepth) +
-                             " are supported");
+                             " operators; at most " + std::to_string(kMaxDepth) + " are supported");
         }
         if (s.wave > kMaxInvalidationWave) {
             in_.fail(at, itemName(op, i) + " reaches more than " +
@@ -279,8 +280,10 @@ void GraphLoader::readTimeline() {
             const float scale = in_.readFixed("a clip's scale");
             auto clip = std::make_unique<TimelineClip>(op, start, end, offset, scale);
             if (!clip->collect(timelineVisitsLeft_)) {
-                in_.fail(clipAt, "the timeline's clips reach their operators' inputs along more "
-                                 "than " + std::to_string(kMaxTimelineVisits) + " paths");
+                in_.fail(clipAt,
+                         "the timeline's clips reach their operators' inputs along more "
+                         "than " +
+                             std::to_string(kMaxTimelineVisits) + " paths");
             }
             track->appendPointer(clip.get());
             graph_->clips.push_back(std::move(clip));
@@ -300,16 +303,15 @@ void GraphLoader::readBindings() {
     if (n < 0 || n < 6 || static_cast<size_t>(n) > in_.remaining() / 4) {
         in_.fail(countAt, "a bindings count of " + std::to_string(n) +
                               (n > 0 && n < 6 ? " is too small: six entries are needed"
-                                              : n < 0 ? " is negative"
-                                                      : " runs past the end of the stream"));
+                               : n < 0        ? " is negative"
+                                              : " runs past the end of the stream"));
     }
-    static const char* const kRoles[] = {"the samples binding", "the aspect binding",
-                                         "the msLinear binding", "the quality binding",
+    static const char* const kRoles[] = {"the samples binding",        "the aspect binding",
+                                         "the msLinear binding",       "the quality binding",
                                          "the vertexTextures binding", "the audio target"};
-    const float values[5] = {static_cast<float>(settings_.samples), settings_.aspect,
-                             settings_.msLinear ? 1.0f : 0.0f,
-                             static_cast<float>(settings_.quality),
-                             settings_.vertexTextures ? 1.0f : 0.0f};
+    const float values[5] = {
+        static_cast<float>(settings_.samples), settings_.aspect, settings_.msLinear ? 1.0f : 0.0f,
+        static_cast<float>(settings_.quality), settings_.vertexTextures ? 1.0f : 0.0f};
     for (int32_t i = 0; i < n; ++i) {
         const size_t at = in_.offset();
         const int32_t item = in_.readInt32("a binding's item");
@@ -353,9 +355,9 @@ void GraphLoader::precalculate() {
 float GraphLoader::loadingProgress() const {
     if (finished_) return 1.0f;
     if (!loading_) return 0.0f;
-    float p = bytesTotal_ == 0 ? 0.0f
-                               : 0.3f * static_cast<float>(in_.offset()) /
-                                     static_cast<float>(bytesTotal_);
+    float p = bytesTotal_ == 0
+                  ? 0.0f
+                  : 0.3f * static_cast<float>(in_.offset()) / static_cast<float>(bytesTotal_);
     if (precalculating_ && precalcCount_ > 0) {
         p += 0.7f * static_cast<float>(precalcIndex_) / static_cast<float>(precalcCount_);
     }

@@ -28,6 +28,8 @@ void IntOperator::load(LoadContext& in) {
     readParameterRecord(in, &self, 1, link_, [&] { setValue(in.readInt32("an Int constant")); });
 }
 
-void IntOperator::link(const ItemTable& items) { linkScalarParameter(this, link_, items); }
+void IntOperator::link(const ItemTable& items) {
+    linkScalarParameter(this, link_, items);
+}
 
 }  // namespace qf

@@ -7,7 +7,9 @@
 
 namespace qf {
 
-Operator::~Operator() { deleteParameters(); }
+Operator::~Operator() {
+    deleteParameters();
+}
 
 void Operator::invalidate() {
     ++revision_;

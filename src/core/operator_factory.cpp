@@ -22,23 +22,40 @@ namespace qf {
 
 std::unique_ptr<Operator> createOperator(int32_t typeId) {
     switch (typeId) {
-        case 10: return std::make_unique<Float2Adapter>();
-        case 11: return std::make_unique<Noise>();
-        case 12: return std::make_unique<Multiply>();
-        case 13: return std::make_unique<LocalTime>();
-        case 14: return std::make_unique<FloatOperator>();
-        case 51: return std::make_unique<Float4Adapter>();
-        case 52: return std::make_unique<Sub>();
-        case 53: return std::make_unique<Sum>();
-        case 54: return std::make_unique<ArrayFFT>();
-        case 55: return std::make_unique<ArrayConstant>();
-        case 56: return std::make_unique<ArrayFIFO>();
-        case 60: return std::make_unique<Clamp>();
-        case 61: return std::make_unique<SwitchFloat>();
-        case 75: return std::make_unique<MathInterpolator>();
-        case 76: return std::make_unique<Threshold>();
-        case 77: return std::make_unique<ArrayInterpolationTrigger>();
-        default: break;
+        case 10:
+            return std::make_unique<Float2Adapter>();
+        case 11:
+            return std::make_unique<Noise>();
+        case 12:
+            return std::make_unique<Multiply>();
+        case 13:
+            return std::make_unique<LocalTime>();
+        case 14:
+            return std::make_unique<FloatOperator>();
+        case 51:
+            return std::make_unique<Float4Adapter>();
+        case 52:
+            return std::make_unique<Sub>();
+        case 53:
+            return std::make_unique<Sum>();
+        case 54:
+            return std::make_unique<ArrayFFT>();
+        case 55:
+            return std::make_unique<ArrayConstant>();
+        case 56:
+            return std::make_unique<ArrayFIFO>();
+        case 60:
+            return std::make_unique<Clamp>();
+        case 61:
+            return std::make_unique<SwitchFloat>();
+        case 75:
+            return std::make_unique<MathInterpolator>();
+        case 76:
+            return std::make_unique<Threshold>();
+        case 77:
+            return std::make_unique<ArrayInterpolationTrigger>();
+        default:
+            break;
     }
     const ClassSpec* spec = findClass(typeId);
     if (!spec) return nullptr;

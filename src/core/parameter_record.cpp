@@ -7,7 +7,9 @@
 
 namespace qf {
 
-uint8_t readParameterMode(LoadContext& in) { return in.readByte("a parameter's mode byte"); }
+uint8_t readParameterMode(LoadContext& in) {
+    return in.readByte("a parameter's mode byte");
+}
 
 void readAnimatedComponents(LoadContext& in, std::initializer_list<Operator*> targets) {
     readAnimatedComponents(in, targets.begin(), static_cast<int>(targets.size()));
@@ -26,7 +28,9 @@ void readAnimatedComponents(LoadContext& in, Operator* const* targets, int count
     }
 }
 
-int32_t readLinkedItem(LoadContext& in) { return in.readInt32("a linked item number"); }
+int32_t readLinkedItem(LoadContext& in) {
+    return in.readInt32("a linked item number");
+}
 
 void linkScalarParameter(Operator* parameter, const ParameterLink& link, const ItemTable& items) {
     if (link.item == -1) return;

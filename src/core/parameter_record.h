@@ -46,14 +46,19 @@ template <class ReadConstant>
 void readParameterRecord(LoadContext& in, Operator* const* components, int count,
                          ParameterLink& link, ReadConstant readConstant) {
     switch (readParameterMode(in)) {
-        case kConstant: readConstant(); break;
-        case kAnimated: readAnimatedComponents(in, components, count); break;
+        case kConstant:
+            readConstant();
+            break;
+        case kAnimated:
+            readAnimatedComponents(in, components, count);
+            break;
         case kLinked: {
             const size_t at = in.offset();
             link = {readLinkedItem(in), at};
             break;
         }
-        default: break;  // unknown modes read nothing more; the parameter keeps its value
+        default:
+            break;  // unknown modes read nothing more; the parameter keeps its value
     }
 }
 

@@ -9,14 +9,22 @@ namespace qf {
 
 Operator* newParameter(ParamKind kind) {
     switch (kind) {
-        case ParamKind::Color: return new ColorOperator;
-        case ParamKind::Int: return new IntOperator;
-        case ParamKind::Vector2Float: return new Vector2FloatOperator;
-        case ParamKind::Vector2Int: return new Vector2IntOperator;
-        case ParamKind::Vector3Float: return new Vector3FloatOperator;
-        case ParamKind::Vector3Int: return new Vector3IntOperator;
-        case ParamKind::Vector4Float: return new Vector4FloatOperator;
-        case ParamKind::Float: return new FloatOperator;
+        case ParamKind::Color:
+            return new ColorOperator;
+        case ParamKind::Int:
+            return new IntOperator;
+        case ParamKind::Vector2Float:
+            return new Vector2FloatOperator;
+        case ParamKind::Vector2Int:
+            return new Vector2IntOperator;
+        case ParamKind::Vector3Float:
+            return new Vector3FloatOperator;
+        case ParamKind::Vector3Int:
+            return new Vector3IntOperator;
+        case ParamKind::Vector4Float:
+            return new Vector4FloatOperator;
+        case ParamKind::Float:
+            return new FloatOperator;
     }
     return new FloatOperator;
 }
@@ -32,12 +40,16 @@ void PlaceholderOperator::load(LoadContext& in) {
     int32_t lastInts[2] = {0, 0};  // the two raw int32 fields before a pixel block
     for (const FieldSpec& field : spec_.fields) {
         switch (field.kind) {
-            case FieldKind::Parameter: parameter(parameterIndex++)->load(in); break;
+            case FieldKind::Parameter:
+                parameter(parameterIndex++)->load(in);
+                break;
             case FieldKind::Int32:
                 lastInts[0] = lastInts[1];
                 lastInts[1] = in.readInt32(field.name);
                 break;
-            case FieldKind::String: in.readString(field.name); break;
+            case FieldKind::String:
+                in.readString(field.name);
+                break;
             case FieldKind::PixelBlock: {
                 const int32_t width = lastInts[0], height = lastInts[1];
                 if (width < 0 || height < 0) {

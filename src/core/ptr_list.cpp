@@ -36,7 +36,9 @@ PtrList& PtrList::operator=(const PtrList& other) {
     return *this;
 }
 
-PtrList::~PtrList() { std::free(data_); }
+PtrList::~PtrList() {
+    std::free(data_);
+}
 
 void PtrList::insert(int32_t n, const void* source, int32_t at) {
     if (n == 0) return;

@@ -24,12 +24,13 @@ void BasicOperator::link(const ItemTable& items) {
     // No graph node offers three components, so three-component links have no meaning.
     FloatAdapterBase* adapter = dynamic_cast<FloatAdapterBase*>(source);
     if (n == 3 || !adapter || adapter->componentCount() != n) {
-        const std::string expected = n == 2   ? "a Float2Adapter"
-                                     : n == 4 ? "a Float4Adapter"
-                                              : "nothing: three-component parameters cannot be linked";
+        const std::string expected = n == 2 ? "a Float2Adapter"
+                                     : n == 4
+                                         ? "a Float4Adapter"
+                                         : "nothing: three-component parameters cannot be linked";
         throw StreamError(link_.offset, "a linked " + std::to_string(n) +
-                                           "-component parameter names item " +
-                                           std::to_string(link_.item) + "; expected " + expected);
+                                            "-component parameter names item " +
+                                            std::to_string(link_.item) + "; expected " + expected);
     }
     for (int i = 0; i < n; ++i) {
         items.connectChecked(parameter(i), adapter->component(i), link_.offset,
@@ -46,7 +47,8 @@ void ColorOperator::readConstant(LoadContext& in) {
 }
 
 void ColorOperator::setComponents(uint32_t word) {
-    for (int i = 0; i < 4; ++i) component(i).setValue(static_cast<int32_t>((word >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        component(i).setValue(static_cast<int32_t>((word >> (8 * i)) & 0xff));
 }
 
 Color ColorOperator::getComponents() const {

@@ -4,8 +4,12 @@
 
 namespace qf {
 
-LocalTime::LocalTime() { DemoContext::instance().addTimeListener(this); }
+LocalTime::LocalTime() {
+    DemoContext::instance().addTimeListener(this);
+}
 
-LocalTime::~LocalTime() { DemoContext::instance().removeTimeListener(this); }
+LocalTime::~LocalTime() {
+    DemoContext::instance().removeTimeListener(this);
+}
 
 }  // namespace qf

@@ -13,7 +13,9 @@ namespace {
 constexpr float kHalfPi = 1.5708f;  // the authored value, like PI
 
 // sin of a single-precision angle, rounded back to single precision.
-float sinf32(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+float sinf32(float x) {
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
 
 }  // namespace
 
@@ -76,13 +78,17 @@ void MathInterpolator::trigger(const FloatArray& record, float t) {
             stiffness_ = 0.0f;
             duration_ = t - startTime_;
             break;
-        case 1: target_ = ax + randomOffset(); break;
+        case 1:
+            target_ = ax + randomOffset();
+            break;
         case 2: {
             const float base = value_ + ax;
             target_ = base + randomOffset();
             break;
         }
-        case 3: value_ = target_; break;
+        case 3:
+            value_ = target_;
+            break;
         case 4:
             stiffness_ = ax + randomOffset();
             mode_ = kChase;
@@ -118,10 +124,17 @@ void MathInterpolator::move(float t) {
     float f = (t - startTime_) / duration_;
     if (!(f <= 1.0f)) return;  // past the end, or undefined: the value stays
     switch (mode_) {
-        case kEaseOut: f = sinf32(PI - kHalfPi * f); break;
-        case kEaseIn: f = sinf32(PI * 1.5f - kHalfPi * f) + 1.0f; break;
-        case kEaseInOut: f = sinf32((1.5f - f) * PI) * 0.5f + 0.5f; break;
-        default: break;  // linear
+        case kEaseOut:
+            f = sinf32(PI - kHalfPi * f);
+            break;
+        case kEaseIn:
+            f = sinf32(PI * 1.5f - kHalfPi * f) + 1.0f;
+            break;
+        case kEaseInOut:
+            f = sinf32((1.5f - f) * PI) * 0.5f + 0.5f;
+            break;
+        default:
+            break;  // linear
     }
     value_ = startValue_ + (target_ - startValue_) * f;
 }

@@ -11,6 +11,8 @@ int32_t runtimeRand() {
     return static_cast<int32_t>((state >> 16) & 0x7fffu);
 }
 
-void resetRuntimeRand() { state = 1; }
+void resetRuntimeRand() {
+    state = 1;
+}
 
 }  // namespace qf

@@ -146,8 +146,8 @@ std::vector<double> referenceSpectrum(const std::vector<float>& x) {
         std::complex<double> acc = 0;
         for (size_t i = 0; i < n; ++i) {
             const double s = std::sin(static_cast<double>(i) * 3.1416 / static_cast<double>(n));
-            const double angle = -2.0 * std::numbers::pi * static_cast<double>(k * i % n) /
-                                 static_cast<double>(n);
+            const double angle =
+                -2.0 * std::numbers::pi * static_cast<double>(k * i % n) / static_cast<double>(n);
             acc += s * s * static_cast<double>(x[i]) * std::polar(1.0, angle);
         }
         out[k] = std::abs(acc);
@@ -184,8 +184,8 @@ TEST_F(ArrayFFTTest, MatchesASlowDFT) {
         std::vector<float> impulse(n, 0.0f), tone(n), alternating(n), random(n);
         impulse[n / 2] = 1.0f;
         for (size_t i = 0; i < n; ++i) {
-            tone[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * 3.0 * static_cast<double>(i) /
-                                                  static_cast<double>(n)));
+            tone[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * 3.0 *
+                                                  static_cast<double>(i) / static_cast<double>(n)));
             alternating[i] = i % 2 ? -1.0f : 1.0f;
             random[i] = noise();
         }
@@ -205,7 +205,8 @@ TEST_F(ArrayFFTTest, MatchesASlowDFT) {
         double scale = 0;
         for (float v : c.x) scale += std::fabs(v);
         const double tolerance = 1e-5 * scale + 1e-6;
-        for (size_t k = 0; k < ref.size(); ++k) ASSERT_NEAR(ref[k], out[k], tolerance) << "bin " << k;
+        for (size_t k = 0; k < ref.size(); ++k)
+            ASSERT_NEAR(ref[k], out[k], tolerance) << "bin " << k;
     }
 }
 
@@ -301,7 +302,8 @@ TEST_F(ArrayFIFOTest, ShiftAndRingModes) {
         {2, {1, 2, 3}, {0, 0, 0, 0}},  // unknown modes write nothing
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.fed.size() << " values");
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.mode << ", " << c.fed.size() << " values");
         ArrayFIFO::resetSharedState();
         ArrayFIFO& fifo = make(4, c.mode);
         for (float v : c.fed) push(fifo, v);

@@ -17,7 +17,9 @@ namespace {
 using namespace qf;
 using namespace qf::testing;
 
-StreamWriter constant(double v) { return StreamWriter().constFloat(v); }
+StreamWriter constant(double v) {
+    return StreamWriter().constFloat(v);
+}
 
 std::unique_ptr<Graph> load(const std::vector<uint8_t>& bytes, DisplaySettings settings = {}) {
     GraphLoader loader(bytes, settings);
@@ -47,8 +49,7 @@ TEST(GraphLoader, WiresTreeChildrenAsInputsInOrderAndNumbersItemsInPreOrder) {
     ASSERT_EQ(g->roots.size(), 2u);
     EXPECT_EQ(g->roots[0], g->item(product));
     EXPECT_EQ(g->roots[1], g->item(second));
-    EXPECT_EQ(g->item(product)->inputs(),
-              (std::vector<Operator*>{g->item(a), g->item(inner)}));
+    EXPECT_EQ(g->item(product)->inputs(), (std::vector<Operator*>{g->item(a), g->item(inner)}));
     EXPECT_FLOAT_EQ(asScalar(g->item(product))->getValue(), 30.0f);
 }
 
@@ -99,7 +100,8 @@ TEST(GraphLoader, BindingsReceiveTheDisplaySettingsAndNameTheAudioTarget) {
 TEST(GraphLoader, EmptySectionsAndNonPositiveTreeCountsReadNothingMore) {
     for (int32_t count : {0, -1, -100000}) {
         StreamWriter w;
-        w.int32(0).int32(count).int32(0).int32(0).int32(0);  // length, tree, links, timeline, bindings
+        w.int32(0).int32(count).int32(0).int32(0).int32(
+            0);  // length, tree, links, timeline, bindings
         w.patchInt32(0, static_cast<int32_t>(w.size()));
         auto g = load(w.bytes);
         EXPECT_EQ(g->nodeCount(), 0);
@@ -137,7 +139,8 @@ TEST(GraphLoader, ProgressRisesFromZeroToOneAndReachesOneOnlyWhenFinished) {
     for (int i = 0; i < 4; ++i) show.add(type::FloatOperator, constant(i));
     const auto bytes = show.build();
     std::vector<float> seen;
-    GraphLoader loader(bytes, {}, [&](const GraphLoader& l) { seen.push_back(l.loadingProgress()); });
+    GraphLoader loader(bytes, {},
+                       [&](const GraphLoader& l) { seen.push_back(l.loadingProgress()); });
     EXPECT_EQ(loader.loadingProgress(), 0.0f);
     loader.load();
     ASSERT_GE(seen.size(), 10u);
@@ -166,7 +169,8 @@ TEST(GraphLoader, LinkedParametersFollowTheirSource) {
     EXPECT_TRUE(g->item(follower)->isDirty());
     EXPECT_EQ(asScalar(g->item(follower))->getValue(), 4.0f);
     // The Sum's Vector2Int range reads the adapter: (1.25, -3) rounds to (1, -2).
-    const Vec2i range = static_cast<Vector2IntOperator*>(g->item(sum)->parameter(0))->getComponents();
+    const Vec2i range =
+        static_cast<Vector2IntOperator*>(g->item(sum)->parameter(0))->getComponents();
     EXPECT_EQ(range.x, 1);
     EXPECT_EQ(range.y, -2);
 }
@@ -198,7 +202,8 @@ std::vector<Malformed> malformedStreams() {
     {
         StreamWriter w;  // a Clamp whose second constant is cut after one byte
         w.int32(1).int32(type::Clamp).constFloat(0).byte(0).byte(1);
-        cases.push_back({"record cut short", withLength(w), 17, "stream ends while reading a Float constant"});
+        cases.push_back(
+            {"record cut short", withLength(w), 17, "stream ends while reading a Float constant"});
     }
     {
         StreamWriter w;
@@ -260,7 +265,8 @@ std::vector<Malformed> malformedStreams() {
         ShowBuilder s;
         s.add(type::Noise, StreamWriter().linked(2).constInt(0));
         s.add(type::Float4Adapter);
-        cases.push_back({"two components linked to a Float4Adapter", s.build(), 13, "expected a Float2Adapter"});
+        cases.push_back({"two components linked to a Float4Adapter", s.build(), 13,
+                         "expected a Float2Adapter"});
     }
     {
         // A Camera whose second parameter, a Vector3Float, is linked.
@@ -268,11 +274,14 @@ std::vector<Malformed> malformedStreams() {
         w.int32(1).int32(type::Camera);
         int field = 0;
         for (const FieldSpec& f : findClass(type::Camera)->fields) {
-            if (field++ == 1) w.linked(1);
-            else constantRecord(w, f.param, field);
+            if (field++ == 1)
+                w.linked(1);
+            else
+                constantRecord(w, f.param, field);
         }
         w.int32(0).int32(0).int32(0).int32(0);
-        cases.push_back({"three-component link", withLength(w), 18, "three-component parameters cannot be linked"});
+        cases.push_back({"three-component link", withLength(w), 18,
+                         "three-component parameters cannot be linked"});
     }
     {
         ShowBuilder s;
@@ -316,7 +325,9 @@ std::vector<Malformed> malformedStreams() {
         ShowBuilder s;
         const auto t = addBindingTargets(s);
         s.bindings({t[0], t[1], t[5], t[3], t[4], t[5]});
-        cases.push_back({"array bound to a setting", s.build(), 0, "the msLinear binding names item 6 (ArrayConstant), which is not a scalar"});
+        cases.push_back(
+            {"array bound to a setting", s.build(), 0,
+             "the msLinear binding names item 6 (ArrayConstant), which is not a scalar"});
     }
     {
         ShowBuilder s;
@@ -329,7 +340,8 @@ std::vector<Malformed> malformedStreams() {
         s.add(type::FloatOperator, constant(1));
         auto bytes = s.build();
         bytes.push_back(0);
-        cases.push_back({"length field disagrees with the size", bytes, 0, "the length field says"});
+        cases.push_back(
+            {"length field disagrees with the size", bytes, 0, "the length field says"});
         bytes = s.build();
         bytes.resize(bytes.size() - 1);
         cases.push_back({"stream cut in the bindings", bytes, 0, "the length field says"});
@@ -366,9 +378,18 @@ TEST(GraphLoader, EveryPrefixOfAValidStreamIsRefusedCleanly) {
     ShowBuilder show;
     show.preamble(loading);
     const auto targets = addBindingTargets(show);
-    const int32_t ramp = show.add(type::FloatOperator,
-                                  StreamWriter().animatedScalar(1, 2, {{0, 0}, {2, 4, 0.5, 0, 0, 1, 1}}));
-    show.add(type::Text, StreamWriter().constVec2i(0, 0).constColor(1, 2, 3, 4).constInt(12).string("Arial").constInt(0).constInt(0).constVec2i(0, 5).string("hello"));
+    const int32_t ramp =
+        show.add(type::FloatOperator,
+                 StreamWriter().animatedScalar(1, 2, {{0, 0}, {2, 4, 0.5, 0, 0, 1, 1}}));
+    show.add(type::Text, StreamWriter()
+                             .constVec2i(0, 0)
+                             .constColor(1, 2, 3, 4)
+                             .constInt(12)
+                             .string("Arial")
+                             .constInt(0)
+                             .constInt(0)
+                             .constVec2i(0, 5)
+                             .string("hello"));
     show.crossLink(ramp, targets[0], 0);
     show.track({{ramp, 0, 10}});
     show.bindings(targets);

@@ -40,7 +40,8 @@ TEST(Parameters, ConstantsOfEveryKindReadTheirValues) {
         EXPECT_EQ(v.consumed, 9u);
     }
     {
-        Loaded<Vector4FloatOperator> v(StreamWriter().constVec4(0.5, -8192, 8191.9990234375, 1.0 / 1024));
+        Loaded<Vector4FloatOperator> v(
+            StreamWriter().constVec4(0.5, -8192, 8191.9990234375, 1.0 / 1024));
         const Vec4 x = v.parameter.getComponents();
         EXPECT_EQ(x.x, 0.5f);
         EXPECT_EQ(x.y, -8192.0f);

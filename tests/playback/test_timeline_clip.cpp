@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/demo_context.h"
-#include "core/graph_loader.h"
 #include "core/float_operator.h"
+#include "core/graph_loader.h"
 #include "playback/timeline_clip.h"
 #include "support/schema_records.h"
 #include "support/show_builder.h"
@@ -54,8 +54,10 @@ TEST(TimelineClip, CollectsTimeSourcesPerComponentAndLocalTimesPerPath) {
     StreamWriter camera;
     int field = 0;
     for (const FieldSpec& f : findClass(type::Camera)->fields) {
-        if (field == 1) animatedRecord(camera, f.param, 0);
-        else constantRecord(camera, f.param, field);
+        if (field == 1)
+            animatedRecord(camera, f.param, 0);
+        else
+            constantRecord(camera, f.param, field);
         ++field;
     }
     const int32_t cam = show.add(type::Camera, camera);
@@ -71,7 +73,8 @@ TEST(TimelineClip, CollectsTimeSourcesPerComponentAndLocalTimesPerPath) {
 
     const TimelineClip& camClip = *g.clips[0];
     ASSERT_EQ(camClip.timeSources().count(), 3);
-    EXPECT_EQ(camClip.timeSources().pointerAt<Operator>(0), camClip.timeSources().pointerAt<Operator>(2));
+    EXPECT_EQ(camClip.timeSources().pointerAt<Operator>(0),
+              camClip.timeSources().pointerAt<Operator>(2));
     EXPECT_EQ(camClip.localTimes().count(), 0);
     const TimelineClip& productClip = *g.clips[1];
     EXPECT_EQ(productClip.localTimes().count(), 2);

@@ -60,7 +60,7 @@ TEST(Multiply, ProductOfTwoOrMoreInputsElseKeepsItsValue) {
     const Case cases[] = {
         {{2, 3, 0.5f}, 3},
         {{-2, 4}, -8},
-        {{7}, 0},   // keeps its initial 0
+        {{7}, 0},  // keeps its initial 0
         {{}, 0},
     };
     for (const Case& c : cases) {
@@ -97,11 +97,7 @@ TEST(Sub, DifferenceOfExactlyTwoInputsElseZero) {
         float expected;
     };
     const Case cases[] = {
-        {{5, 3}, 2},
-        {{3, 5}, -2},
-        {{5}, 0},
-        {{1, 2, 3}, 0},
-        {{}, 0},
+        {{5, 3}, 2}, {{3, 5}, -2}, {{5}, 0}, {{1, 2, 3}, 0}, {{}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inputs.size());
@@ -120,15 +116,13 @@ TEST(Clamp, LowerBoundFirstAndMinWithoutAnInput) {
         float expected;
     };
     const Case cases[] = {
-        {0, 1, 1.5f, 1},
-        {0, 1, -2, 0},
-        {0, 1, 0.25f, 0.25f},
-        {2, 1, 1.5f, 2},  // min above max: the lower bound wins
-        {2, 1, 0.5f, 2},
-        {0.3f, 1, std::nullopt, 0.3f},
+        {0, 1, 1.5f, 1},      {0, 1, -2, 0},
+        {0, 1, 0.25f, 0.25f}, {2, 1, 1.5f, 2},  // min above max: the lower bound wins
+        {2, 1, 0.5f, 2},      {0.3f, 1, std::nullopt, 0.3f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << " input " << c.input.value_or(kNaN));
+        SCOPED_TRACE(::testing::Message()
+                     << c.min << ".." << c.max << " input " << c.input.value_or(kNaN));
         Sources s;
         Clamp op;
         op.min().setValue(c.min);
@@ -177,12 +171,10 @@ TEST(Noise, SteppedLatticeValueMappedIntoTheRange) {
         float r0, r1, input, expected;
     };
     const Case cases[] = {
-        {0, 0, 1, 0.7f, -0.281791f},   // hashNoise2(0, 0)
-        {0, 0, 1, -0.7f, -0.281791f},  // truncated toward zero
-        {0, 0, 1, 0.0f, -0.281791f},
-        {0, 0, 1, 1.3f, -0.226373f},   // hashNoise2(0, 1)
-        {0, 2, 4, 0.5f, 2 + 2 * -0.281791f},
-        {0, 5, 5, 9.0f, 5},            // an empty range is constant
+        {0, 0, 1, 0.7f, -0.281791f},                                       // hashNoise2(0, 0)
+        {0, 0, 1, -0.7f, -0.281791f},                                      // truncated toward zero
+        {0, 0, 1, 0.0f, -0.281791f},         {0, 0, 1, 1.3f, -0.226373f},  // hashNoise2(0, 1)
+        {0, 2, 4, 0.5f, 2 + 2 * -0.281791f}, {0, 5, 5, 9.0f, 5},  // an empty range is constant
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "seed " << c.seed << " input " << c.input);
@@ -256,7 +248,8 @@ TEST(Sum, AddsTheClippedRangeInOrder) {
         {{16777216, 1, 1}, 0, 3, 16777216},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.elements.size() << " elements, [" << c.first << ", " << c.end << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << c.elements.size() << " elements, [" << c.first << ", " << c.end << ")");
         ArrayConstant array;
         feedSamples(array, c.elements);
         Sum op;
@@ -464,17 +457,11 @@ TEST(MathInterpolator, WhichRecordsTrigger) {
         bool fires;
     };
     const Case cases[] = {
-        {1, 1, true},
-        {-0.002f, 1, true},  // the size of the trigger counts, not its sign
-        {0.001f, 1, false},
-        {-0.001f, 1, false},
-        {1, 1.9f, true},     // truncated to kind 1
-        {1, -0.5f, false},   // truncated to kind 0: fires, but a stop leaves the target alone
-        {1, 9, false},
-        {1, -1, false},
-        {1, 1e30f, false},
-        {1, -1e30f, false},
-        {1, kNaN, false},
+        {1, 1, true},       {-0.002f, 1, true},  // the size of the trigger counts, not its sign
+        {0.001f, 1, false}, {-0.001f, 1, false}, {1, 1.9f, true},  // truncated to kind 1
+        {1, -0.5f, false},  // truncated to kind 0: fires, but a stop leaves the target alone
+        {1, 9, false},      {1, -1, false},      {1, 1e30f, false},
+        {1, -1e30f, false}, {1, kNaN, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "trigger " << c.trigger << ", kind " << c.kind);
@@ -535,7 +522,8 @@ TEST(MathInterpolator, ChaseAcceleratesWithTheOldVelocityAndComesToRest) {
 TEST(MathInterpolator, UnexpectedWiringResetsToZero) {
     struct Wiring {
         const char* name;
-        std::function<void(MathInterpolator&, Sources&, std::vector<std::unique_ptr<Operator>>&)> connect;
+        std::function<void(MathInterpolator&, Sources&, std::vector<std::unique_ptr<Operator>>&)>
+            connect;
     };
     auto record = [](std::vector<std::unique_ptr<Operator>>& keep, int32_t count) {
         auto* a = new ArrayConstant;

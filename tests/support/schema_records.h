@@ -12,13 +12,17 @@ namespace qf::testing {
 inline int componentCount(ParamKind kind) {
     switch (kind) {
         case ParamKind::Int:
-        case ParamKind::Float: return 1;
+        case ParamKind::Float:
+            return 1;
         case ParamKind::Vector2Float:
-        case ParamKind::Vector2Int: return 2;
+        case ParamKind::Vector2Int:
+            return 2;
         case ParamKind::Vector3Float:
-        case ParamKind::Vector3Int: return 3;
+        case ParamKind::Vector3Int:
+            return 3;
         case ParamKind::Color:
-        case ParamKind::Vector4Float: return 4;
+        case ParamKind::Vector4Float:
+            return 4;
     }
     return 1;
 }
@@ -28,16 +32,30 @@ inline void constantRecord(StreamWriter& w, ParamKind kind, int seed) {
     const double f = 0.25 * (seed % 7);
     const auto i = static_cast<int32_t>(seed % 5);
     switch (kind) {
-        case ParamKind::Float: w.constFloat(f); break;
-        case ParamKind::Int: w.constInt(i); break;
+        case ParamKind::Float:
+            w.constFloat(f);
+            break;
+        case ParamKind::Int:
+            w.constInt(i);
+            break;
         case ParamKind::Color:
             w.constColor(static_cast<uint8_t>(seed), 32, 64, 255);
             break;
-        case ParamKind::Vector2Float: w.constVec2(f, -f); break;
-        case ParamKind::Vector2Int: w.constVec2i(i, i + 1); break;
-        case ParamKind::Vector3Float: w.constVec3(f, 1, -1); break;
-        case ParamKind::Vector3Int: w.constVec3i(i, 2, 3); break;
-        case ParamKind::Vector4Float: w.constVec4(f, 0.5, 1, 0); break;
+        case ParamKind::Vector2Float:
+            w.constVec2(f, -f);
+            break;
+        case ParamKind::Vector2Int:
+            w.constVec2i(i, i + 1);
+            break;
+        case ParamKind::Vector3Float:
+            w.constVec3(f, 1, -1);
+            break;
+        case ParamKind::Vector3Int:
+            w.constVec3i(i, 2, 3);
+            break;
+        case ParamKind::Vector4Float:
+            w.constVec4(f, 0.5, 1, 0);
+            break;
     }
 }
 
@@ -58,8 +76,12 @@ inline StreamWriter schemaRecord(const ClassSpec& spec, RecordMode mode, int32_t
     int index = 0;
     for (const FieldSpec& field : spec.fields) {
         switch (field.kind) {
-            case FieldKind::Int32: w.int32(index % 2 == 0 ? 3 : 2); break;
-            case FieldKind::String: w.string("Sample " + std::to_string(index)); break;
+            case FieldKind::Int32:
+                w.int32(index % 2 == 0 ? 3 : 2);
+                break;
+            case FieldKind::String:
+                w.string("Sample " + std::to_string(index));
+                break;
             case FieldKind::PixelBlock:
                 for (int b = 0; b < 3 * 2 * 4; ++b) w.byte(static_cast<uint8_t>(b * 10));
                 break;
@@ -67,10 +89,18 @@ inline StreamWriter schemaRecord(const ClassSpec& spec, RecordMode mode, int32_t
                 RecordMode m = mode;
                 if (m == RecordMode::Mixed) m = static_cast<RecordMode>(index % 4);
                 switch (m) {
-                    case RecordMode::Constant: constantRecord(w, field.param, index); break;
-                    case RecordMode::Animated: animatedRecord(w, field.param, index); break;
-                    case RecordMode::Linked: w.linked(linkItem); break;
-                    default: w.byte(3); break;
+                    case RecordMode::Constant:
+                        constantRecord(w, field.param, index);
+                        break;
+                    case RecordMode::Animated:
+                        animatedRecord(w, field.param, index);
+                        break;
+                    case RecordMode::Linked:
+                        w.linked(linkItem);
+                        break;
+                    default:
+                        w.byte(3);
+                        break;
                 }
                 break;
             }

@@ -27,8 +27,10 @@ public:
         assert(parent == 0 || !open_.empty());
         nodes_.push_back({typeId, payload.bytes, parent, {}});
         const auto item = static_cast<int32_t>(nodes_.size());
-        if (parent != 0) nodes_[static_cast<size_t>(parent - 1)].children.push_back(item);
-        else roots_.push_back(item);
+        if (parent != 0)
+            nodes_[static_cast<size_t>(parent - 1)].children.push_back(item);
+        else
+            roots_.push_back(item);
         open_.push_back(item);
         return item;
     }
@@ -56,7 +58,8 @@ public:
         w.int32(0).append(treeAndLinks());
         for (const auto& clips : tracks_) {
             w.int32(static_cast<int32_t>(clips.size()));
-            for (const auto& c : clips) w.int32(c.item).fixed(c.start).fixed(c.end).fixed(c.offset).fixed(c.scale);
+            for (const auto& c : clips)
+                w.int32(c.item).fixed(c.start).fixed(c.end).fixed(c.offset).fixed(c.scale);
         }
         w.int32(0);
         w.int32(static_cast<int32_t>(bindings_.size()));
@@ -94,10 +97,10 @@ private:
 // Type ids used by tests.
 namespace type {
 constexpr int32_t Float2Adapter = 10, Noise = 11, Multiply = 12, LocalTime = 13, FloatOperator = 14,
-                  Text = 17, Canvas = 18, Blur = 26, Rect = 27, Camera = 29,
-                  ExternalBitmapRAW = 50, Float4Adapter = 51, Sub = 52, Sum = 53, ArrayFFT = 54,
-                  ArrayConstant = 55, ArrayFIFO = 56, Clamp = 60, SwitchFloat = 61,
-                  MathInterpolator = 75, Threshold = 76, ArrayInterpolationTrigger = 77;
+                  Text = 17, Canvas = 18, Blur = 26, Rect = 27, Camera = 29, ExternalBitmapRAW = 50,
+                  Float4Adapter = 51, Sub = 52, Sum = 53, ArrayFFT = 54, ArrayConstant = 55,
+                  ArrayFIFO = 56, Clamp = 60, SwitchFloat = 61, MathInterpolator = 75,
+                  Threshold = 76, ArrayInterpolationTrigger = 77;
 }
 
 }  // namespace qf::testing

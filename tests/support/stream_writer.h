@@ -17,7 +17,7 @@ struct KeySpec {
     double tension = 0;
     double continuity = 0;
     double bias = 0;
-    uint8_t inType = 0;   // 0 linear, 1 smooth, 2 step, 3 eased
+    uint8_t inType = 0;  // 0 linear, 1 smooth, 2 step, 3 eased
     uint8_t outType = 0;
 };
 
@@ -67,7 +67,9 @@ public:
     }
     StreamWriter& constVec2(double x, double y) { return byte(0).fixed(x).fixed(y); }
     StreamWriter& constVec2i(int32_t x, int32_t y) { return byte(0).int32(x).int32(y); }
-    StreamWriter& constVec3(double x, double y, double z) { return byte(0).fixed(x).fixed(y).fixed(z); }
+    StreamWriter& constVec3(double x, double y, double z) {
+        return byte(0).fixed(x).fixed(y).fixed(z);
+    }
     StreamWriter& constVec3i(int32_t x, int32_t y, int32_t z) {
         return byte(0).int32(x).int32(y).int32(z);
     }

@@ -48,7 +48,8 @@ protected:
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
@@ -100,8 +101,8 @@ TEST_F(QuillfenCli, EvalPrintsScalarsAndArraysAtADemoTime) {
         nlohmann::json expected;
     } cases[] = {
         {"--item 1", "value", 1.5},
-        {"--item 4 --time 1", "value", 1.0},   // no clip active: the demo time
-        {"--item 4 --time 3", "value", 7.5},   // clip active: (3 - 2) / 2 + 7
+        {"--item 4 --time 1", "value", 1.0},  // no clip active: the demo time
+        {"--item 4 --time 3", "value", 7.5},  // clip active: (3 - 2) / 2 + 7
         {"--item 5", "elements", {2.5, 2.5, 2.5}},
     };
     for (const Case& c : cases) {

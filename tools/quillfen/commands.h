@@ -13,7 +13,7 @@ int runInspect(const InspectOptions& options);
 struct EvalOptions {
     std::string stream;  // empty: the embedded stream
     int item = 0;
-    float time = 0.0f;   // demo seconds
+    float time = 0.0f;  // demo seconds
     bool json = false;
 };
 int runEval(const EvalOptions& options);

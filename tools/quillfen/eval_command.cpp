@@ -49,8 +49,11 @@ int runEval(const EvalOptions& options) {
     if (FloatOperator* scalar = asScalar(op)) {
         const float value = scalar->getValue();
         result["value"] = number(value);
-        if (options.json) std::printf("%s\n", result.dump().c_str());
-        else std::printf("item %d (%s) at %g s: %.9g\n", options.item, spec->name, options.time, value);
+        if (options.json)
+            std::printf("%s\n", result.dump().c_str());
+        else
+            std::printf("item %d (%s) at %g s: %.9g\n", options.item, spec->name, options.time,
+                        value);
         return 0;
     }
     if (auto* array = dynamic_cast<ArrayOperator*>(op)) {

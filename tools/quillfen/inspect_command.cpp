@@ -64,10 +64,11 @@ void printText(const nlohmann::json& d) {
                 d["stream"].get<std::string>().c_str(), d["size"].get<size_t>(),
                 d["lengthField"].get<int>(), d["bytesRead"].get<long long>());
     std::printf("loading-screen graph: %d nodes\n", d["loadingScreenNodes"].get<int>());
-    std::printf("nodes %d, roots %zu, cross links %d, tracks %zu, clips %d, bindings %d, curves %d\n",
-                d["nodes"].get<int>(), d["roots"].get<size_t>(), d["crossLinks"].get<int>(),
-                d["tracks"].get<size_t>(), d["clips"].get<int>(), d["bindings"].get<int>(),
-                d["curves"].get<int>());
+    std::printf(
+        "nodes %d, roots %zu, cross links %d, tracks %zu, clips %d, bindings %d, curves %d\n",
+        d["nodes"].get<int>(), d["roots"].get<size_t>(), d["crossLinks"].get<int>(),
+        d["tracks"].get<size_t>(), d["clips"].get<int>(), d["bindings"].get<int>(),
+        d["curves"].get<int>());
     std::printf("classes:\n");
     for (const auto& [name, count] : d["classes"].items()) {
         std::printf("  %-28s %5d\n", name.c_str(), count.get<int>());
@@ -91,8 +92,10 @@ int runInspect(const InspectOptions& options) {
     const StreamSource source = openStream(options.stream);
     const auto graph = loadStream(source, /*precalculate=*/false);
     const nlohmann::json description = describe(source, *graph);
-    if (options.json) std::printf("%s\n", description.dump(2).c_str());
-    else printText(description);
+    if (options.json)
+        std::printf("%s\n", description.dump(2).c_str());
+    else
+        printText(description);
     return 0;
 }
 

@@ -14,8 +14,10 @@ namespace qf::cli {
 inline std::unique_ptr<Graph> loadStream(const StreamSource& source, bool precalculate) {
     try {
         GraphLoader loader(source.bytes, DisplaySettings{});
-        if (precalculate) loader.load();
-        else loader.readStream();
+        if (precalculate)
+            loader.load();
+        else
+            loader.readStream();
         return loader.release();
     } catch (const StreamError& e) {
         throw CommandError(source.label + ": " + e.what());

@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
 
     qf::cli::InspectOptions inspect;
     auto* inspectCmd = app.add_subcommand(
-        "inspect", "Summarise a stream: counts, classes, timeline (the embedded stream by default)");
-    inspectCmd->add_option("STREAM", inspect.stream, "content stream file")->check(CLI::ExistingFile);
+        "inspect",
+        "Summarise a stream: counts, classes, timeline (the embedded stream by default)");
+    inspectCmd->add_option("STREAM", inspect.stream, "content stream file")
+        ->check(CLI::ExistingFile);
     inspectCmd->add_flag("--json", inspect.json, "print one JSON object");
 
     qf::cli::EvalOptions eval;

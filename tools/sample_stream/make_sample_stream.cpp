@@ -24,16 +24,17 @@ bool writeFile(const std::string& path, const std::string& content) {
 int main(int argc, char** argv) {
     std::string cppPath, binPath;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--cpp")) cppPath = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--bin")) binPath = argv[i + 1];
+        if (!std::strcmp(argv[i], "--cpp"))
+            cppPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--bin"))
+            binPath = argv[i + 1];
     }
     if (cppPath.empty() && binPath.empty()) {
         std::fprintf(stderr, "usage: make_sample_stream [--cpp FILE.cpp] [--bin FILE.qfs]\n");
         return 2;
     }
     const auto bytes = qf::buildSampleShow();
-    if (!binPath.empty() &&
-        !writeFile(binPath, std::string(bytes.begin(), bytes.end()))) {
+    if (!binPath.empty() && !writeFile(binPath, std::string(bytes.begin(), bytes.end()))) {
         std::fprintf(stderr, "make_sample_stream: cannot write %s\n", binPath.c_str());
         return 1;
     }

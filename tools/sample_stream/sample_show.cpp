@@ -12,7 +12,9 @@ namespace type = testing::type;
 
 namespace {
 
-StreamWriter constFloat(double v) { return StreamWriter().constFloat(v); }
+StreamWriter constFloat(double v) {
+    return StreamWriter().constFloat(v);
+}
 
 StreamWriter placeholder(int32_t typeId, RecordMode mode = RecordMode::Constant) {
     return testing::schemaRecord(*findClass(typeId), mode);
@@ -67,14 +69,16 @@ std::vector<uint8_t> buildSampleShow() {
 
     // A position from two scalars, one animated, one switched.
     const int32_t position = show.add(type::Float2Adapter);
-    show.add(type::FloatOperator,
-             StreamWriter().animatedScalar(3, 2, {{0, 0, 0, 0, 0, 1, 1}, {4, 128, 0.5, 0, 0, 3, 3}}),
-             position);
+    show.add(
+        type::FloatOperator,
+        StreamWriter().animatedScalar(3, 2, {{0, 0, 0, 0, 0, 1, 1}, {4, 128, 0.5, 0, 0, 3, 3}}),
+        position);
     const int32_t choice = show.add(type::SwitchFloat, StreamWriter().constInt(1), position);
     show.add(type::FloatOperator, constFloat(5), choice);
     show.add(type::FloatOperator, constFloat(7), choice);
-    const int32_t box = show.add(
-        type::Rect, StreamWriter().linked(position).constVec2i(64, 32).constColor(200, 40, 40, 255));
+    const int32_t box =
+        show.add(type::Rect,
+                 StreamWriter().linked(position).constVec2i(64, 32).constColor(200, 40, 40, 255));
     show.add(type::Canvas, StreamWriter().int32(256).int32(256).constColor(0, 0, 0, 0), box);
 
     show.add(type::Text, placeholder(type::Text));
@@ -91,9 +95,9 @@ std::vector<uint8_t> buildSampleShow() {
     show.crossLink(history, level, 0);
 
     // A triggered interpolator driven by the local clock.
-    const int32_t trigger = show.add(
-        type::ArrayInterpolationTrigger,
-        StreamWriter().constInt(1).constVec4(10, 0, 0, 0).constVec4(0, 0, 0, 0));
+    const int32_t trigger =
+        show.add(type::ArrayInterpolationTrigger,
+                 StreamWriter().constInt(1).constVec4(10, 0, 0, 0).constVec4(0, 0, 0, 0));
     show.add(type::FloatOperator, constFloat(1), trigger);
     const int32_t chase = show.add(type::MathInterpolator);
     show.crossLink(chase, trigger, 0);
