@@ -1,65 +1,27 @@
 #include "core/operator_factory.h"
 
-#include "array/array_constant.h"
-#include "array/array_fft.h"
-#include "array/array_fifo.h"
-#include "array/array_interpolation_trigger.h"
-#include "core/float_operator.h"
+#include "core/family_factories.h"
+#include "core/operator.h"
 #include "core/operator_schema.h"
 #include "core/placeholder_operator.h"
-#include "scalar/clamp.h"
-#include "scalar/float_adapters.h"
-#include "scalar/local_time.h"
-#include "scalar/math_interpolator.h"
-#include "scalar/multiply.h"
-#include "scalar/noise.h"
-#include "scalar/sub.h"
-#include "scalar/sum.h"
-#include "scalar/switch_float.h"
-#include "scalar/threshold.h"
 
 namespace qf {
 
 std::unique_ptr<Operator> createOperator(int32_t typeId) {
-    switch (typeId) {
-        case 10:
-            return std::make_unique<Float2Adapter>();
-        case 11:
-            return std::make_unique<Noise>();
-        case 12:
-            return std::make_unique<Multiply>();
-        case 13:
-            return std::make_unique<LocalTime>();
-        case 14:
-            return std::make_unique<FloatOperator>();
-        case 51:
-            return std::make_unique<Float4Adapter>();
-        case 52:
-            return std::make_unique<Sub>();
-        case 53:
-            return std::make_unique<Sum>();
-        case 54:
-            return std::make_unique<ArrayFFT>();
-        case 55:
-            return std::make_unique<ArrayConstant>();
-        case 56:
-            return std::make_unique<ArrayFIFO>();
-        case 60:
-            return std::make_unique<Clamp>();
-        case 61:
-            return std::make_unique<SwitchFloat>();
-        case 75:
-            return std::make_unique<MathInterpolator>();
-        case 76:
-            return std::make_unique<Threshold>();
-        case 77:
-            return std::make_unique<ArrayInterpolationTrigger>();
-        default:
-            break;
-    }
     const ClassSpec* spec = findClass(typeId);
     if (!spec) return nullptr;
-    return std::make_unique<PlaceholderOperator>(*spec);
+    std::unique_ptr<Operator> op;
+    switch (spec->family) {
+        case Family::Scalar: op = createScalarOperator(typeId); break;
+        case Family::Array: op = createArrayOperator(typeId); break;
+        case Family::Bitmap: op = createBitmapOperator(typeId); break;
+        case Family::Mesh: op = createMeshOperator(typeId); break;
+        case Family::Spline: op = createSplineOperator(typeId); break;
+        case Family::Scene:
+        case Family::Render: break;  // drawn with GL: not built yet
+    }
+    if (!op) op = std::make_unique<PlaceholderOperator>(*spec);
+    return op;
 }
 
 }  // namespace qf

@@ -15,6 +15,8 @@ struct EvalOptions {
     int item = 0;
     float time = 0.0f;  // demo seconds
     bool json = false;
+    std::string out;      // output file of families that write one (PNG, OBJ)
+    std::string samples;  // "A:B:N": N spline parameters from A to B
 };
 int runEval(const EvalOptions& options);
 

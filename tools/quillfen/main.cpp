@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     evalCmd->add_option("--time", eval.time, "demo time in seconds")->capture_default_str();
     evalCmd->add_flag("--json", eval.json, "print one JSON object");
+    evalCmd->add_option("--out", eval.out,
+                        "write the result to this file (bitmaps: PNG, meshes: OBJ)");
+    evalCmd->add_option("--t", eval.samples, "spline sampling A:B:N (N parameters from A to B)");
 
     CLI11_PARSE(app, argc, argv);
 

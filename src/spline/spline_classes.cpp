@@ -1,0 +1,12 @@
+#include "core/family_factories.h"
+#include "core/operator.h"
+
+namespace qf {
+
+std::unique_ptr<Operator> createSplineOperator(int32_t typeId) {
+    switch (typeId) {
+        default: return nullptr;  // not built yet: the factory uses placeholders
+    }
+}
+
+}  // namespace qf
