@@ -1,0 +1,24 @@
+#pragma once
+
+#include "bitmap/bitmap_operator.h"
+#include "core/vector_parameters.h"
+
+namespace qf {
+
+// Levels and gamma per channel: inLow..inHigh is stretched to 0..255, bent by the gamma curve
+// and mapped to outLow..outHigh.
+class AdjustLevel2D : public BitmapOperator {
+public:
+    AdjustLevel2D() : BitmapOperator(256, 256) {}
+    int32_t getType() const override { return 46; }
+    void process() override;
+
+private:
+    ColorOperator* inLow_ = addParameter<ColorOperator>();
+    ColorOperator* inHigh_ = addParameter<ColorOperator>();
+    ColorOperator* gamma_ = addParameter<ColorOperator>();  // per-channel exponent, 128 linear
+    ColorOperator* outLow_ = addParameter<ColorOperator>();
+    ColorOperator* outHigh_ = addParameter<ColorOperator>();
+};
+
+}  // namespace qf

@@ -1,0 +1,54 @@
+#include "bitmap/bitmap_operator.h"
+
+#include <algorithm>
+
+#include "base/constants.h"
+
+namespace qf {
+
+void BitmapOperator::process() {
+    resizeToSource();
+    buffer_.fill(OPAQUE_BLACK);
+    clearDirty();
+}
+
+void BitmapOperator::invalidate() {
+    resizeToSource();
+    Operator::invalidate();
+}
+
+void BitmapOperator::resizeToSource() {
+    const BitmapOperator* source = inputCount() > 0 ? asBitmap(input(0)) : nullptr;
+    buffer_.resize(source ? source->buffer_.size() : DEFAULT_BITMAP_SIZE);
+}
+
+BitmapOperator* BitmapOperator::pullInput(int32_t i) {
+    if (i < 0 || i >= inputCount()) return nullptr;
+    BitmapOperator* source = asBitmap(input(i));
+    if (source && source->isDirty()) source->process();
+    return source;
+}
+
+int32_t BitmapOperator::bitmapInputCount() const {
+    int32_t n = 0;
+    while (n < inputCount() && asBitmap(input(n))) ++n;
+    return n;
+}
+
+bool BitmapOperator::startOverInput() {
+    const BitmapOperator* source = pullInput(0);
+    resizeToSource();
+    if (!source) {
+        buffer_.fill(TRANSPARENT_BLACK);
+        return false;
+    }
+    // The source was sized on its own invalidate and computed just now: the sizes agree.
+    std::ranges::copy(source->buffer_.pixels(), buffer_.pixels().begin());
+    return true;
+}
+
+BitmapOperator* asBitmap(Operator* op) {
+    return dynamic_cast<BitmapOperator*>(op);
+}
+
+}  // namespace qf

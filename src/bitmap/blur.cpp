@@ -1,0 +1,222 @@
+#include "bitmap/blur.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/scalar_math.h"
+#include "bitmap/bitmap_math.h"
+#include "bitmap/row_parallel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// [SECTION] kernel and output conversion
+// [SECTION] one pass over rows (horizontal) or columns (vertical)
+// [SECTION] process
+
+namespace qf {
+
+using namespace bitmap;
+
+namespace {
+
+// Four channels of one pixel, accumulated together: each lane adds in the same order as a
+// lone channel would, so the sums are those of the per-channel loop.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes toLanes(Color c) {
+    return Lanes{float(c.r), float(c.g), float(c.b), float(c.a)};
+}
+
+struct Pass {
+    const float* weights;  // 2 * radius + 1
+    int32_t radius;
+    bool wrap;
+    float strength;
+};
+
+// 1 / sum, times strength / 16, rounded to float.
+float gain(float weightSum, float strength) {
+    const float inverse = 1.0f / weightSum;
+    return static_cast<float>(double(inverse) * strength * 0.0625);
+}
+
+// float(sum * factor), 255 above 255, truncated; the low 8 bits are stored.
+Color toPixel(Lanes sum, float factor) {
+    Lanes v = sum * factor;
+#if defined(__SSE2__)
+    __m128 m = _mm_loadu_ps(reinterpret_cast<const float*>(&v));
+    // Lanes above 255 become 255; NaN lanes stay NaN (the comparison is false for them).
+    const __m128 above = _mm_cmpgt_ps(m, _mm_set1_ps(255.0f));
+    m = _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(255.0f)), _mm_andnot_ps(above, m));
+    // Truncation gives INT32_MIN for NaN and out-of-range lanes, as truncToInt does.
+    alignas(16) int32_t q[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(m));
+    return {lowByte(q[0]), lowByte(q[1]), lowByte(q[2]), lowByte(q[3])};
+#else
+    auto one = [](float x) { return lowByte(truncToInt(x > 255.0f ? 255.0f : x)); };
+    return {one(v[0]), one(v[1]), one(v[2]), one(v[3])};
+#endif
+}
+
+// One output pixel from the samples at = source positions lo..hi (before masking), by the
+// direct rule: used at the clipped edges.
+template <class Sample>
+Color edgePixel(const Pass& pass, int32_t center, int32_t extent, Sample sample) {
+    int32_t lo = center - pass.radius, k0 = 0;
+    if (lo < 0 && !pass.wrap) {
+        k0 = -lo;
+        lo = 0;
+    }
+    int32_t hi = center + pass.radius;
+    if (hi >= extent && !pass.wrap) hi = extent - 1;
+    float weightSum = 0.0f;
+    Lanes sum{0, 0, 0, 0};
+    for (int32_t i = lo; i <= hi; ++i) {
+        const float w = pass.weights[k0 + i - lo];
+        weightSum += w;
+        sum += w * toLanes(sample(i & (extent - 1)));
+    }
+    return toPixel(sum, gain(weightSum, pass.strength));
+}
+
+// Whether output position c along an axis of the given extent needs the clipped rule.
+bool clipped(const Pass& pass, int32_t c, int32_t extent) {
+    return !pass.wrap && (c - pass.radius < 0 || c + pass.radius >= extent);
+}
+
+float fullWeightSum(const Pass& pass) {
+    float s = 0.0f;
+    for (int32_t k = 0; k <= 2 * pass.radius; ++k) s += pass.weights[k];
+    return s;
+}
+
+void horizontalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, int32_t y0,
+                    int32_t y1) {
+    const int32_t width = src.width(), r = pass.radius, taps = 2 * r + 1;
+    const float fullGain = gain(fullWeightSum(pass), pass.strength);
+    // The row with r samples of margin on both sides, each taken at (i AND (W - 1)).
+    std::vector<Lanes> padded(static_cast<size_t>(width + 2 * r));
+    std::vector<Lanes> sums(static_cast<size_t>(width));
+    for (int32_t y = y0; y < y1; ++y) {
+        const Color* in = src.row(y);
+        Color* out = dst.row(y);
+        for (int32_t j = 0; j < width + 2 * r; ++j) {
+            padded[static_cast<size_t>(j)] = toLanes(in[(j - r) & (width - 1)]);
+        }
+        std::fill(sums.begin(), sums.end(), Lanes{0, 0, 0, 0});
+        // Tap by tap over the whole row: every pixel still adds its samples in kernel order.
+        for (int32_t k = 0; k < taps; ++k) {
+            const float w = pass.weights[k];
+            const Lanes* p = padded.data() + k;
+            Lanes* s = sums.data();
+            for (int32_t x = 0; x < width; ++x) s[x] += w * p[x];
+        }
+        for (int32_t x = 0; x < width; ++x) {
+            if (clipped(pass, x, width)) {
+                out[x] = edgePixel(pass, x, width, [in](int32_t i) { return in[i]; });
+            } else {
+                out[x] = toPixel(sums[static_cast<size_t>(x)], fullGain);
+            }
+        }
+    }
+}
+
+void verticalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, int32_t y0,
+                  int32_t y1) {
+    const int32_t width = src.width(), height = src.height(), r = pass.radius;
+    std::vector<Lanes> sums(static_cast<size_t>(width));
+    for (int32_t y = y0; y < y1; ++y) {
+        // The rows used, their weights and the weight sum are the same for the whole row.
+        int32_t lo = y - r, k0 = 0;
+        if (lo < 0 && !pass.wrap) {
+            k0 = -lo;
+            lo = 0;
+        }
+        int32_t hi = y + r;
+        if (hi >= height && !pass.wrap) hi = height - 1;
+        float weightSum = 0.0f;
+        std::fill(sums.begin(), sums.end(), Lanes{0, 0, 0, 0});
+        for (int32_t i = lo; i <= hi; ++i) {
+            const float w = pass.weights[k0 + i - lo];
+            weightSum += w;
+            const Color* in = src.row(i & (height - 1));
+            Lanes* s = sums.data();
+            for (int32_t x = 0; x < width; ++x) s[x] += w * toLanes(in[x]);
+        }
+        const float factor = gain(weightSum, pass.strength);
+        Color* out = dst.row(y);
+        for (int32_t x = 0; x < width; ++x) out[x] = toPixel(sums[static_cast<size_t>(x)], factor);
+    }
+}
+
+}  // namespace
+
+std::vector<float> blurKernel(int32_t kernel, int32_t radius) {
+    const int32_t taps = 2 * radius + 1;
+    std::vector<float> w(static_cast<size_t>(std::max(taps, 0)), 1.0f);
+    if (kernel == 1) {
+        for (int32_t i = 0; i < taps; ++i) {
+            w[static_cast<size_t>(i)] = static_cast<float>(i < radius    ? i + 1
+                                                           : i == radius ? radius + 1
+                                                                         : 2 * radius - i + 1);
+        }
+    } else if (kernel == 2) {
+        const float sigma = static_cast<float>(radius) / 3.0f;
+        const float norm = sigma * std::sqrt(2.0f * PI);
+        for (int32_t i = 0; i < taps; ++i) {
+            const auto d = static_cast<float>((i - radius) * (i - radius));
+            w[static_cast<size_t>(i)] = std::exp(-d / (2.0f * sigma * sigma)) / norm;
+        }
+    }
+    return w;
+}
+
+void Blur::process() {
+    BitmapOperator* source = pullInput(0);
+    if (!source) {
+        BitmapOperator::process();
+        return;
+    }
+    resizeToSource();
+    const int32_t kernel = kernel_->getValue(), direction = direction_->getValue();
+    const int32_t radius = std::min(radius_->getValue(), kMaxRadius);
+    const bool wrap = wrap_->getValue() != 0;
+    const auto strength = static_cast<float>(strength_->getValue());
+    if (intermediate_.size() != buffer_.size()) intermediate_.resize(buffer_.size());
+
+    const PixelBuffer& in = source->readPixelBuffer();
+    const int32_t width = buffer_.width(), height = buffer_.height();
+    if (width == 0 || height == 0 || direction < 0 || direction > 2) {
+        clearDirty();
+        return;
+    }
+    if (radius < 0) {
+        // No weights: every sum is 0 / 0.
+        buffer_.fill({0, 0, 0, 0});
+        clearDirty();
+        return;
+    }
+    const std::vector<float> weights = blurKernel(kernel, radius);
+    const Pass pass{weights.data(), radius, wrap, strength};
+    auto horizontal = [&](const PixelBuffer& from, PixelBuffer& to) {
+        parallelRows(height, width * (2 * radius + 1),
+                     [&](int32_t y0, int32_t y1) { horizontalRows(from, to, pass, y0, y1); });
+    };
+    auto vertical = [&](const PixelBuffer& from, PixelBuffer& to) {
+        parallelRows(height, width * (2 * radius + 1),
+                     [&](int32_t y0, int32_t y1) { verticalRows(from, to, pass, y0, y1); });
+    };
+    if (direction == 0) {
+        horizontal(in, buffer_);
+    } else if (direction == 1) {
+        vertical(in, buffer_);
+    } else {
+        horizontal(in, intermediate_);
+        vertical(intermediate_, buffer_);
+    }
+    clearDirty();
+}
+
+}  // namespace qf

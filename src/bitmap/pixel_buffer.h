@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/color.h"
+#include "base/vector.h"
+
+namespace qf {
+
+// Largest width or height of any bitmap (pixels). Sizes in a stream above it are refused, so
+// a hostile stream cannot allocate more than 4096 x 4096 x 4 bytes (64 MB) for one image.
+inline constexpr int32_t kMaxBitmapSide = 4096;
+
+// An 8-bit RGBA image: row-major, row 0 on top, pixel (x, y) at y * width + x; each pixel is
+// the bytes r, g, b, a (what GL_RGBA / GL_UNSIGNED_BYTE reads).
+class PixelBuffer {
+public:
+    // Every pixel transparent black (0, 0, 0, 0).
+    PixelBuffer(int32_t width, int32_t height);
+
+    // Same size: nothing happens and the pixels stay. Otherwise the old pixels are dropped and
+    // every new pixel is opaque black. Sides are taken in 0..kMaxBitmapSide (a negative side
+    // gives an image without storage).
+    void resize(Vec2i size);
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    Vec2i size() const { return {width_, height_}; }
+    bool empty() const { return pixels_.empty(); }
+
+    Color* data() { return pixels_.data(); }
+    const Color* data() const { return pixels_.data(); }
+    std::span<Color> pixels() { return pixels_; }
+    std::span<const Color> pixels() const { return pixels_; }
+    Color* row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const Color* row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    Color& at(int32_t x, int32_t y) { return row(y)[x]; }
+    const Color& at(int32_t x, int32_t y) const { return row(y)[x]; }
+
+    void fill(Color c);
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<Color> pixels_;
+};
+
+}  // namespace qf

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bitmap/bitmap_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+
+namespace qf {
+
+// Rotates, zooms and shifts the input about a centre, with bilinear filtering; the image wraps
+// around its edges.
+class Transform2D : public BitmapOperator {
+public:
+    Transform2D() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
+    int32_t getType() const override { return 48; }
+    void process() override;
+
+private:
+    Vector2IntOperator* offset_ = addParameter<Vector2IntOperator>();  // 1/256 of the size
+    IntOperator* rotation_ = addParameter<IntOperator>();              // 255 = a full turn
+    // Per axis: 256 keeps the size, 0 enlarges 32 times, 512 shrinks 32 times.
+    Vector2IntOperator* zoom_ = addParameter<Vector2IntOperator>();
+    Vector2IntOperator* center_ = addParameter<Vector2IntOperator>();  // 1/256 of the size
+};
+
+}  // namespace qf
