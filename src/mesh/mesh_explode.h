@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "mesh/mesh_operator.h"
+
+namespace qf {
+
+// Pushes every triangle and quad of its input away from center, along the direction from
+// center to the face's centroid, by baseDistance plus a pseudo-random amount that depends on
+// the seed and the face's position. Points and lines stay where the input has them; normals
+// are not changed.
+class MeshExplode : public MeshOperator {
+public:
+    int32_t getType() const override { return 63; }
+    void process() override;
+
+    IntOperator& seed() { return *seed_; }
+    FloatOperator& amount() { return *amount_; }
+    Vector3FloatOperator& center() { return *center_; }
+    FloatOperator& baseDistance() { return *baseDistance_; }
+
+private:
+    IntOperator* seed_ = addParameter<IntOperator>();
+    FloatOperator* amount_ = addParameter<FloatOperator>();  // times the noise sum (in -3..3)
+    FloatOperator* unused_ = addParameter<FloatOperator>();  // loaded, read by nothing
+    Vector3FloatOperator* center_ = addParameter<Vector3FloatOperator>();
+    FloatOperator* baseDistance_ = addParameter<FloatOperator>();
+};
+
+}  // namespace qf

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/int_operator.h"
+#include "mesh/mesh_operator.h"
+
+namespace qf {
+
+// A copy of its input whose triangle and quad corners get averaged normals: corners within
+// 0.001 of each other share the face normals that meet at less than the crease angle.
+// Coincident corners are found with a point tree (a box query per unvisited corner), never by
+// comparing all pairs.
+class MeshSmoothNormals : public MeshOperator {
+public:
+    int32_t getType() const override { return 65; }
+    void process() override;
+
+    IntOperator& creaseAngle() { return *creaseAngle_; }
+    float creaseRadians() const { return creaseRadians_; }
+
+    // Work allowed per corner (box-query results plus normal comparisons), on top of a fixed
+    // allowance for small meshes. Only a degenerate mesh, one shrunk so far that thousands of
+    // corners fall within 0.001 of each other, reaches it; the clusters past the budget keep
+    // their face normals instead of costing quadratic time.
+    static constexpr int64_t kWorkPerCorner = 256;
+    static constexpr int64_t kWorkAllowance = int64_t{1} << 24;
+
+private:
+    IntOperator* creaseAngle_ = addParameter<IntOperator>();  // degrees
+    float creaseRadians_ = 0.0f;
+};
+
+}  // namespace qf

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/vector_parameters.h"
+#include "mesh/mesh_operator.h"
+
+namespace qf {
+
+// Its input's mesh under a model matrix: scaled and rotated about pivot, then translated.
+// Normals take the same matrix without its translation and are not renormalised, so a scale
+// of 2 doubles their length.
+class MeshTransform : public MeshOperator {
+public:
+    int32_t getType() const override { return 64; }
+    void process() override;
+
+    Vector3FloatOperator& translation() { return *translation_; }
+    Vector3FloatOperator& rotation() { return *rotation_; }
+    Vector3FloatOperator& scale() { return *scale_; }
+    Vector3FloatOperator& pivot() { return *pivot_; }
+
+private:
+    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();  // Euler, radians
+    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* pivot_ = addParameter<Vector3FloatOperator>();
+};
+
+}  // namespace qf

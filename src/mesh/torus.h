@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/vector_parameters.h"
+#include "mesh/mesh_operator.h"
+
+namespace qf {
+
+// A ring of quads around the z axis: sx quads around the ring, sy around the tube. Sweeps and
+// start angles (degrees) cut it open; with full sweeps it closes up to the rounding of 3.1416.
+class Torus : public MeshOperator {
+public:
+    int32_t getType() const override { return 66; }
+    void process() override;
+
+    Vector2IntOperator& segments() { return *segments_; }
+    Vector2FloatOperator& radii() { return *radii_; }
+    Vector2FloatOperator& sweep() { return *sweep_; }
+    Vector2FloatOperator& startAngle() { return *startAngle_; }
+
+private:
+    Vector2IntOperator* segments_ = addParameter<Vector2IntOperator>();   // quads: ring, tube
+    Vector2FloatOperator* radii_ = addParameter<Vector2FloatOperator>();  // ring R, tube r
+    Vector2FloatOperator* sweep_ = addParameter<Vector2FloatOperator>();  // degrees: ring, tube
+    Vector2FloatOperator* startAngle_ = addParameter<Vector2FloatOperator>();  // degrees
+};
+
+}  // namespace qf

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "spline/spline_operator.h"
+
+namespace qf {
+
+// A B-spline through pseudo-random control points laid out along an axis, on the uniform knot
+// vector knotOffset, knotOffset + 1, ... The basis sums to 1 for
+// knotOffset + order - 1 <= t < knotOffset + pointCount and fades to (0, 0, 0) outside.
+class SplineNoise : public SplineOperator {
+public:
+    SplineNoise() { controlPoints_.reserve(12); }
+    int32_t getType() const override { return 39; }
+    void process() override;
+    Vec3 evaluate(float t) override;
+
+    IntOperator& order() { return *order_; }
+    FloatOperator& knotOffset() { return *knotOffset_; }
+    Vector3FloatOperator& direction() { return *direction_; }
+    FloatOperator& spacing() { return *spacing_; }
+    Vector3FloatOperator& amplitude() { return *amplitude_; }
+    IntOperator& seed() { return *seed_; }
+    IntOperator& pointCount() { return *pointCount_; }
+
+    const std::vector<Vec3>& controlPoints() const { return controlPoints_; }
+    const std::vector<float>& knots() const { return knots_; }
+
+private:
+    // Order below 1 gives no curve; above kMaxSplineOrder it is clamped.
+    IntOperator* order_ = addParameter<IntOperator>();
+    FloatOperator* knotOffset_ = addParameter<FloatOperator>();               // value of knot 0
+    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>();  // normalised
+    FloatOperator* spacing_ = addParameter<FloatOperator>();  // between control points
+    Vector3FloatOperator* amplitude_ = addParameter<Vector3FloatOperator>();  // per axis
+    IntOperator* seed_ = addParameter<IntOperator>();
+    IntOperator* pointCount_ = addParameter<IntOperator>();  // 0..kMaxSplinePoints
+
+    std::vector<Vec3> controlPoints_;
+    std::vector<float> knots_;  // pointCount + 2 * order values, spacing 1
+    int32_t builtOrder_ = 0;    // the clamped order the knots were built for; 0: no curve
+};
+
+}  // namespace qf

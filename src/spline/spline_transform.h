@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/matrix4.h"
+#include "core/vector_parameters.h"
+#include "spline/spline_operator.h"
+
+namespace qf {
+
+// An affine copy of its input with a linear time remap: the point of the input at
+// scale.w * t + translation.w, under T(translation.xyz)·R(rotation)·S(scale.xyz).
+class SplineTransform : public SplineOperator {
+public:
+    int32_t getType() const override { return 67; }
+    void process() override;
+    Vec3 evaluate(float t) override;
+
+    Vector4FloatOperator& translation() { return *translation_; }
+    Vector3FloatOperator& rotation() { return *rotation_; }
+    Vector4FloatOperator& scale() { return *scale_; }
+
+private:
+    Vector4FloatOperator* translation_ = addParameter<Vector4FloatOperator>();  // w: time offset
+    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();     // Euler, radians
+    Vector4FloatOperator* scale_ = addParameter<Vector4FloatOperator>();        // w: time scale
+
+    Matrix4 matrix_;
+    float timeScale_ = 1.0f;
+    float timeOffset_ = 0.0f;
+};
+
+}  // namespace qf
