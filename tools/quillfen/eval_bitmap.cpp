@@ -1,11 +1,130 @@
-// quillfen eval for the bitmap family.
+// quillfen eval for the bitmap family: size and pixel checksum, or the pixels as a PNG.
 
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bitmap/bitmap_operator.h"
 #include "eval_printers.h"
+#include "stream_source.h"
 
 namespace qf::cli {
 
-bool printBitmap(Operator*, EvalRequest&) {
-    return false;
-}  // not built yet
+namespace {
+
+// FNV-1a, 64 bits, over the RGBA bytes in memory order.
+uint64_t pixelChecksum(const PixelBuffer& image) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+    const size_t count = image.pixels().size() * sizeof(Color);
+    for (size_t i = 0; i < count; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string hex64(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
+
+// Writes the image as 8-bit RGBA, row 0 on top.
+void writePng(std::FILE* file, const PixelBuffer& image, const std::string& path) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw CommandError(path + ": cannot start the PNG encoder");
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw CommandError(path + ": the PNG encoder failed");
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
+                 static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < image.height(); ++y) {
+        png_write_row(png, reinterpret_cast<png_const_bytep>(image.row(y)));
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+}
+
+// Writes to a temporary file beside the target and renames it, so a failure never leaves a
+// half-written PNG under the requested name.
+void savePng(const PixelBuffer& image, const std::string& path) {
+    if (image.empty()) throw CommandError(path + ": the image has no pixels; no PNG written");
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw CommandError(path + ": cannot create a file there: " + std::strerror(errno));
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const std::string reason = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw CommandError(path + ": cannot write: " + reason);
+    }
+    try {
+        writePng(file, image, path);
+    } catch (...) {
+        std::fclose(file);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    const bool flushed = std::fflush(file) == 0 && ::fsync(fd) == 0;
+    if (std::fclose(file) != 0 || !flushed) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        throw CommandError(path + ": cannot write: " + reason);
+    }
+    // mkstemp makes the file private; give it the mode a plainly created file would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temporary.c_str(), 0666 & ~mask);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        throw CommandError(path + ": cannot write: " + reason);
+    }
+}
+
+}  // namespace
+
+bool printBitmap(Operator* op, EvalRequest& request) {
+    BitmapOperator* bitmap = asBitmap(op);
+    if (!bitmap) return false;
+    if (bitmap->isDirty()) bitmap->process();
+    const PixelBuffer& image = bitmap->readPixelBuffer();
+    const std::string checksum = hex64(pixelChecksum(image));
+    const std::string& out = request.options.out;
+    if (!out.empty()) savePng(image, out);
+
+    request.result["width"] = image.width();
+    request.result["height"] = image.height();
+    request.result["checksum"] = checksum;
+    if (!out.empty()) request.result["out"] = out;
+    if (request.options.json) {
+        std::printf("%s\n", request.result.dump().c_str());
+    } else {
+        std::printf("%s: %d x %d pixels, checksum %s (FNV-1a 64 of the RGBA bytes)%s%s\n",
+                    request.label.c_str(), image.width(), image.height(), checksum.c_str(),
+                    out.empty() ? "" : ", written to ", out.c_str());
+    }
+    return true;
+}
 
 }  // namespace qf::cli
