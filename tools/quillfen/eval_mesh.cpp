@@ -1,11 +1,156 @@
-// quillfen eval for the mesh family.
+// quillfen eval for the mesh family: a summary (counts, bounds, checksum of the vertex bytes)
+// as text or JSON, or the mesh written as a Wavefront OBJ file with --out.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "eval_printers.h"
+#include "mesh/mesh_operator.h"
+#include "stream_source.h"
 
 namespace qf::cli {
 
-bool printMesh(Operator*, EvalRequest&) {
-    return false;
-}  // not built yet
+namespace {
+
+// FNV-1a 64 over the vertex records, byte for byte as the GL draw reads them.
+uint64_t vertexChecksum(const Mesh& mesh) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
+    const size_t size = mesh.vertices.size() * sizeof(MeshVertex);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+struct Bounds {
+    bool empty = true;
+    Vec3 lo, hi;
+};
+
+// Smallest box holding every position; NaN coordinates are skipped.
+Bounds boundsOf(const Mesh& mesh) {
+    Bounds b;
+    for (const MeshVertex& v : mesh.vertices) {
+        const Vec3& p = v.position;
+        if (b.empty) {
+            b = {false, p, p};
+            continue;
+        }
+        if (p.x < b.lo.x) b.lo.x = p.x;
+        if (p.y < b.lo.y) b.lo.y = p.y;
+        if (p.z < b.lo.z) b.lo.z = p.z;
+        if (p.x > b.hi.x) b.hi.x = p.x;
+        if (p.y > b.hi.y) b.hi.y = p.y;
+        if (p.z > b.hi.z) b.hi.z = p.z;
+    }
+    return b;
+}
+
+nlohmann::json jsonVec3(const Vec3& v) {
+    return {jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)};
+}
+
+// The OBJ text: one v, vt and vn line per vertex (the mesh is unindexed, so element i uses
+// index i + 1 of all three), then points as p, lines as l, triangles and quads as f.
+void writeObj(std::FILE* out, const Mesh& mesh, const std::string& label) {
+    std::fprintf(out, "# quillfen eval: %s\n", label.c_str());
+    std::fprintf(out, "# %d points, %d lines, %d triangles, %d quads\n", mesh.pointCount,
+                 mesh.lineCount, mesh.triangleCount, mesh.quadCount);
+    for (const MeshVertex& v : mesh.vertices) {
+        std::fprintf(out, "v %.9g %.9g %.9g\n", v.position.x, v.position.y, v.position.z);
+    }
+    for (const MeshVertex& v : mesh.vertices) std::fprintf(out, "vt %.9g %.9g\n", v.uv0.x, v.uv0.y);
+    for (const MeshVertex& v : mesh.vertices) {
+        std::fprintf(out, "vn %.9g %.9g %.9g\n", v.normal.x, v.normal.y, v.normal.z);
+    }
+    int32_t index = 1;
+    for (int32_t i = 0; i < mesh.pointCount; ++i) std::fprintf(out, "p %d\n", index++);
+    for (int32_t i = 0; i < mesh.lineCount; ++i, index += 2) {
+        std::fprintf(out, "l %d %d\n", index, index + 1);
+    }
+    auto face = [&](int32_t corners) {
+        std::fputc('f', out);
+        for (int32_t k = 0; k < corners; ++k, ++index)
+            std::fprintf(out, " %d/%d/%d", index, index, index);
+        std::fputc('\n', out);
+    };
+    for (int32_t i = 0; i < mesh.triangleCount; ++i) face(3);
+    for (int32_t i = 0; i < mesh.quadCount; ++i) face(4);
+}
+
+// Writes the file whole or not at all: into a temporary file in the same folder, renamed over
+// the target only once everything is written.
+void writeObjFile(const std::string& path, const Mesh& mesh, const std::string& label) {
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) throw CommandError(path + ": cannot write: " + std::strerror(errno));
+    writeObj(out, mesh, label);
+    const bool failed = std::ferror(out) != 0;
+    const int error = errno;
+    if (std::fclose(out) != 0 || failed) {
+        std::remove(temp.c_str());
+        throw CommandError(path + ": cannot write: " + std::strerror(failed ? error : errno));
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        std::remove(temp.c_str());
+        throw CommandError(path + ": cannot write: " + std::strerror(renameError));
+    }
+}
+
+}  // namespace
+
+bool printMesh(Operator* op, EvalRequest& request) {
+    MeshOperator* meshOp = asMesh(op);
+    if (!meshOp) return false;
+    const EvalOptions& options = request.options;
+    if (!options.samples.empty()) {
+        throw CommandError("--t samples splines; item " + std::to_string(options.item) +
+                           " is a mesh");
+    }
+    if (meshOp->isDirty()) meshOp->process();
+    const Mesh& mesh = meshOp->getMesh();
+    if (!options.out.empty()) writeObjFile(options.out, mesh, request.label);
+
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016" PRIx64, vertexChecksum(mesh));
+    const Bounds bounds = boundsOf(mesh);
+    nlohmann::json& r = request.result;
+    r["points"] = mesh.pointCount;
+    r["lines"] = mesh.lineCount;
+    r["triangles"] = mesh.triangleCount;
+    r["quads"] = mesh.quadCount;
+    r["vertices"] = mesh.vertexCount();
+    r["bounds"] = bounds.empty
+                      ? nlohmann::json(nullptr)
+                      : nlohmann::json{{"min", jsonVec3(bounds.lo)}, {"max", jsonVec3(bounds.hi)}};
+    r["checksum"] = checksum;  // FNV-1a 64 of the vertex bytes
+    if (!options.out.empty()) r["out"] = options.out;
+
+    if (options.json) {
+        std::printf("%s\n", r.dump().c_str());
+        return true;
+    }
+    std::printf("%s: %d vertices: %d points, %d lines, %d triangles, %d quads\n",
+                request.label.c_str(), mesh.vertexCount(), mesh.pointCount, mesh.lineCount,
+                mesh.triangleCount, mesh.quadCount);
+    if (bounds.empty) {
+        std::printf("  bounds: empty\n");
+    } else {
+        std::printf("  bounds: (%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g)\n", bounds.lo.x,
+                    bounds.lo.y, bounds.lo.z, bounds.hi.x, bounds.hi.y, bounds.hi.z);
+    }
+    std::printf("  checksum (FNV-1a 64 of the vertex bytes): %s\n", checksum);
+    if (!options.out.empty()) std::printf("  wrote %s\n", options.out.c_str());
+    return true;
+}
 
 }  // namespace qf::cli
