@@ -85,6 +85,28 @@ TEST_F(QuillfenCli, InspectReportsCountsOfAStreamFile) {
     EXPECT_EQ(d["timeline"][0][0]["item"], 4);
 }
 
+TEST_F(QuillfenCli, CompileAndDecompileRoundTripAndLeaveOutputsAloneOnErrors) {
+    const std::string stream = (dir_ / "show.qfs").string();
+    const std::string source = (dir_ / "show.yaml").string();
+    ASSERT_EQ(run("decompile -o " + source).exitCode, 0);  // the embedded show
+    const Outcome compiled = run("compile " + source + " -o " + stream);
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    const Outcome inspected = run("inspect --json " + stream);
+    EXPECT_EQ(nlohmann::json::parse(inspected.out)["bytesRead"],
+              nlohmann::json::parse(run("inspect --json").out)["bytesRead"]);
+
+    // A broken source: the error names file:line:column, and the old stream stays as it was.
+    const std::string before = slurp(stream);
+    std::ofstream(source) << "nodes:\n  - {class: Nope}\n";
+    const Outcome failed = run("compile " + source + " -o " + stream);
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_NE(failed.err.find(source + ":2:13: unknown class 'Nope'"), std::string::npos) << failed.err;
+    EXPECT_EQ(slurp(stream), before);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
 TEST_F(QuillfenCli, InspectWithoutAFileReadsTheEmbeddedStream) {
     const Outcome r = run("inspect");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -140,6 +162,172 @@ TEST_F(QuillfenCli, EverySubcommandHasHelpAndTheToolAVersion) {
         EXPECT_EQ(r.exitCode, 0) << args;
         EXPECT_FALSE(r.out.empty()) << args;
     }
+}
+
+}  // namespace
+
+// [SECTION] eval of meshes and splines
+
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Meshes and splines: a smoothed torus, a plane and a line.
+namespace geometry {
+constexpr int32_t kSmoothNormals = 65, kTorus = 66, kPlane = 70, kSplineLine = 80;
+}
+
+std::vector<uint8_t> geometryShow() {
+    ShowBuilder show;
+    const int32_t smooth = show.add(geometry::kSmoothNormals, StreamWriter().constInt(90));
+    show.add(geometry::kTorus,
+             StreamWriter().constVec2i(8, 6).constVec2(2, 0.5).constVec2(360, 360).constVec2(0, 0),
+             smooth);
+    show.add(geometry::kPlane, StreamWriter().constVec2i(2, 2).constVec2(2, 2));
+    show.add(geometry::kSplineLine, StreamWriter().constVec3(1, 2, 3).constVec3(0, 0, 2));
+    return show.build();
+}
+
+struct ObjFile {
+    std::vector<std::array<float, 3>> positions, normals;
+    size_t uvs = 0;
+    std::vector<std::vector<int>> faces;  // position indices, 1-based
+    bool indicesAgree = true;             // every v/vt/vn triple names one vertex
+};
+
+ObjFile parseObj(const std::string& text) {
+    ObjFile obj;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string tag;
+        in >> tag;
+        std::array<float, 3> v{};
+        if (tag == "v" && in >> v[0] >> v[1] >> v[2]) obj.positions.push_back(v);
+        if (tag == "vn" && in >> v[0] >> v[1] >> v[2]) obj.normals.push_back(v);
+        if (tag == "vt") ++obj.uvs;
+        if (tag == "f") {
+            std::vector<int> face;
+            int a, b, c;
+            char s1, s2;
+            while (in >> a >> s1 >> b >> s2 >> c) {
+                face.push_back(a);
+                obj.indicesAgree = obj.indicesAgree && a == b && b == c;
+            }
+            obj.faces.push_back(face);
+        }
+    }
+    return obj;
+}
+
+TEST_F(QuillfenCli, EvalWritesASmoothedTorusAsAnObjFile) {
+    const std::string file = write("geometry.qfs", geometryShow());
+    const std::string obj = (dir_ / "torus.obj").string();
+    const Outcome r = run("eval " + file + " --item 1 --out " + obj);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("48 quads"), std::string::npos) << r.out;
+
+    const ObjFile mesh = parseObj(slurp(obj));
+    ASSERT_EQ(192u, mesh.positions.size());
+    ASSERT_EQ(192u, mesh.normals.size());
+    EXPECT_EQ(192u, mesh.uvs);
+    ASSERT_EQ(48u, mesh.faces.size());
+    EXPECT_TRUE(mesh.indicesAgree);
+    for (const auto& face : mesh.faces) {
+        ASSERT_EQ(4u, face.size());
+        for (int i : face) ASSERT_TRUE(i >= 1 && i <= 192) << i;
+    }
+    // Smoothed at 90 degrees (the faces round a vertex meet at 45 to 75): corners at one
+    // position share one unit normal.
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const auto& n = mesh.normals[i];
+        EXPECT_NEAR(1.0, std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-5);
+        for (size_t j = 0; j < i; ++j) {
+            const auto &p = mesh.positions[i], &q = mesh.positions[j];
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 1e-4)
+                continue;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], mesh.normals[j][k], 1e-5);
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(QuillfenCli, EvalSummarisesAMesh) {
+    const std::string file = write("geometry.qfs", geometryShow());
+    const Outcome r = run("eval " + file + " --item 3 --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["family"], "mesh");
+    EXPECT_EQ(d["quads"], 1);
+    EXPECT_EQ(d["points"], 0);
+    EXPECT_EQ(d["lines"], 0);
+    EXPECT_EQ(d["triangles"], 0);
+    EXPECT_EQ(d["vertices"], 4);
+    EXPECT_EQ(d["bounds"]["min"], nlohmann::json({-1, -1, 0}));
+    EXPECT_EQ(d["bounds"]["max"], nlohmann::json({1, 1, 0}));
+    const std::string checksum = d["checksum"];
+    EXPECT_EQ(16u, checksum.size());
+    EXPECT_EQ(std::string::npos, checksum.find_first_not_of("0123456789abcdef"));
+    // The same mesh gives the same checksum; the text form says the same.
+    EXPECT_EQ(nlohmann::json::parse(run("eval " + file + " --item 3 --json").out)["checksum"],
+              checksum);
+    const Outcome text = run("eval " + file + " --item 3");
+    EXPECT_NE(text.out.find("4 vertices: 0 points, 0 lines, 0 triangles, 1 quads"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(checksum), std::string::npos);
+}
+
+TEST_F(QuillfenCli, EvalSamplesASplineAsCsvOrJson) {
+    const std::string file = write("geometry.qfs", geometryShow());
+    const Outcome csv = run("eval " + file + " --item 4 --t 0:1:3");
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ("t,x,y,z\n0,1,2,3\n0.5,1,2,4\n1,1,2,5\n", csv.out);
+
+    const Outcome json = run("eval " + file + " --item 4 --json --t=-1:1:5");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto d = nlohmann::json::parse(json.out);
+    EXPECT_EQ(d["family"], "spline");
+    ASSERT_EQ(5u, d["points"].size());
+    EXPECT_EQ(d["points"][0], nlohmann::json({{"t", -1}, {"x", 1}, {"y", 2}, {"z", 1}}));
+    EXPECT_EQ(d["points"][4]["z"], 5);
+
+    const Outcome one = run("eval " + file + " --item 4 --t 2:9:1");
+    EXPECT_EQ("t,x,y,z\n2,1,2,7\n", one.out);
+}
+
+TEST_F(QuillfenCli, EvalRefusesBadSamplingAndMisplacedOptions) {
+    const std::string file = write("geometry.qfs", geometryShow());
+    struct Case {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--item 4 --t 1:2", "--t wants A:B:N"},
+        {"--item 4 --t 0:1:3:4", "--t wants A:B:N"},
+        {"--item 4 --t a:1:3", "--t wants A:B:N"},
+        {"--item 4 --t 0:nan:3", "--t wants A:B:N"},
+        {"--item 4 --t 0:1:0", "--t wants A:B:N"},
+        {"--item 4 --t=0:1:-2", "--t wants A:B:N"},
+        {"--item 4 --t 0:1:1000001", "--t wants A:B:N"},
+        {"--item 4 --t 0:1:2x", "--t wants A:B:N"},
+        {"--item 4 --t 0:1:99999999999999999999", "--t wants A:B:N"},
+        {"--item 4 --out " + (dir_ / "line.obj").string(), "is a spline"},
+        {"--item 3 --t 0:1:3", "is a mesh"},
+        {"--item 3 --out " + (dir_ / "missing" / "plane.obj").string(), "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run("eval " + file + " " + c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "line.obj"));
 }
 
 }  // namespace

@@ -20,4 +20,17 @@ struct EvalOptions {
 };
 int runEval(const EvalOptions& options);
 
+struct CompileOptions {
+    std::string source;  // show source (YAML)
+    std::string output;  // stream file
+    bool quiet = false;
+};
+int runCompile(const CompileOptions& options);
+
+struct DecompileOptions {
+    std::string stream;  // empty: the embedded stream
+    std::string output;  // show source; PNGs of raw bitmaps go beside it
+};
+int runDecompile(const DecompileOptions& options);
+
 }  // namespace qf::cli

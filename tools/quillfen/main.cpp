@@ -31,11 +31,25 @@ int main(int argc, char** argv) {
                         "write the result to this file (bitmaps: PNG, meshes: OBJ)");
     evalCmd->add_option("--t", eval.samples, "spline sampling A:B:N (N parameters from A to B)");
 
+    qf::cli::CompileOptions compile;
+    auto* compileCmd = app.add_subcommand("compile", "Compile a show source (YAML) to a content stream");
+    compileCmd->add_option("SOURCE", compile.source, "show source file")->required()->check(CLI::ExistingFile);
+    compileCmd->add_option("-o,--output", compile.output, "stream file to write")->required();
+    compileCmd->add_flag("-q,--quiet", compile.quiet, "print nothing on success");
+
+    qf::cli::DecompileOptions decompile;
+    auto* decompileCmd = app.add_subcommand(
+        "decompile", "Turn a content stream back into a show source (the embedded stream by default)");
+    decompileCmd->add_option("STREAM", decompile.stream, "content stream file")->check(CLI::ExistingFile);
+    decompileCmd->add_option("-o,--output", decompile.output, "show source file to write")->required();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
         if (*inspectCmd) return qf::cli::runInspect(inspect);
         if (*evalCmd) return qf::cli::runEval(eval);
+        if (*compileCmd) return qf::cli::runCompile(compile);
+        if (*decompileCmd) return qf::cli::runDecompile(decompile);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillfen: error: %s\n", e.what());
         return 1;

@@ -1,0 +1,89 @@
+#pragma once
+
+// Random valid streams of every class, parameter mode and section, for round-trip tests and
+// benchmarks. Links only ever point at plain constant scalars, so no graph is cyclic.
+
+#include <random>
+
+#include "support/schema_records.h"
+#include "support/show_builder.h"
+
+namespace qf::testing {
+
+inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    ShowBuilder show;
+    if (pick(3) == 0) {
+        ShowBuilder loading;
+        loading.add(type::LocalTime);
+        loading.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Animated));
+        show.preamble(loading);
+    }
+    // Link targets: constant scalars with no inputs, and one adapter of each size.
+    std::vector<int32_t> sources;
+    for (int i = 0; i < 5; ++i) sources.push_back(show.add(type::FloatOperator, StreamWriter().constFloat(i)));
+    const int32_t audio = show.add(type::ArrayConstant, StreamWriter().constInt(64).constFloat(0));
+    const int32_t pair = show.add(type::Float2Adapter);
+    const int32_t quad = show.add(type::Float4Adapter);
+
+    std::vector<int32_t> all;
+    int32_t lastParent = 0;  // the last node added, when it may take children
+    const auto classes = allClasses();
+    for (int i = 0; i < nodes; ++i) {
+        const ClassSpec& spec = classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
+        StreamWriter record;
+        int fieldIndex = 0;
+        for (const FieldSpec& f : spec.fields) {
+            switch (f.kind) {
+                case FieldKind::Int32: record.int32(fieldIndex % 2 == 0 ? 3 : 2); break;
+                case FieldKind::String: record.string(pick(2) ? "text" : "\xe9t\xe9"); break;
+                case FieldKind::PixelBlock:
+                    for (int b = 0; b < 24; ++b) record.byte(static_cast<uint8_t>(rng()));
+                    break;
+                case FieldKind::Parameter:
+                    switch (pick(5)) {
+                        case 0: constantRecord(record, f.param, pick(100)); break;
+                        case 1: animatedRecord(record, f.param, pick(100)); break;
+                        case 2: record.byte(static_cast<uint8_t>(3 + pick(250))); break;
+                        default:
+                            if (f.param == ParamKind::Float || f.param == ParamKind::Int) {
+                                record.linked(sources[static_cast<size_t>(pick(5))]);
+                            } else if (f.param == ParamKind::Vector2Float || f.param == ParamKind::Vector2Int) {
+                                record.linked(pair);
+                            } else if (f.param == ParamKind::Color || f.param == ParamKind::Vector4Float) {
+                                record.linked(quad);
+                            } else {
+                                constantRecord(record, f.param, 0);
+                            }
+                    }
+                    break;
+            }
+            ++fieldIndex;
+        }
+        const int32_t item = show.add(spec.typeId, record, pick(2) ? lastParent : 0);
+        all.push_back(item);
+        lastParent = spec.typeId == type::FloatOperator ? 0 : item;
+    }
+    for (int i = 0; i < nodes / 10; ++i) {
+        show.crossLink(all[static_cast<size_t>(pick(static_cast<int>(all.size())))],
+                       sources[static_cast<size_t>(pick(5))], pick(4));
+    }
+    for (int t = pick(4); t > 0; --t) {
+        std::vector<ClipSpec> clips;
+        for (int c = 1 + pick(3); c > 0; --c) {
+            clips.push_back({all[static_cast<size_t>(pick(static_cast<int>(all.size())))],
+                             0.5 * pick(20), 10.0 + pick(20), 0.25 * pick(8), 0.5 + pick(4)});
+        }
+        show.track(clips);
+    }
+    if (pick(2)) {
+        std::vector<int32_t> bindings(sources.begin(), sources.end());
+        bindings.push_back(audio);
+        if (pick(2)) bindings.push_back(12345);  // extras are read and ignored
+        show.bindings(bindings);
+    }
+    return show.build();
+}
+
+}  // namespace qf::testing

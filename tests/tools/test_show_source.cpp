@@ -1,0 +1,193 @@
+// Show sources: the compiler's errors, exact round trips through the decompiler, and the
+// documented example.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "atomic_file.h"
+#include "core/float_operator.h"
+#include "core/graph_loader.h"
+#include "core/stream_reader.h"
+#include "show_source.h"
+#include "support/random_show.h"
+
+namespace {
+
+using namespace qf;
+using namespace qf::authoring;
+namespace fs = std::filesystem;
+
+// A scratch folder with the sources and PNGs of one test.
+class ShowSource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qf_show_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_ / "art");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<uint8_t> compile(const std::string& text) {
+        return compileShow(text, dir_ / "show.yaml");
+    }
+    // Decompiles into the scratch folder (PNGs included) and compiles the result again.
+    std::vector<uint8_t> roundTrip(const std::vector<uint8_t>& stream) {
+        const DecompiledShow show = decompileStream(stream, "show");
+        for (const auto& png : show.pngs) writeFileAtomically(dir_ / png.name, png.bytes);
+        return compile(show.source);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
+    // A 1 x 1 PNG for the pixel cases.
+    writeFileAtomically(dir_ / "art" / "dot.png",
+                        std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+    struct Case {
+        const char* name;
+        std::string source;
+        int line, column;
+        const char* message;
+    } cases[] = {
+        {"unknown class", "nodes:\n  - class: Mutiply\n", 2, 12, "unknown class 'Mutiply'"},
+        {"unknown field", "nodes:\n  - class: Clamp\n    mni: 0\n", 3, 5, "Clamp has no field 'mni' (its fields: min, max)"},
+        {"wrong kind", "nodes:\n  - {class: Clamp, min: [1, 2]}\n", 2, 25, "expected a Float value, not a list"},
+        {"not a number", "nodes:\n  - {class: Clamp, min: big}\n", 2, 25, "expected a number, found 'big'"},
+        {"vector length", "nodes:\n  - {class: Sum, range: [1, 2, 3]}\n", 2, 25, "needs 2 components, found 3"},
+        {"bad colour", "nodes:\n  - {class: Canvas, width: 1, height: 1, fill: \"#12\"}\n", 2, 48, "expected a colour"},
+        {"missing name", "nodes:\n  - {class: FloatOperator, value: {link: nobody}}\n", 2, 42, "no node is named 'nobody'"},
+        {"name used twice", "nodes:\n  - {class: LocalTime, name: t}\n  - {class: LocalTime, name: t}\n", 3, 30, "the name 't' is used twice"},
+        {"cyclic link", "nodes:\n  - {class: Clamp, name: c, min: {link: c}}\n", 2, 34, "makes the graph cyclic"},
+        {"cyclic cross link",
+         "nodes:\n  - class: Multiply\n    name: a\n    children:\n      - {class: Multiply, name: b}\n"
+         "crossLinks:\n  - {consumer: b, producer: a, position: 0}\n",
+         7, 5, "makes the graph cyclic"},
+        {"curve without keys", "nodes:\n  - {class: FloatOperator, value: {keys: []}}\n", 2, 42, "no keys"},
+        {"keys out of order", "nodes:\n  - {class: FloatOperator, value: {keys: [[1, 0], [0, 1]]}}\n", 2, 51, "is not after"},
+        {"fixed point range", "nodes:\n  - {class: FloatOperator, value: 9000}\n", 2, 35, "outside -8192 ... 8191.999"},
+        {"missing png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/none.png}}\n", 2, 46, "cannot open"},
+        {"damaged png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/dot.png}}\n", 2, 46, "PNG"},
+        {"png outside the folder", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: ../x.png}}\n", 2, 46, "inside the source's folder"},
+        {"absolute png path", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: /etc/passwd}}\n", 2, 46, "inside the source's folder"},
+        {"unknown mapper", "nodes:\n  - {class: FloatOperator, value: {before: loop, keys: [[0, 1]]}}\n", 2, 44, "unknown mapper 'loop'"},
+        {"too few bindings", "nodes:\n  - {class: LocalTime, name: t}\nbindings: {samples: t}\n", 3, 11, "the bindings need 'aspect'"},
+        {"binding of the wrong kind",
+         "nodes:\n  - {class: LocalTime, name: t}\nbindings: {samples: t, aspect: t, msLinear: t, quality: t, "
+         "vertexTextures: t, audio: t}\n",
+         3, 86, "not an array operator"},
+        {"yaml syntax", "nodes:\n  - {class: LocalTime\n", 3, 1, ""},
+        {"empty track", "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - []\n", 4, 5, "at least one clip"},
+    };
+    for (const Case& c : cases) {
+        try {
+            compile(c.source);
+            ADD_FAILURE() << c.name << ": compiled";
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
+            EXPECT_EQ(e.column(), c.column) << c.name << ": " << e.what();
+            EXPECT_NE(e.message().find(c.message), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind((dir_ / "show.yaml").string() + ":", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST_F(ShowSource, FixedPointValuesRoundToTheNearestStep) {
+    struct Case {
+        const char* text;
+        float expected;
+    } cases[] = {{"0.0004", 0.0f}, {"0.0005", 1.0f / 1024}, {"1.3", 1331.0f / 1024},
+                 {"-8192", -8192.0f}, {"8191.999", 8191.9990234375f}};
+    for (const Case& c : cases) {
+        const auto bytes = compile(std::string("nodes:\n  - {class: FloatOperator, value: ") + c.text + "}\n");
+        GraphLoader loader(bytes, {});
+        loader.load();
+        EXPECT_EQ(asScalar(loader.graph().item(1))->getValue(), c.expected) << c.text;
+    }
+}
+
+TEST_F(ShowSource, DecompilingAndCompilingGivesTheSameBytes) {
+    int checked = 0;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        const auto stream = qf::testing::randomShow(seed, 1 + static_cast<int>(seed % 40));
+        try {
+            GraphLoader loader(stream, {});
+            loader.readStream();
+        } catch (const StreamError& e) {
+            FAIL() << "seed " << seed << " made an invalid stream: " << e.what();
+        }
+        ASSERT_EQ(roundTrip(stream), stream) << "seed " << seed;
+        ++checked;
+    }
+    // The loader's fuzz corpus, where its inputs are valid streams.
+    for (const auto& entry : fs::directory_iterator(QF_FUZZ_CORPUS)) {
+        const std::vector<uint8_t> stream = readFile(entry.path());
+        try {
+            GraphLoader loader(stream, {});
+            loader.readStream();
+        } catch (const StreamError&) {
+            continue;
+        }
+        EXPECT_EQ(roundTrip(stream), stream) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 120);
+}
+
+TEST_F(ShowSource, TheDocumentedExampleCompilesAndRoundTrips) {
+    const std::vector<uint8_t> doc = readFile(QF_SHOW_FORMAT_DOC);
+    const std::string text(doc.begin(), doc.end());
+    const std::smatch m = [&] {
+        std::smatch found;
+        std::regex_search(text, found, std::regex("## A complete example\\s+```yaml\\n([\\s\\S]*?)```"));
+        return found;
+    }();
+    ASSERT_FALSE(m.empty()) << "no example in the document";
+    const auto stream = compile(m[1].str());
+    GraphLoader loader(stream, {});
+    loader.load();
+    EXPECT_EQ(loader.graph().stats.bindings, 6);
+    EXPECT_EQ(roundTrip(stream), stream);
+}
+
+TEST_F(ShowSource, PixelsComeFromAPngBesideTheSource) {
+    const std::vector<uint8_t> stream = [] {
+        qf::testing::ShowBuilder show;
+        qf::testing::StreamWriter raw;
+        raw.int32(3).int32(2);
+        for (int i = 0; i < 24; ++i) raw.byte(static_cast<uint8_t>(i * 11));
+        show.add(qf::testing::type::ExternalBitmapRAW, raw);
+        return show.build();
+    }();
+    const DecompiledShow show = decompileStream(stream, "scene");
+    ASSERT_EQ(show.pngs.size(), 1u);
+    EXPECT_EQ(show.pngs[0].name, "scene.item1.png");
+    EXPECT_NE(show.source.find("{png: scene.item1.png}"), std::string::npos) << show.source;
+    writeFileAtomically(dir_ / "art" / "scene.item1.png", show.pngs[0].bytes);
+    // Width and height come from the PNG when they are left out.
+    EXPECT_EQ(compile("nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/scene.item1.png}}\n"), stream);
+    EXPECT_THROW(compile("nodes:\n  - {class: ExternalBitmapRAW, width: 4, pixels: {png: art/scene.item1.png}}\n"),
+                 SourceError);
+}
+
+TEST_F(ShowSource, EverySavedFuzzInputCompilesOrIsRefusedCleanly) {
+    int files = 0;
+    for (const char* dir : {QF_SHOW_FUZZ_CORPUS, QF_SHOW_FUZZ_REGRESSIONS}) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::vector<uint8_t> bytes = readFile(entry.path());
+            try {
+                compile(std::string(bytes.begin(), bytes.end()));
+            } catch (const SourceError& e) {
+                EXPECT_GE(e.line(), 1) << entry.path();
+            }
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+// RGBA PNG in memory: 8 bits per channel, row 0 on top.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qf::authoring {
+
+struct RgbaImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4 bytes
+};
+
+std::vector<uint8_t> encodePng(const RgbaImage& image);
+// Any PNG (palette, grey, 16-bit...) converted to 8-bit RGBA; throws std::runtime_error with a
+// readable reason for a file that is not a PNG or is damaged.
+RgbaImage decodePng(std::span<const uint8_t> bytes);
+
+}  // namespace qf::authoring

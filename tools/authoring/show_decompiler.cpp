@@ -1,0 +1,462 @@
+// The show decompiler: any valid stream back to a source that compiles to the same bytes. The
+// stream has no names, so nodes that something refers to get readable invented ones.
+
+#include <yaml-cpp/yaml.h>
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <variant>
+
+#include "core/graph_loader.h"
+#include "core/operator_schema.h"
+#include "core/stream_reader.h"
+#include "png_codec.h"
+#include "show_source.h"
+#include "show_vocabulary.h"
+
+// [SECTION] The stream as read
+// [SECTION] Reading
+// [SECTION] Writing YAML
+
+namespace qf::authoring {
+
+namespace {
+
+// [SECTION] The stream as read
+
+struct Key {
+    int32_t time, value, tension, continuity, bias;  // fixed-point steps
+    uint8_t inType, outType;
+};
+struct Curve {
+    int32_t before = 0, after = 0;
+    std::vector<Key> keys;
+};
+struct Parameter {
+    ParamKind kind = ParamKind::Float;
+    uint8_t mode = 0;
+    std::vector<int32_t> constant;  // fixed steps, integers or colour bytes per component
+    std::vector<Curve> curves;      // one per component
+    int32_t link = -1;
+};
+struct Pixels {
+    int32_t width, height;
+    std::vector<uint8_t> bytes;
+};
+using Field = std::variant<Parameter, int32_t, std::string, Pixels>;
+
+struct Node {
+    int32_t item;
+    const ClassSpec* spec;
+    std::vector<Field> fields;  // in schema order
+    std::vector<Node> children;
+    int32_t childCount;  // as in the stream (0 or less when there are no children)
+};
+struct Graph {
+    std::vector<Node> roots;
+    int32_t rootCount = 0;
+    std::vector<std::array<int32_t, 3>> crossLinks;
+};
+struct Clip {
+    int32_t item, start, end, offset, scale;
+};
+
+int componentCount(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Float:
+        case ParamKind::Int: return 1;
+        case ParamKind::Vector2Float:
+        case ParamKind::Vector2Int: return 2;
+        case ParamKind::Vector3Float:
+        case ParamKind::Vector3Int: return 3;
+        default: return 4;
+    }
+}
+bool isIntegerKind(ParamKind kind) {
+    return kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int;
+}
+
+// [SECTION] Reading
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : in_(bytes) {}
+    StreamReader& in() { return in_; }
+
+    int32_t fixedSteps() {
+        const auto b = in_.readBytes(3, "a fixed value");
+        const uint32_t raw = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+        return static_cast<int32_t>(raw << 8) >> 8;
+    }
+
+    Graph graph() {
+        Graph g;
+        g.rootCount = in_.readInt32("a tree count");
+        for (int32_t i = 0; i < g.rootCount; ++i) g.roots.push_back(node());
+        const int32_t links = in_.readInt32("a cross-link count");
+        for (int32_t i = 0; i < links; ++i) {
+            std::array<int32_t, 3> l;
+            for (int32_t& v : l) v = in_.readInt32("a cross link");
+            g.crossLinks.push_back(l);
+        }
+        return g;
+    }
+
+    Node node() {
+        Node n;
+        n.item = ++items_;
+        n.spec = findClass(in_.readInt32("a type id"));
+        int32_t ints[2] = {0, 0};
+        for (const FieldSpec& f : n.spec->fields) {
+            switch (f.kind) {
+                case FieldKind::Parameter: n.fields.push_back(parameter(f.param)); break;
+                case FieldKind::Int32:
+                    ints[0] = ints[1];
+                    ints[1] = in_.readInt32("an int32");
+                    n.fields.push_back(ints[1]);
+                    break;
+                case FieldKind::String: n.fields.push_back(std::string(in_.readString("a text"))); break;
+                case FieldKind::PixelBlock: {
+                    const auto size = size_t(ints[0]) * size_t(ints[1]) * 4;
+                    const auto b = in_.readBytes(size, "pixels");
+                    n.fields.push_back(Pixels{ints[0], ints[1], {b.begin(), b.end()}});
+                    break;
+                }
+            }
+        }
+        n.childCount = in_.readInt32("a child count");
+        for (int32_t i = 0; i < n.childCount; ++i) n.children.push_back(node());
+        return n;
+    }
+
+    Parameter parameter(ParamKind kind) {
+        Parameter p;
+        p.kind = kind;
+        p.mode = in_.readByte("a mode");
+        const int components = componentCount(kind);
+        if (p.mode == 0) {
+            for (int i = 0; i < components; ++i) {
+                if (kind == ParamKind::Color) p.constant.push_back(in_.readByte("a colour"));
+                else if (isIntegerKind(kind)) p.constant.push_back(in_.readInt32("an integer"));
+                else p.constant.push_back(fixedSteps());
+            }
+        } else if (p.mode == 1) {
+            for (int i = 0; i < components; ++i) p.curves.push_back(curve());
+        } else if (p.mode == 2) {
+            p.link = in_.readInt32("a link");
+        }
+        return p;
+    }
+
+    Curve curve() {
+        Curve c;
+        c.before = in_.readInt32("a mode");
+        c.after = in_.readInt32("a mode");
+        const int32_t n = in_.readInt32("a key count");
+        for (int32_t i = 0; i < n; ++i) {
+            Key k;
+            k.time = fixedSteps();
+            k.value = fixedSteps();
+            k.tension = fixedSteps();
+            k.continuity = fixedSteps();
+            k.bias = fixedSteps();
+            k.inType = in_.readByte("a type");
+            k.outType = in_.readByte("a type");
+            c.keys.push_back(k);
+        }
+        return c;
+    }
+
+    void restartItems() { items_ = 0; }
+
+private:
+    StreamReader in_;
+    int32_t items_ = 0;
+};
+
+// [SECTION] Writing YAML
+
+// n / 1024 exactly, in the shortest form that reads back to the same steps.
+std::string fixedText(int32_t steps) {
+    char buffer[40];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, steps / 1024.0);
+    (void)ec;
+    return std::string(buffer, end);
+}
+
+class Writer {
+public:
+    Writer(const std::string& pngStem, DecompiledShow& out) : pngStem_(pngStem), out_(out) {
+        y_.SetIndent(2);
+    }
+
+    // Names for the nodes something refers to, by item, within one graph.
+    void nameReferenced(const Graph& g, const std::vector<int32_t>& referenced) {
+        names_.clear();
+        std::map<int32_t, const ClassSpec*> classes;
+        collectClasses(g.roots, classes);
+        auto name = [&](int32_t item) {
+            const auto it = classes.find(item);
+            if (it == classes.end() || names_.count(item)) return;
+            std::string base = it->second->name;
+            base[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[0])));
+            names_[item] = base + std::to_string(item);
+        };
+        for (int32_t item : referenced) name(item);
+        collectLinks(g.roots, name);
+        for (const auto& l : g.crossLinks) {
+            name(l[0]);
+            name(l[1]);
+        }
+    }
+
+    void graph(const Graph& g) {
+        y_ << YAML::Key << "nodes" << YAML::Value << YAML::BeginSeq;
+        for (const Node& n : g.roots) node(n);
+        y_ << YAML::EndSeq;
+        if (g.roots.empty() && g.rootCount != 0) y_ << YAML::Key << "nodeCount" << YAML::Value << g.rootCount;
+        if (!g.crossLinks.empty()) {
+            y_ << YAML::Key << "crossLinks" << YAML::Value << YAML::BeginSeq;
+            for (const auto& l : g.crossLinks) {
+                y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "consumer" << YAML::Value
+                   << names_.at(l[0]) << YAML::Key << "producer" << YAML::Value << names_.at(l[1])
+                   << YAML::Key << "position" << YAML::Value << l[2] << YAML::EndMap;
+            }
+            y_ << YAML::EndSeq;
+        }
+    }
+
+    void timeline(const std::vector<std::vector<Clip>>& tracks) {
+        if (tracks.empty()) return;
+        y_ << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
+        for (const auto& track : tracks) {
+            y_ << YAML::BeginSeq;
+            for (const Clip& c : track) {
+                y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "node" << YAML::Value
+                   << names_.at(c.item);
+                y_ << YAML::Key << "start" << YAML::Value << YAML::Node(fixedText(c.start));
+                y_ << YAML::Key << "end" << YAML::Value << YAML::Node(fixedText(c.end));
+                if (c.offset != 0) y_ << YAML::Key << "offset" << YAML::Value << YAML::Node(fixedText(c.offset));
+                if (c.scale != 1024) y_ << YAML::Key << "scale" << YAML::Value << YAML::Node(fixedText(c.scale));
+                y_ << YAML::EndMap;
+            }
+            y_ << YAML::EndSeq;
+        }
+        y_ << YAML::EndSeq;
+    }
+
+    void bindings(const std::vector<int32_t>& items) {
+        if (items.empty()) return;
+        y_ << YAML::Key << "bindings" << YAML::Value << YAML::BeginMap;
+        for (size_t i = 0; i < kBindingRoles.size(); ++i) {
+            y_ << YAML::Key << std::string(kBindingRoles[i]) << YAML::Value << names_.at(items[i]);
+        }
+        if (items.size() > kBindingRoles.size()) {
+            y_ << YAML::Key << "extra" << YAML::Value << YAML::Flow << YAML::BeginSeq;
+            for (size_t i = kBindingRoles.size(); i < items.size(); ++i) y_ << items[i];
+            y_ << YAML::EndSeq;
+        }
+        y_ << YAML::EndMap;
+    }
+
+    YAML::Emitter& yaml() { return y_; }
+
+private:
+    void collectClasses(const std::vector<Node>& nodes, std::map<int32_t, const ClassSpec*>& out) {
+        for (const Node& n : nodes) {
+            out[n.item] = n.spec;
+            collectClasses(n.children, out);
+        }
+    }
+    template <class F>
+    void collectLinks(const std::vector<Node>& nodes, F& name) {
+        for (const Node& n : nodes) {
+            for (const Field& f : n.fields) {
+                if (const auto* p = std::get_if<Parameter>(&f); p && p->mode == 2 && p->link != -1) {
+                    name(p->link);
+                }
+            }
+            collectLinks(n.children, name);
+        }
+    }
+
+    void node(const Node& n) {
+        y_ << YAML::BeginMap << YAML::Key << "class" << YAML::Value << n.spec->name;
+        if (auto it = names_.find(n.item); it != names_.end()) {
+            y_ << YAML::Key << "name" << YAML::Value << it->second;
+        }
+        for (size_t i = 0; i < n.fields.size(); ++i) field(n, n.spec->fields[i], n.fields[i]);
+        if (!n.children.empty()) {
+            y_ << YAML::Key << "children" << YAML::Value << YAML::BeginSeq;
+            for (const Node& c : n.children) node(c);
+            y_ << YAML::EndSeq;
+        } else if (n.childCount != 0) {
+            y_ << YAML::Key << std::string(kChildCountKey) << YAML::Value << n.childCount;
+        }
+        y_ << YAML::EndMap;
+    }
+
+    void field(const Node& n, const FieldSpec& spec, const Field& f) {
+        if (const auto* p = std::get_if<Parameter>(&f)) {
+            // A constant zero is what a missing field means.
+            if (p->mode == 0 && std::all_of(p->constant.begin(), p->constant.end(), [](int32_t v) { return v == 0; })) return;
+            y_ << YAML::Key << spec.name << YAML::Value;
+            parameter(*p);
+        } else if (const auto* v = std::get_if<int32_t>(&f)) {
+            y_ << YAML::Key << spec.name << YAML::Value << *v;
+        } else if (const auto* s = std::get_if<std::string>(&f)) {
+            y_ << YAML::Key << spec.name << YAML::Value;
+            const bool plain = std::all_of(s->begin(), s->end(), [](char c) {
+                return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\t';
+            });
+            if (plain) {
+                y_ << YAML::DoubleQuoted << *s;
+            } else {
+                static const char* digits = "0123456789abcdef";
+                std::string hex;
+                for (unsigned char c : *s) {
+                    hex += digits[c >> 4];
+                    hex += digits[c & 15];
+                }
+                y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "hex" << YAML::Value << hex << YAML::EndMap;
+            }
+        } else if (const auto* px = std::get_if<Pixels>(&f)) {
+            if (px->bytes.empty()) return;
+            const std::string file = pngStem_ + ".item" + std::to_string(n.item) + ".png";
+            out_.pngs.push_back({file, encodePng({px->width, px->height, px->bytes})});
+            y_ << YAML::Key << spec.name << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key
+               << "png" << YAML::Value << file << YAML::EndMap;
+        }
+    }
+
+    void parameter(const Parameter& p) {
+        if (p.mode == 2) {
+            y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "link" << YAML::Value;
+            if (p.link == -1) y_ << YAML::Null;
+            else y_ << names_.at(p.link);
+            y_ << YAML::EndMap;
+            return;
+        }
+        if (p.mode > 2) {
+            y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "mode" << YAML::Value << int(p.mode) << YAML::EndMap;
+            return;
+        }
+        if (p.mode == 1) {
+            if (p.curves.size() == 1) {
+                curve(p.curves[0]);
+            } else {
+                y_ << YAML::BeginSeq;
+                for (const Curve& c : p.curves) curve(c);
+                y_ << YAML::EndSeq;
+            }
+            return;
+        }
+        if (p.kind == ParamKind::Color) {
+            char text[10];
+            std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", p.constant[0], p.constant[1],
+                          p.constant[2], p.constant[3]);
+            y_ << YAML::DoubleQuoted << text;
+        } else if (p.constant.size() == 1) {
+            constantComponent(p.kind, p.constant[0]);
+        } else {
+            y_ << YAML::Flow << YAML::BeginSeq;
+            for (int32_t v : p.constant) constantComponent(p.kind, v);
+            y_ << YAML::EndSeq;
+        }
+    }
+
+    void constantComponent(ParamKind kind, int32_t v) {
+        if (isIntegerKind(kind)) y_ << v;
+        else y_ << YAML::Node(fixedText(v));
+    }
+
+    void curve(const Curve& c) {
+        y_ << YAML::Flow << YAML::BeginMap;
+        if (c.before != 0) y_ << YAML::Key << "before" << YAML::Value << std::string(kMapperNames[size_t(c.before)]);
+        if (c.after != 0) y_ << YAML::Key << "after" << YAML::Value << std::string(kMapperNames[size_t(c.after)]);
+        y_ << YAML::Key << "keys" << YAML::Value << YAML::BeginSeq;
+        for (const Key& k : c.keys) {
+            const bool plain = k.tension == 0 && k.continuity == 0 && k.bias == 0 && k.inType == 0 && k.outType == 0;
+            if (plain) {
+                y_ << YAML::BeginSeq << YAML::Node(fixedText(k.time)) << YAML::Node(fixedText(k.value)) << YAML::EndSeq;
+                continue;
+            }
+            y_ << YAML::BeginMap << YAML::Key << "time" << YAML::Value << YAML::Node(fixedText(k.time))
+               << YAML::Key << "value" << YAML::Value << YAML::Node(fixedText(k.value));
+            const std::pair<const char*, int32_t> tcb[] = {{"tension", k.tension}, {"continuity", k.continuity}, {"bias", k.bias}};
+            for (const auto& [name, v] : tcb) {
+                if (v != 0) y_ << YAML::Key << name << YAML::Value << YAML::Node(fixedText(v));
+            }
+            if (k.inType == k.outType) {
+                y_ << YAML::Key << "type" << YAML::Value << std::string(kInterpolationNames[k.inType]);
+            } else {
+                if (k.inType != 0) y_ << YAML::Key << "in" << YAML::Value << std::string(kInterpolationNames[k.inType]);
+                if (k.outType != 0) y_ << YAML::Key << "out" << YAML::Value << std::string(kInterpolationNames[k.outType]);
+            }
+            y_ << YAML::EndMap;
+        }
+        y_ << YAML::EndSeq << YAML::EndMap;
+    }
+
+    std::string pngStem_;
+    DecompiledShow& out_;
+    YAML::Emitter y_;
+    std::map<int32_t, std::string> names_;
+};
+
+}  // namespace
+
+DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::string& pngStem) {
+    {
+        // Only valid streams are decompiled: the loader has the last word.
+        GraphLoader loader(stream, DisplaySettings{});
+        loader.readStream();
+    }
+    DecompiledShow out;
+    Reader reader(stream);
+    Writer writer(pngStem, out);
+    writer.yaml() << YAML::BeginMap;
+
+    if (reader.in().peekInt32() == GraphLoader::kPreambleMarker) {
+        reader.in().readInt32("the marker");
+        const Graph loading = reader.graph();
+        writer.nameReferenced(loading, {});
+        writer.yaml() << YAML::Key << "loading" << YAML::Value << YAML::BeginMap;
+        writer.graph(loading);
+        writer.yaml() << YAML::EndMap;
+        reader.restartItems();
+    }
+    reader.in().readInt32("the length field");
+    const Graph main = reader.graph();
+    std::vector<std::vector<Clip>> tracks;
+    for (int32_t n; (n = reader.in().readInt32("a clip count")) != 0;) {
+        auto& track = tracks.emplace_back();
+        for (int32_t i = 0; i < n; ++i) {
+            Clip c;
+            c.item = reader.in().readInt32("a clip");
+            c.start = reader.fixedSteps();
+            c.end = reader.fixedSteps();
+            c.offset = reader.fixedSteps();
+            c.scale = reader.fixedSteps();
+            track.push_back(c);
+        }
+    }
+    std::vector<int32_t> bindings(static_cast<size_t>(reader.in().readInt32("the bindings count")));
+    for (int32_t& item : bindings) item = reader.in().readInt32("a binding");
+
+    std::vector<int32_t> referenced;
+    for (const auto& track : tracks) {
+        for (const Clip& c : track) referenced.push_back(c.item);
+    }
+    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size(); ++i) referenced.push_back(bindings[i]);
+    writer.nameReferenced(main, referenced);
+    writer.graph(main);
+    writer.timeline(tracks);
+    writer.bindings(bindings);
+    writer.yaml() << YAML::EndMap;
+    out.source = std::string(writer.yaml().c_str()) + "\n";
+    return out;
+}
+
+}  // namespace qf::authoring

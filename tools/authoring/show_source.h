@@ -1,0 +1,49 @@
+#pragma once
+
+// Show sources: the readable YAML form of a content stream. compileShow turns a source into
+// stream bytes; decompileStream turns any valid stream back into a source that compiles to the
+// same bytes.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qf::authoring {
+
+// A fault in a show source, at file:line:column (1-based).
+class SourceError : public std::runtime_error {
+public:
+    SourceError(std::string file, int line, int column, const std::string& message);
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }
+    int column() const { return column_; }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string file_;
+    int line_, column_;
+    std::string message_;
+};
+
+// Compiles source text. sourcePath names the file in messages, and its folder is where PNG
+// files are looked up (no path may leave that folder).
+std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath);
+std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath);
+
+struct DecompiledShow {
+    std::string source;  // YAML text
+    struct SideFile {
+        std::string name;  // relative to the source's folder
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<SideFile> pngs;  // raw bitmaps, one PNG each
+};
+
+// Decompiles a stream (which is loaded first: an invalid stream throws its StreamError).
+// pngStem prefixes the names of the PNG files of raw bitmaps.
+DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::string& pngStem);
+
+}  // namespace qf::authoring

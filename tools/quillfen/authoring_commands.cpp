@@ -1,0 +1,44 @@
+// quillfen compile / decompile: show sources to streams and back. Outputs are written whole or
+// not at all, so a failed run leaves the previous file untouched.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "atomic_file.h"
+#include "commands.h"
+#include "core/stream_reader.h"
+#include "show_source.h"
+#include "stream_source.h"
+
+namespace qf::cli {
+
+namespace fs = std::filesystem;
+
+int runCompile(const CompileOptions& options) {
+    const std::vector<uint8_t> bytes = authoring::compileShowFile(options.source);
+    authoring::writeFileAtomically(options.output, bytes);
+    if (!options.quiet) {
+        std::fprintf(stderr, "%s: %zu bytes\n", options.output.c_str(), bytes.size());
+    }
+    return 0;
+}
+
+int runDecompile(const DecompileOptions& options) {
+    const StreamSource source = openStream(options.stream);
+    const fs::path output = options.output;
+    authoring::DecompiledShow show;
+    try {
+        show = authoring::decompileStream(source.bytes, output.stem().string());
+    } catch (const StreamError& e) {
+        throw CommandError(source.label + ": " + e.what());
+    }
+    // Side files first, the source last: a source never names a PNG that is not there.
+    for (const auto& png : show.pngs) {
+        authoring::writeFileAtomically(output.parent_path() / png.name, png.bytes);
+    }
+    authoring::writeFileAtomically(
+        output, {reinterpret_cast<const uint8_t*>(show.source.data()), show.source.size()});
+    return 0;
+}
+
+}  // namespace qf::cli
