@@ -55,14 +55,17 @@ uint64_t hashKey(const PositionKey& k) {
 std::vector<int32_t> groupByPosition(std::vector<CornerRecord>& corners,
                                      const std::vector<MeshVertex>& vertices) {
     const auto count = corners.size();
+    std::vector<PositionKey> keys(count);
+    for (size_t i = 0; i < count; ++i) {
+        keys[i] = keyOf(vertices[static_cast<size_t>(corners[i].vertex)].position);
+    }
     size_t tableSize = 16;
     while (tableSize < 2 * count) tableSize *= 2;
     std::vector<int32_t> table(tableSize, -1);  // open addressing: the head of each position
     std::vector<int32_t> tail(count, -1);
     std::vector<int32_t> heads;
     for (size_t i = 0; i < count; ++i) {
-        const PositionKey key = keyOf(vertices[static_cast<size_t>(corners[i].vertex)].position);
-        size_t slot = hashKey(key) & (tableSize - 1);
+        size_t slot = hashKey(keys[i]) & (tableSize - 1);
         while (true) {
             const int32_t head = table[slot];
             if (head < 0) {
@@ -72,7 +75,7 @@ std::vector<int32_t> groupByPosition(std::vector<CornerRecord>& corners,
                 break;
             }
             const auto h = static_cast<size_t>(head);
-            if (keyOf(vertices[static_cast<size_t>(corners[h].vertex)].position) == key) {
+            if (keys[h] == keys[i]) {
                 corners[static_cast<size_t>(tail[h])].nextSamePosition = static_cast<int32_t>(i);
                 tail[h] = static_cast<int32_t>(i);
                 break;
@@ -90,47 +93,48 @@ std::vector<int32_t> groupByPosition(std::vector<CornerRecord>& corners,
 // Heads at a NaN position are dropped: no box query can find them.
 void balancedInsertionOrder(std::vector<int32_t>& heads, const std::vector<CornerRecord>& corners,
                             const std::vector<MeshVertex>& vertices) {
-    auto coordinate = [&](int32_t head, int axis) {
-        const Vec3& p =
-            vertices[static_cast<size_t>(corners[static_cast<size_t>(head)].vertex)].position;
-        return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+    // Positions copied beside their heads, so the partitioning below reads one array.
+    struct Keyed {
+        float p[3];
+        int32_t head;
     };
-    std::erase_if(heads, [&](int32_t h) {
-        return std::isnan(coordinate(h, 0) + coordinate(h, 1) + coordinate(h, 2));
-    });
+    std::vector<Keyed> items;
+    items.reserve(heads.size());
+    for (int32_t h : heads) {
+        const Vec3& p =
+            vertices[static_cast<size_t>(corners[static_cast<size_t>(h)].vertex)].position;
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
+        items.push_back({{p.x, p.y, p.z}, h});
+    }
     struct Range {
         size_t begin, end;
         int axis;
     };
-    std::vector<int32_t> order;
-    order.reserve(heads.size());
-    std::vector<Range> pending{{0, heads.size(), 0}};
+    heads.clear();
+    std::vector<Range> pending{{0, items.size(), 0}};
     while (!pending.empty()) {
         const Range r = pending.back();
         pending.pop_back();
         if (r.begin == r.end) continue;
-        const auto first = heads.begin() + static_cast<ptrdiff_t>(r.begin);
-        const auto last = heads.begin() + static_cast<ptrdiff_t>(r.end);
+        const auto first = items.begin() + static_cast<ptrdiff_t>(r.begin);
+        const auto last = items.begin() + static_cast<ptrdiff_t>(r.end);
         const auto mid = first + (last - first) / 2;
         const int axis = r.axis;
-        std::nth_element(first, mid, last, [&](int32_t a, int32_t b) {
-            return coordinate(a, axis) < coordinate(b, axis);
-        });
-        const float median = coordinate(*mid, axis);
+        std::nth_element(first, mid, last,
+                         [axis](const Keyed& a, const Keyed& b) { return a.p[axis] < b.p[axis]; });
+        const float median = mid->p[axis];
         // The tree sends keys equal to a node's to its right, so the node must be the first
         // of its equals: everything strictly below goes left.
         const auto split =
-            std::partition(first, last, [&](int32_t h) { return coordinate(h, axis) < median; });
-        std::iter_swap(split, std::find_if(split, last, [&](int32_t h) {
-                           return coordinate(h, axis) == median;
-                       }));
-        order.push_back(*split);
+            std::partition(first, last, [&](const Keyed& k) { return k.p[axis] < median; });
+        std::iter_swap(
+            split, std::find_if(split, last, [&](const Keyed& k) { return k.p[axis] == median; }));
+        heads.push_back(split->head);
         const size_t at = r.begin + static_cast<size_t>(split - first);
         const int next = axis == 2 ? 0 : axis + 1;
         pending.push_back({at + 1, r.end, next});  // popped after the lower half
         pending.push_back({r.begin, at, next});
     }
-    heads = std::move(order);
 }
 
 Vec3 faceNormalOf(const CornerRecord& c, const MeshVertex* v) {
