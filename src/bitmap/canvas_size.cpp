@@ -58,7 +58,7 @@ void CanvasSize::process() {
     if (!tile || in.empty()) {
         buffer_.fill(background);
         const Placement px = place(alignX, sw, width), py = place(alignY, sh, height);
-        for (int32_t row = 0; row < py.count; ++row) {
+        for (int32_t row = 0; px.count > 0 && row < py.count; ++row) {
             std::memcpy(buffer_.row(py.target + row) + px.target,
                         in.row(py.source + row) + px.source, size_t(px.count) * sizeof(Color));
         }
