@@ -22,7 +22,8 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes) {
     }
     // Link targets: constant scalars with no inputs, and one adapter of each size.
     std::vector<int32_t> sources;
-    for (int i = 0; i < 5; ++i) sources.push_back(show.add(type::FloatOperator, StreamWriter().constFloat(i)));
+    for (int i = 0; i < 5; ++i)
+        sources.push_back(show.add(type::FloatOperator, StreamWriter().constFloat(i)));
     const int32_t audio = show.add(type::ArrayConstant, StreamWriter().constInt(64).constFloat(0));
     const int32_t pair = show.add(type::Float2Adapter);
     const int32_t quad = show.add(type::Float4Adapter);
@@ -31,27 +32,40 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes) {
     int32_t lastParent = 0;  // the last node added, when it may take children
     const auto classes = allClasses();
     for (int i = 0; i < nodes; ++i) {
-        const ClassSpec& spec = classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
+        const ClassSpec& spec =
+            classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
         StreamWriter record;
         int fieldIndex = 0;
         for (const FieldSpec& f : spec.fields) {
             switch (f.kind) {
-                case FieldKind::Int32: record.int32(fieldIndex % 2 == 0 ? 3 : 2); break;
-                case FieldKind::String: record.string(pick(2) ? "text" : "\xe9t\xe9"); break;
+                case FieldKind::Int32:
+                    record.int32(fieldIndex % 2 == 0 ? 3 : 2);
+                    break;
+                case FieldKind::String:
+                    record.string(pick(2) ? "text" : "\xe9t\xe9");
+                    break;
                 case FieldKind::PixelBlock:
                     for (int b = 0; b < 24; ++b) record.byte(static_cast<uint8_t>(rng()));
                     break;
                 case FieldKind::Parameter:
                     switch (pick(5)) {
-                        case 0: constantRecord(record, f.param, pick(100)); break;
-                        case 1: animatedRecord(record, f.param, pick(100)); break;
-                        case 2: record.byte(static_cast<uint8_t>(3 + pick(250))); break;
+                        case 0:
+                            constantRecord(record, f.param, pick(100));
+                            break;
+                        case 1:
+                            animatedRecord(record, f.param, pick(100));
+                            break;
+                        case 2:
+                            record.byte(static_cast<uint8_t>(3 + pick(250)));
+                            break;
                         default:
                             if (f.param == ParamKind::Float || f.param == ParamKind::Int) {
                                 record.linked(sources[static_cast<size_t>(pick(5))]);
-                            } else if (f.param == ParamKind::Vector2Float || f.param == ParamKind::Vector2Int) {
+                            } else if (f.param == ParamKind::Vector2Float ||
+                                       f.param == ParamKind::Vector2Int) {
                                 record.linked(pair);
-                            } else if (f.param == ParamKind::Color || f.param == ParamKind::Vector4Float) {
+                            } else if (f.param == ParamKind::Color ||
+                                       f.param == ParamKind::Vector4Float) {
                                 record.linked(quad);
                             } else {
                                 constantRecord(record, f.param, 0);

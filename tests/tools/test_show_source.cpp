@@ -48,6 +48,7 @@ TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
     // A 1 x 1 PNG for the pixel cases.
     writeFileAtomically(dir_ / "art" / "dot.png",
                         std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+    fs::create_symlink("/etc/hostname", dir_ / "art" / "away.png");
     struct Case {
         const char* name;
         std::string source;
@@ -55,33 +56,61 @@ TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
         const char* message;
     } cases[] = {
         {"unknown class", "nodes:\n  - class: Mutiply\n", 2, 12, "unknown class 'Mutiply'"},
-        {"unknown field", "nodes:\n  - class: Clamp\n    mni: 0\n", 3, 5, "Clamp has no field 'mni' (its fields: min, max)"},
-        {"wrong kind", "nodes:\n  - {class: Clamp, min: [1, 2]}\n", 2, 25, "expected a Float value, not a list"},
-        {"not a number", "nodes:\n  - {class: Clamp, min: big}\n", 2, 25, "expected a number, found 'big'"},
-        {"vector length", "nodes:\n  - {class: Sum, range: [1, 2, 3]}\n", 2, 25, "needs 2 components, found 3"},
-        {"bad colour", "nodes:\n  - {class: Canvas, width: 1, height: 1, fill: \"#12\"}\n", 2, 48, "expected a colour"},
-        {"missing name", "nodes:\n  - {class: FloatOperator, value: {link: nobody}}\n", 2, 42, "no node is named 'nobody'"},
-        {"name used twice", "nodes:\n  - {class: LocalTime, name: t}\n  - {class: LocalTime, name: t}\n", 3, 30, "the name 't' is used twice"},
-        {"cyclic link", "nodes:\n  - {class: Clamp, name: c, min: {link: c}}\n", 2, 34, "makes the graph cyclic"},
+        {"unknown field", "nodes:\n  - class: Clamp\n    mni: 0\n", 3, 5,
+         "Clamp has no field 'mni' (its fields: min, max)"},
+        {"wrong kind", "nodes:\n  - {class: Clamp, min: [1, 2]}\n", 2, 25,
+         "expected a Float value, not a list"},
+        {"not a number", "nodes:\n  - {class: Clamp, min: big}\n", 2, 25,
+         "expected a number, found 'big'"},
+        {"vector length", "nodes:\n  - {class: Sum, range: [1, 2, 3]}\n", 2, 25,
+         "needs 2 components, found 3"},
+        {"bad colour", "nodes:\n  - {class: Canvas, width: 1, height: 1, fill: \"#12\"}\n", 2, 48,
+         "expected a colour"},
+        {"missing name", "nodes:\n  - {class: FloatOperator, value: {link: nobody}}\n", 2, 42,
+         "no node is named 'nobody'"},
+        {"name used twice",
+         "nodes:\n  - {class: LocalTime, name: t}\n  - {class: LocalTime, name: t}\n", 3, 30,
+         "the name 't' is used twice"},
+        {"cyclic link", "nodes:\n  - {class: Clamp, name: c, min: {link: c}}\n", 2, 34,
+         "makes the graph cyclic"},
         {"cyclic cross link",
-         "nodes:\n  - class: Multiply\n    name: a\n    children:\n      - {class: Multiply, name: b}\n"
+         "nodes:\n  - class: Multiply\n    name: a\n    children:\n      - {class: Multiply, name: "
+         "b}\n"
          "crossLinks:\n  - {consumer: b, producer: a, position: 0}\n",
          7, 5, "makes the graph cyclic"},
-        {"curve without keys", "nodes:\n  - {class: FloatOperator, value: {keys: []}}\n", 2, 42, "no keys"},
-        {"keys out of order", "nodes:\n  - {class: FloatOperator, value: {keys: [[1, 0], [0, 1]]}}\n", 2, 51, "is not after"},
-        {"fixed point range", "nodes:\n  - {class: FloatOperator, value: 9000}\n", 2, 35, "outside -8192 ... 8191.999"},
-        {"missing png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/none.png}}\n", 2, 46, "cannot open"},
-        {"damaged png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/dot.png}}\n", 2, 46, "PNG"},
-        {"png outside the folder", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: ../x.png}}\n", 2, 46, "inside the source's folder"},
-        {"absolute png path", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: /etc/passwd}}\n", 2, 46, "inside the source's folder"},
-        {"unknown mapper", "nodes:\n  - {class: FloatOperator, value: {before: loop, keys: [[0, 1]]}}\n", 2, 44, "unknown mapper 'loop'"},
-        {"too few bindings", "nodes:\n  - {class: LocalTime, name: t}\nbindings: {samples: t}\n", 3, 11, "the bindings need 'aspect'"},
+        {"curve without keys", "nodes:\n  - {class: FloatOperator, value: {keys: []}}\n", 2, 42,
+         "no keys"},
+        {"keys out of order",
+         "nodes:\n  - {class: FloatOperator, value: {keys: [[1, 0], [0, 1]]}}\n", 2, 51,
+         "is not after"},
+        {"fixed point range", "nodes:\n  - {class: FloatOperator, value: 9000}\n", 2, 35,
+         "outside -8192 ... 8191.999"},
+        {"missing png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/none.png}}\n", 2,
+         46, "cannot open"},
+        {"damaged png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/dot.png}}\n", 2,
+         46, "PNG"},
+        {"png outside the folder",
+         "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: ../x.png}}\n", 2, 46,
+         "inside the source's folder"},
+        {"png through a link outside",
+         "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/away.png}}\n", 2, 46,
+         "leads outside the source's folder"},
+        {"absolute png path",
+         "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: /etc/passwd}}\n", 2, 46,
+         "inside the source's folder"},
+        {"unknown mapper",
+         "nodes:\n  - {class: FloatOperator, value: {before: loop, keys: [[0, 1]]}}\n", 2, 44,
+         "unknown mapper 'loop'"},
+        {"too few bindings", "nodes:\n  - {class: LocalTime, name: t}\nbindings: {samples: t}\n", 3,
+         11, "the bindings need 'aspect'"},
         {"binding of the wrong kind",
-         "nodes:\n  - {class: LocalTime, name: t}\nbindings: {samples: t, aspect: t, msLinear: t, quality: t, "
+         "nodes:\n  - {class: LocalTime, name: t}\nbindings: {samples: t, aspect: t, msLinear: t, "
+         "quality: t, "
          "vertexTextures: t, audio: t}\n",
          3, 86, "not an array operator"},
         {"yaml syntax", "nodes:\n  - {class: LocalTime\n", 3, 1, ""},
-        {"empty track", "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - []\n", 4, 5, "at least one clip"},
+        {"empty track", "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - []\n", 4, 5,
+         "at least one clip"},
     };
     for (const Case& c : cases) {
         try {
@@ -91,7 +120,8 @@ TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
             EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
             EXPECT_EQ(e.column(), c.column) << c.name << ": " << e.what();
             EXPECT_NE(e.message().find(c.message), std::string::npos) << c.name << ": " << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind((dir_ / "show.yaml").string() + ":", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind((dir_ / "show.yaml").string() + ":", 0), 0u)
+                << e.what();
         }
     }
 }
@@ -100,10 +130,14 @@ TEST_F(ShowSource, FixedPointValuesRoundToTheNearestStep) {
     struct Case {
         const char* text;
         float expected;
-    } cases[] = {{"0.0004", 0.0f}, {"0.0005", 1.0f / 1024}, {"1.3", 1331.0f / 1024},
-                 {"-8192", -8192.0f}, {"8191.999", 8191.9990234375f}};
+    } cases[] = {{"0.0004", 0.0f},
+                 {"0.0005", 1.0f / 1024},
+                 {"1.3", 1331.0f / 1024},
+                 {"-8192", -8192.0f},
+                 {"8191.999", 8191.9990234375f}};
     for (const Case& c : cases) {
-        const auto bytes = compile(std::string("nodes:\n  - {class: FloatOperator, value: ") + c.text + "}\n");
+        const auto bytes =
+            compile(std::string("nodes:\n  - {class: FloatOperator, value: ") + c.text + "}\n");
         GraphLoader loader(bytes, {});
         loader.load();
         EXPECT_EQ(asScalar(loader.graph().item(1))->getValue(), c.expected) << c.text;
@@ -143,7 +177,8 @@ TEST_F(ShowSource, TheDocumentedExampleCompilesAndRoundTrips) {
     const std::string text(doc.begin(), doc.end());
     const std::smatch m = [&] {
         std::smatch found;
-        std::regex_search(text, found, std::regex("## A complete example\\s+```yaml\\n([\\s\\S]*?)```"));
+        std::regex_search(text, found,
+                          std::regex("## A complete example\\s+```yaml\\n([\\s\\S]*?)```"));
         return found;
     }();
     ASSERT_FALSE(m.empty()) << "no example in the document";
@@ -169,8 +204,11 @@ TEST_F(ShowSource, PixelsComeFromAPngBesideTheSource) {
     EXPECT_NE(show.source.find("{png: scene.item1.png}"), std::string::npos) << show.source;
     writeFileAtomically(dir_ / "art" / "scene.item1.png", show.pngs[0].bytes);
     // Width and height come from the PNG when they are left out.
-    EXPECT_EQ(compile("nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/scene.item1.png}}\n"), stream);
-    EXPECT_THROW(compile("nodes:\n  - {class: ExternalBitmapRAW, width: 4, pixels: {png: art/scene.item1.png}}\n"),
+    EXPECT_EQ(
+        compile("nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/scene.item1.png}}\n"),
+        stream);
+    EXPECT_THROW(compile("nodes:\n  - {class: ExternalBitmapRAW, width: 4, pixels: {png: "
+                         "art/scene.item1.png}}\n"),
                  SourceError);
 }
 

@@ -14,8 +14,7 @@
 namespace qf::authoring {
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    const std::filesystem::path temp =
-        path.string() + ".tmp" + std::to_string(::getpid());
+    const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -42,7 +41,8 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path.string() + ": cannot open: " + std::strerror(errno));
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) throw std::runtime_error(path.string() + ": cannot read: " + std::strerror(errno));
+    if (in.bad())
+        throw std::runtime_error(path.string() + ": cannot read: " + std::strerror(errno));
     return bytes;
 }
 

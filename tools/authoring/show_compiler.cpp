@@ -61,7 +61,8 @@ struct Section {
 
 class Compiler {
 public:
-    Compiler(std::string file, fs::path folder) : file_(std::move(file)), folder_(std::move(folder)) {}
+    Compiler(std::string file, fs::path folder)
+        : file_(std::move(file)), folder_(std::move(folder)) {}
 
     std::vector<uint8_t> compile(const YAML::Node& root);
 
@@ -108,15 +109,17 @@ private:
         const double v = number(n, "a number");
         const double steps = std::round(v * 1024.0);
         if (steps < static_cast<double>(kFixedMin) || steps > static_cast<double>(kFixedMax)) {
-            fail(n, "value " + n.Scalar() + " is outside -8192 ... 8191.999, the range of the "
-                    "stream's fixed point");
+            fail(n, "value " + n.Scalar() +
+                        " is outside -8192 ... 8191.999, the range of the "
+                        "stream's fixed point");
         }
         w_.fixed(steps / 1024.0);
     }
     int32_t itemOf(const YAML::Node& n, const Section& section, const char* role) const {
         const std::string name = scalarText(n, "a node name");
         const auto it = section.items.find(name);
-        if (it == section.items.end()) fail(n, std::string(role) + ": no node is named '" + name + "'");
+        if (it == section.items.end())
+            fail(n, std::string(role) + ": no node is named '" + name + "'");
         return it->second;
     }
     template <size_t N>
@@ -135,13 +138,15 @@ private:
             if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
             std::string known;
             for (auto a : allowed) known += (known.empty() ? "" : ", ") + std::string(a);
-            fail(it->first, std::string("unknown key '") + key + "' in " + what + " (known: " + known + ")");
+            fail(it->first,
+                 std::string("unknown key '") + key + "' in " + what + " (known: " + known + ")");
         }
     }
 
     // [SECTION] Nodes and fields
     void collectNames(const YAML::Node& nodes, Section& section, std::set<std::string>& seen);
-    void writeTree(const YAML::Node& nodes, const YAML::Node& countOverride, const Section& section);
+    void writeTree(const YAML::Node& nodes, const YAML::Node& countOverride,
+                   const Section& section);
     void writeNode(const YAML::Node& node, const Section& section);
 
     // [SECTION] Parameters and curves
@@ -163,7 +168,8 @@ private:
     std::vector<std::pair<size_t, SourceMark>> marks_;  // stream offset -> source position
 };
 
-void Compiler::collectNames(const YAML::Node& nodes, Section& section, std::set<std::string>& seen) {
+void Compiler::collectNames(const YAML::Node& nodes, Section& section,
+                            std::set<std::string>& seen) {
     if (!nodes) return;
     if (!nodes.IsSequence()) fail(nodes, "expected a list of nodes");
     for (const YAML::Node& node : nodes) {
@@ -207,14 +213,17 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     // Every key is a field of the class or one of the node's own keys.
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string key = scalarText(it->first, "a key");
-        if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey) continue;
+        if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey)
+            continue;
         const bool known = std::any_of(spec->fields.begin(), spec->fields.end(),
                                        [&](const FieldSpec& f) { return key == f.name; });
         if (!known) {
             std::string fields;
-            for (const FieldSpec& f : spec->fields) fields += (fields.empty() ? "" : ", ") + std::string(f.name);
-            fail(it->first, className + " has no field '" + key + "'" +
-                                (fields.empty() ? " (it has none)" : " (its fields: " + fields + ")"));
+            for (const FieldSpec& f : spec->fields)
+                fields += (fields.empty() ? "" : ", ") + std::string(f.name);
+            fail(it->first,
+                 className + " has no field '" + key + "'" +
+                     (fields.empty() ? " (it has none)" : " (its fields: " + fields + ")"));
         }
     }
 
@@ -239,6 +248,17 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
             fail(pathNode, "the PNG path '" + relative.string() +
                                "' must name a file inside the source's folder");
         }
+        // Nor through a symbolic link that points elsewhere.
+        std::error_code error;
+        const fs::path base = fs::weakly_canonical(folder_.empty() ? "." : folder_, error);
+        const fs::path target = fs::weakly_canonical(folder_ / normal, error);
+        const auto [baseEnd, unused] =
+            std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+        (void)unused;
+        if (baseEnd != base.end()) {
+            fail(pathNode,
+                 "the PNG path '" + relative.string() + "' leads outside the source's folder");
+        }
         try {
             image = decodePng(readFile(folder_ / normal));
         } catch (const std::exception& e) {
@@ -250,9 +270,12 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     for (const FieldSpec& f : spec->fields) {
         const YAML::Node value = node[f.name];
         switch (f.kind) {
-            case FieldKind::Parameter: writeParameter(f.param, value, node, section); break;
+            case FieldKind::Parameter:
+                writeParameter(f.param, value, node, section);
+                break;
             case FieldKind::Int32: {
-                const int32_t fromImage = rawInts == 0 ? (image ? image->width : 0) : (image ? image->height : 0);
+                const int32_t fromImage =
+                    rawInts == 0 ? (image ? image->width : 0) : (image ? image->height : 0);
                 ++rawInts;
                 if (value) {
                     mark(value);
@@ -279,7 +302,8 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
                     if (hex.size() % 2) fail(value, "hexadecimal bytes come in pairs of digits");
                     for (size_t i = 0; i < hex.size(); i += 2) {
                         uint8_t b = 0;
-                        const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, b, 16);
+                        const auto [end, ec] =
+                            std::from_chars(hex.data() + i, hex.data() + i + 2, b, 16);
                         if (ec != std::errc() || end != hex.data() + i + 2 || b == 0) {
                             fail(value, "expected hexadecimal bytes other than 00");
                         }
@@ -288,7 +312,8 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
                     w_.byte(0);
                 } else {
                     const std::string text = scalarText(value, "a text");
-                    if (text.find('\0') != std::string::npos) fail(value, "a text may not contain NUL");
+                    if (text.find('\0') != std::string::npos)
+                        fail(value, "a text may not contain NUL");
                     w_.string(text);
                 }
                 break;
@@ -314,21 +339,29 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
     const int components = [&] {
         switch (kind) {
             case ParamKind::Float:
-            case ParamKind::Int: return 1;
+            case ParamKind::Int:
+                return 1;
             case ParamKind::Vector2Float:
-            case ParamKind::Vector2Int: return 2;
+            case ParamKind::Vector2Int:
+                return 2;
             case ParamKind::Vector3Float:
-            case ParamKind::Vector3Int: return 3;
-            default: return 4;
+            case ParamKind::Vector3Int:
+                return 3;
+            default:
+                return 4;
         }
     }();
     const bool scalar = components == 1;
     if (!value) {  // missing: the constant zero
         w_.byte(0);
         for (int i = 0; i < components; ++i) {
-            if (kind == ParamKind::Color) w_.byte(0);
-            else if (kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int) w_.int32(0);
-            else w_.fixed(0);
+            if (kind == ParamKind::Color)
+                w_.byte(0);
+            else if (kind == ParamKind::Int || kind == ParamKind::Vector2Int ||
+                     kind == ParamKind::Vector3Int)
+                w_.int32(0);
+            else
+                w_.fixed(0);
         }
         return;
     }
@@ -344,18 +377,22 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
             w_.byte(static_cast<uint8_t>(integer(value["mode"], "a mode", 3, 255)));
             return;
         }
-        if (!scalar) fail(value, "animate a vector per component: give a list with one curve per component");
+        if (!scalar)
+            fail(value, "animate a vector per component: give a list with one curve per component");
         w_.byte(1);
         writeCurve(value);
         return;
     }
     if (value.IsSequence()) {
-        if (scalar && kind != ParamKind::Color) fail(value, std::string("expected a ") + paramKindName(kind) + " value, not a list");
+        if (scalar && kind != ParamKind::Color)
+            fail(value, std::string("expected a ") + paramKindName(kind) + " value, not a list");
         if (static_cast<int>(value.size()) != components) {
-            fail(value, std::string("a ") + paramKindName(kind) + " needs " + std::to_string(components) +
-                            " components, found " + std::to_string(value.size()));
+            fail(value, std::string("a ") + paramKindName(kind) + " needs " +
+                            std::to_string(components) + " components, found " +
+                            std::to_string(value.size()));
         }
-        const bool animated = std::any_of(value.begin(), value.end(), [](const YAML::Node& c) { return c.IsMap(); });
+        const bool animated =
+            std::any_of(value.begin(), value.end(), [](const YAML::Node& c) { return c.IsMap(); });
         w_.byte(animated ? 1 : 0);
         for (const YAML::Node& c : value) {
             if (!animated) {
@@ -366,7 +403,8 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
                 // A plain number among curves: a curve that holds it.
                 w_.int32(0).int32(0).int32(1);
                 w_.fixed(0);
-                if (kind == ParamKind::Color || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int) {
+                if (kind == ParamKind::Color || kind == ParamKind::Vector2Int ||
+                    kind == ParamKind::Vector3Int) {
                     w_.fixed(static_cast<double>(integer(c, "an integer", -8192, 8191)));
                 } else {
                     writeFixed(c);
@@ -382,30 +420,43 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
 
 void Compiler::writeConstant(ParamKind kind, const YAML::Node& value) {
     switch (kind) {
-        case ParamKind::Float: writeFixed(value); break;
-        case ParamKind::Int: w_.int32(int32(value, "an integer")); break;
+        case ParamKind::Float:
+            writeFixed(value);
+            break;
+        case ParamKind::Int:
+            w_.int32(int32(value, "an integer"));
+            break;
         case ParamKind::Color: {
             const std::string text = scalarText(value, "a colour: \"#rrggbbaa\" or [r, g, b, a]");
-            if (text.size() != 9 || text[0] != '#') fail(value, "expected a colour \"#rrggbbaa\", found '" + text + "'");
+            if (text.size() != 9 || text[0] != '#')
+                fail(value, "expected a colour \"#rrggbbaa\", found '" + text + "'");
             for (int i = 0; i < 4; ++i) {
                 uint8_t b = 0;
                 const char* at = text.data() + 1 + 2 * i;
                 const auto [end, ec] = std::from_chars(at, at + 2, b, 16);
-                if (ec != std::errc() || end != at + 2) fail(value, "expected a colour \"#rrggbbaa\", found '" + text + "'");
+                if (ec != std::errc() || end != at + 2)
+                    fail(value, "expected a colour \"#rrggbbaa\", found '" + text + "'");
                 w_.byte(b);
             }
             break;
         }
-        default: fail(value, std::string("expected a list for a ") + paramKindName(kind));
+        default:
+            fail(value, std::string("expected a list for a ") + paramKindName(kind));
     }
 }
 
 void Compiler::writeComponentConstant(ParamKind kind, const YAML::Node& c) {
     switch (kind) {
-        case ParamKind::Color: w_.byte(static_cast<uint8_t>(integer(c, "a colour byte", 0, 255))); break;
+        case ParamKind::Color:
+            w_.byte(static_cast<uint8_t>(integer(c, "a colour byte", 0, 255)));
+            break;
         case ParamKind::Vector2Int:
-        case ParamKind::Vector3Int: w_.int32(int32(c, "an integer")); break;
-        default: writeFixed(c); break;
+        case ParamKind::Vector3Int:
+            w_.int32(int32(c, "an integer"));
+            break;
+        default:
+            writeFixed(c);
+            break;
     }
 }
 
@@ -432,19 +483,24 @@ void Compiler::writeKey(const YAML::Node& key) {
         return;
     }
     if (!key.IsMap()) fail(key, "expected a key: [time, value] or {time: ..., value: ..., ...}");
-    checkKeys(key, {"time", "value", "tension", "continuity", "bias", "in", "out", "type"}, "a key");
+    checkKeys(key, {"time", "value", "tension", "continuity", "bias", "in", "out", "type"},
+              "a key");
     for (const char* required : {"time", "value"}) {
         if (!key[required]) fail(key, std::string("a key needs '") + required + "'");
     }
     writeFixed(key["time"]);
     writeFixed(key["value"]);
     for (const char* field : {"tension", "continuity", "bias"}) {
-        if (key[field]) writeFixed(key[field]);
-        else w_.fixed(0);
+        if (key[field])
+            writeFixed(key[field]);
+        else
+            w_.fixed(0);
     }
     const int both = key["type"] ? nameIndex(key["type"], kInterpolationNames, "interpolation") : 0;
-    w_.byte(static_cast<uint8_t>(key["in"] ? nameIndex(key["in"], kInterpolationNames, "interpolation") : both));
-    w_.byte(static_cast<uint8_t>(key["out"] ? nameIndex(key["out"], kInterpolationNames, "interpolation") : both));
+    w_.byte(static_cast<uint8_t>(
+        key["in"] ? nameIndex(key["in"], kInterpolationNames, "interpolation") : both));
+    w_.byte(static_cast<uint8_t>(
+        key["out"] ? nameIndex(key["out"], kInterpolationNames, "interpolation") : both));
 }
 
 // [SECTION] Cross links, timeline and bindings
@@ -484,10 +540,14 @@ void Compiler::writeTimeline(const YAML::Node& tracks, const Section& section) {
                 w_.int32(itemOf(clip["node"], section, "clip"));
                 writeFixed(clip["start"]);
                 writeFixed(clip["end"]);
-                if (clip["offset"]) writeFixed(clip["offset"]);
-                else w_.fixed(0);
-                if (clip["scale"]) writeFixed(clip["scale"]);
-                else w_.fixed(1);
+                if (clip["offset"])
+                    writeFixed(clip["offset"]);
+                else
+                    w_.fixed(0);
+                if (clip["scale"])
+                    writeFixed(clip["scale"]);
+                else
+                    w_.fixed(1);
             }
         }
     }
@@ -500,7 +560,8 @@ void Compiler::writeBindings(const YAML::Node& bindings, const Section& section)
         return;
     }
     if (!bindings.IsMap()) fail(bindings, "expected a map of bindings by role");
-    checkKeys(bindings, {"samples", "aspect", "msLinear", "quality", "vertexTextures", "audio", "extra"},
+    checkKeys(bindings,
+              {"samples", "aspect", "msLinear", "quality", "vertexTextures", "audio", "extra"},
               "the bindings");
     const YAML::Node extra = bindings["extra"];
     if (extra && !extra.IsSequence()) fail(extra, "expected a list of item numbers");
@@ -520,9 +581,12 @@ void Compiler::writeBindings(const YAML::Node& bindings, const Section& section)
 // [SECTION] Entry points
 
 std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
-    if (!root.IsMap()) fail(root, "a show source is a map with 'nodes' and optionally 'loading', "
-                                  "'crossLinks', 'timeline' and 'bindings'");
-    checkKeys(root, {"loading", "nodes", "nodeCount", "crossLinks", "timeline", "bindings"}, "the show");
+    if (!root.IsMap())
+        fail(root,
+             "a show source is a map with 'nodes' and optionally 'loading', "
+             "'crossLinks', 'timeline' and 'bindings'");
+    checkKeys(root, {"loading", "nodes", "nodeCount", "crossLinks", "timeline", "bindings"},
+              "the show");
 
     if (const YAML::Node loading = root["loading"]) {
         if (!loading.IsMap()) fail(loading, "expected a map with 'nodes' and 'crossLinks'");

@@ -65,12 +65,16 @@ struct Clip {
 int componentCount(ParamKind kind) {
     switch (kind) {
         case ParamKind::Float:
-        case ParamKind::Int: return 1;
+        case ParamKind::Int:
+            return 1;
         case ParamKind::Vector2Float:
-        case ParamKind::Vector2Int: return 2;
+        case ParamKind::Vector2Int:
+            return 2;
         case ParamKind::Vector3Float:
-        case ParamKind::Vector3Int: return 3;
-        default: return 4;
+        case ParamKind::Vector3Int:
+            return 3;
+        default:
+            return 4;
     }
 }
 bool isIntegerKind(ParamKind kind) {
@@ -110,13 +114,17 @@ public:
         int32_t ints[2] = {0, 0};
         for (const FieldSpec& f : n.spec->fields) {
             switch (f.kind) {
-                case FieldKind::Parameter: n.fields.push_back(parameter(f.param)); break;
+                case FieldKind::Parameter:
+                    n.fields.push_back(parameter(f.param));
+                    break;
                 case FieldKind::Int32:
                     ints[0] = ints[1];
                     ints[1] = in_.readInt32("an int32");
                     n.fields.push_back(ints[1]);
                     break;
-                case FieldKind::String: n.fields.push_back(std::string(in_.readString("a text"))); break;
+                case FieldKind::String:
+                    n.fields.push_back(std::string(in_.readString("a text")));
+                    break;
                 case FieldKind::PixelBlock: {
                     const auto size = size_t(ints[0]) * size_t(ints[1]) * 4;
                     const auto b = in_.readBytes(size, "pixels");
@@ -137,9 +145,12 @@ public:
         const int components = componentCount(kind);
         if (p.mode == 0) {
             for (int i = 0; i < components; ++i) {
-                if (kind == ParamKind::Color) p.constant.push_back(in_.readByte("a colour"));
-                else if (isIntegerKind(kind)) p.constant.push_back(in_.readInt32("an integer"));
-                else p.constant.push_back(fixedSteps());
+                if (kind == ParamKind::Color)
+                    p.constant.push_back(in_.readByte("a colour"));
+                else if (isIntegerKind(kind))
+                    p.constant.push_back(in_.readInt32("an integer"));
+                else
+                    p.constant.push_back(fixedSteps());
             }
         } else if (p.mode == 1) {
             for (int i = 0; i < components; ++i) p.curves.push_back(curve());
@@ -215,7 +226,8 @@ public:
         y_ << YAML::Key << "nodes" << YAML::Value << YAML::BeginSeq;
         for (const Node& n : g.roots) node(n);
         y_ << YAML::EndSeq;
-        if (g.roots.empty() && g.rootCount != 0) y_ << YAML::Key << "nodeCount" << YAML::Value << g.rootCount;
+        if (g.roots.empty() && g.rootCount != 0)
+            y_ << YAML::Key << "nodeCount" << YAML::Value << g.rootCount;
         if (!g.crossLinks.empty()) {
             y_ << YAML::Key << "crossLinks" << YAML::Value << YAML::BeginSeq;
             for (const auto& l : g.crossLinks) {
@@ -237,8 +249,10 @@ public:
                    << names_.at(c.item);
                 y_ << YAML::Key << "start" << YAML::Value << YAML::Node(fixedText(c.start));
                 y_ << YAML::Key << "end" << YAML::Value << YAML::Node(fixedText(c.end));
-                if (c.offset != 0) y_ << YAML::Key << "offset" << YAML::Value << YAML::Node(fixedText(c.offset));
-                if (c.scale != 1024) y_ << YAML::Key << "scale" << YAML::Value << YAML::Node(fixedText(c.scale));
+                if (c.offset != 0)
+                    y_ << YAML::Key << "offset" << YAML::Value << YAML::Node(fixedText(c.offset));
+                if (c.scale != 1024)
+                    y_ << YAML::Key << "scale" << YAML::Value << YAML::Node(fixedText(c.scale));
                 y_ << YAML::EndMap;
             }
             y_ << YAML::EndSeq;
@@ -273,7 +287,8 @@ private:
     void collectLinks(const std::vector<Node>& nodes, F& name) {
         for (const Node& n : nodes) {
             for (const Field& f : n.fields) {
-                if (const auto* p = std::get_if<Parameter>(&f); p && p->mode == 2 && p->link != -1) {
+                if (const auto* p = std::get_if<Parameter>(&f);
+                    p && p->mode == 2 && p->link != -1) {
                     name(p->link);
                 }
             }
@@ -300,7 +315,9 @@ private:
     void field(const Node& n, const FieldSpec& spec, const Field& f) {
         if (const auto* p = std::get_if<Parameter>(&f)) {
             // A constant zero is what a missing field means.
-            if (p->mode == 0 && std::all_of(p->constant.begin(), p->constant.end(), [](int32_t v) { return v == 0; })) return;
+            if (p->mode == 0 && std::all_of(p->constant.begin(), p->constant.end(),
+                                            [](int32_t v) { return v == 0; }))
+                return;
             y_ << YAML::Key << spec.name << YAML::Value;
             parameter(*p);
         } else if (const auto* v = std::get_if<int32_t>(&f)) {
@@ -319,7 +336,8 @@ private:
                     hex += digits[c >> 4];
                     hex += digits[c & 15];
                 }
-                y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "hex" << YAML::Value << hex << YAML::EndMap;
+                y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "hex" << YAML::Value << hex
+                   << YAML::EndMap;
             }
         } else if (const auto* px = std::get_if<Pixels>(&f)) {
             if (px->bytes.empty()) return;
@@ -333,13 +351,16 @@ private:
     void parameter(const Parameter& p) {
         if (p.mode == 2) {
             y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "link" << YAML::Value;
-            if (p.link == -1) y_ << YAML::Null;
-            else y_ << names_.at(p.link);
+            if (p.link == -1)
+                y_ << YAML::Null;
+            else
+                y_ << names_.at(p.link);
             y_ << YAML::EndMap;
             return;
         }
         if (p.mode > 2) {
-            y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "mode" << YAML::Value << int(p.mode) << YAML::EndMap;
+            y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "mode" << YAML::Value << int(p.mode)
+               << YAML::EndMap;
             return;
         }
         if (p.mode == 1) {
@@ -367,32 +388,46 @@ private:
     }
 
     void constantComponent(ParamKind kind, int32_t v) {
-        if (isIntegerKind(kind)) y_ << v;
-        else y_ << YAML::Node(fixedText(v));
+        if (isIntegerKind(kind))
+            y_ << v;
+        else
+            y_ << YAML::Node(fixedText(v));
     }
 
     void curve(const Curve& c) {
         y_ << YAML::Flow << YAML::BeginMap;
-        if (c.before != 0) y_ << YAML::Key << "before" << YAML::Value << std::string(kMapperNames[size_t(c.before)]);
-        if (c.after != 0) y_ << YAML::Key << "after" << YAML::Value << std::string(kMapperNames[size_t(c.after)]);
+        if (c.before != 0)
+            y_ << YAML::Key << "before" << YAML::Value
+               << std::string(kMapperNames[size_t(c.before)]);
+        if (c.after != 0)
+            y_ << YAML::Key << "after" << YAML::Value << std::string(kMapperNames[size_t(c.after)]);
         y_ << YAML::Key << "keys" << YAML::Value << YAML::BeginSeq;
         for (const Key& k : c.keys) {
-            const bool plain = k.tension == 0 && k.continuity == 0 && k.bias == 0 && k.inType == 0 && k.outType == 0;
+            const bool plain = k.tension == 0 && k.continuity == 0 && k.bias == 0 &&
+                               k.inType == 0 && k.outType == 0;
             if (plain) {
-                y_ << YAML::BeginSeq << YAML::Node(fixedText(k.time)) << YAML::Node(fixedText(k.value)) << YAML::EndSeq;
+                y_ << YAML::BeginSeq << YAML::Node(fixedText(k.time))
+                   << YAML::Node(fixedText(k.value)) << YAML::EndSeq;
                 continue;
             }
-            y_ << YAML::BeginMap << YAML::Key << "time" << YAML::Value << YAML::Node(fixedText(k.time))
-               << YAML::Key << "value" << YAML::Value << YAML::Node(fixedText(k.value));
-            const std::pair<const char*, int32_t> tcb[] = {{"tension", k.tension}, {"continuity", k.continuity}, {"bias", k.bias}};
+            y_ << YAML::BeginMap << YAML::Key << "time" << YAML::Value
+               << YAML::Node(fixedText(k.time)) << YAML::Key << "value" << YAML::Value
+               << YAML::Node(fixedText(k.value));
+            const std::pair<const char*, int32_t> tcb[] = {
+                {"tension", k.tension}, {"continuity", k.continuity}, {"bias", k.bias}};
             for (const auto& [name, v] : tcb) {
                 if (v != 0) y_ << YAML::Key << name << YAML::Value << YAML::Node(fixedText(v));
             }
             if (k.inType == k.outType) {
-                y_ << YAML::Key << "type" << YAML::Value << std::string(kInterpolationNames[k.inType]);
+                y_ << YAML::Key << "type" << YAML::Value
+                   << std::string(kInterpolationNames[k.inType]);
             } else {
-                if (k.inType != 0) y_ << YAML::Key << "in" << YAML::Value << std::string(kInterpolationNames[k.inType]);
-                if (k.outType != 0) y_ << YAML::Key << "out" << YAML::Value << std::string(kInterpolationNames[k.outType]);
+                if (k.inType != 0)
+                    y_ << YAML::Key << "in" << YAML::Value
+                       << std::string(kInterpolationNames[k.inType]);
+                if (k.outType != 0)
+                    y_ << YAML::Key << "out" << YAML::Value
+                       << std::string(kInterpolationNames[k.outType]);
             }
             y_ << YAML::EndMap;
         }
@@ -449,7 +484,8 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
     for (const auto& track : tracks) {
         for (const Clip& c : track) referenced.push_back(c.item);
     }
-    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size(); ++i) referenced.push_back(bindings[i]);
+    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size(); ++i)
+        referenced.push_back(bindings[i]);
     writer.nameReferenced(main, referenced);
     writer.graph(main);
     writer.timeline(tracks);
