@@ -330,4 +330,48 @@ TEST_F(QuillfenCli, EvalRefusesBadSamplingAndMisplacedOptions) {
     EXPECT_FALSE(fs::exists(dir_ / "line.obj"));
 }
 
+// Bitmaps: size and checksum of the pixels, and the pixels as a PNG written whole or not at all.
+TEST_F(QuillfenCli, EvalShowsBitmapsAndWritesThemAsPng) {
+    ShowBuilder show;
+    show.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    const std::string file = write("canvas.qfs", show.build());
+    uint64_t fnv = 0xcbf29ce484222325ull;  // FNV-1a 64 of eight pixels 10, 20, 30, 40
+    for (int i = 0; i < 8; ++i) {
+        for (uint8_t b : {10, 20, 30, 40}) fnv = (fnv ^ b) * 0x100000001b3ull;
+    }
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016llx", static_cast<unsigned long long>(fnv));
+
+    const Outcome json = run("eval " + file + " --item 1 --json");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto d = nlohmann::json::parse(json.out);
+    EXPECT_EQ(d["width"], 4);
+    EXPECT_EQ(d["height"], 2);
+    EXPECT_EQ(d["checksum"], checksum);
+
+    const fs::path png = dir_ / "canvas.png";
+    const Outcome written = run("eval " + file + " --item 1 --out " + png.string());
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.out.find(checksum), std::string::npos) << written.out;
+    const std::string bytes = slurp(png);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\0\x04\0\0\0\x02", 8));  // 4 x 2
+    EXPECT_EQ(bytes[24], 8);  // bits per channel
+    EXPECT_EQ(bytes[25], 6);  // RGBA
+
+    const fs::path missing = dir_ / "no" / "such" / "dir.png";
+    const Outcome refused = run("eval " + file + " --item 1 --out " + missing.string());
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("cannot"), std::string::npos) << refused.err;
+    // Nothing half-written stays behind: only the stream, the PNG and the captured output.
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "canvas.qfs" || name == "canvas.png" || name == "stdout" ||
+                    name == "stderr")
+            << name;
+    }
+}
+
 }  // namespace
