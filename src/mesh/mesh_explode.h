@@ -24,7 +24,7 @@ public:
 private:
     IntOperator* seed_ = addParameter<IntOperator>();
     FloatOperator* amount_ = addParameter<FloatOperator>();  // times the noise sum (in -3..3)
-    FloatOperator* unused_ = addParameter<FloatOperator>();  // loaded, read by nothing
+    [[maybe_unused]] FloatOperator* unused_ = addParameter<FloatOperator>();  // read by nothing
     Vector3FloatOperator* center_ = addParameter<Vector3FloatOperator>();
     FloatOperator* baseDistance_ = addParameter<FloatOperator>();
 };

@@ -9,10 +9,12 @@
 
 namespace qf {
 
-// Divisions along an axis with n grid points: n - 1, or 0 below 2 points (any negative or
-// huge count is safe: the result is 64-bit).
+// Divisions along an axis with n grid points: n - 1, or 0 below 2 points. Counts past the
+// vertex cap are pinned to it (no such mesh fits anyway), so products of three stay far from
+// overflowing 64 bits.
 inline int64_t gridDivisions(int32_t n) {
-    return n >= 2 ? static_cast<int64_t>(n) - 1 : 0;
+    if (n < 2) return 0;
+    return n - 1 < kMaxMeshVertices ? n - 1 : kMaxMeshVertices;
 }
 
 // True when a mesh of this many quads stays within kMaxMeshVertices.
