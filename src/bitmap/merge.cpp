@@ -124,9 +124,11 @@ void Merge::layOver(const PixelBuffer& base, const PixelBuffer& layer, PixelBuff
                         }
                         wa.layer = lp.a;
                         const int32_t la = wa.layer;
+                        // Blend function 0 can return values far outside a byte (its
+                        // unsigned arithmetic wraps), so the product wraps in 32 bits too.
                         auto mix = [&](int32_t sc, int32_t lc, int c) {
-                            return clamped(((blend(sc, lc, c) * la) >> 8) +
-                                           (((255 - la) * sc) >> 8));
+                            return clamped(wrapAdd(wrapMul(blend(sc, lc, c), la) >> 8,
+                                                   ((255 - la) * sc) >> 8));
                         };
                         r = mix(sp.r, lp.r, 0);
                         g = mix(sp.g, lp.g, 1);

@@ -18,6 +18,14 @@
 
 namespace qf::testing {
 
+// Colour and size values usable inside test macros (no braces, whose commas split arguments).
+inline Color rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return {r, g, b, a};
+}
+inline Vec2i vec2i(int32_t x, int32_t y) {
+    return {x, y};
+}
+
 // An input image set by the test; it computes nothing.
 class SourceBitmap : public BitmapOperator {
 public:

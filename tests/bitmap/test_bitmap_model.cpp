@@ -21,16 +21,16 @@ using namespace testing;
 TEST(PixelBuffer, StartsTransparentAndResizesToOpaqueBlackOnlyWhenTheSizeChanges) {
     PixelBuffer b(4, 4);
     EXPECT_EQ(16u, b.pixels().size());
-    for (Color c : b.pixels()) EXPECT_EQ(Color(0, 0, 0, 0), c);
+    for (Color c : b.pixels()) EXPECT_EQ(rgba(0, 0, 0, 0), c);
 
     b.at(1, 2) = {9, 8, 7, 6};
     b.resize({4, 4});
-    EXPECT_EQ(Color(9, 8, 7, 6), b.at(1, 2));
+    EXPECT_EQ(rgba(9, 8, 7, 6), b.at(1, 2));
 
     b.resize({8, 2});
     EXPECT_EQ(8, b.width());
     EXPECT_EQ(2, b.height());
-    for (Color c : b.pixels()) EXPECT_EQ(Color(0, 0, 0, 255), c);
+    for (Color c : b.pixels()) EXPECT_EQ(rgba(0, 0, 0, 255), c);
 
     b.resize({0, 5});
     EXPECT_TRUE(b.empty());
@@ -47,7 +47,7 @@ TEST(BitmapOperatorBase, FiltersWithoutInputGiveDefaultSizedOpaqueBlack) {
     blur.process();
     const PixelBuffer& b = blur.readPixelBuffer();
     EXPECT_EQ(DEFAULT_BITMAP_SIZE, b.size());
-    for (Color c : b.pixels()) ASSERT_EQ(Color(0, 0, 0, 255), c);
+    for (Color c : b.pixels()) ASSERT_EQ(rgba(0, 0, 0, 255), c);
 }
 
 TEST(BitmapOperatorBase, TakesTheSizeOfItsFirstInputOnInvalidateAndProcess) {
@@ -55,11 +55,11 @@ TEST(BitmapOperatorBase, TakesTheSizeOfItsFirstInputOnInvalidateAndProcess) {
     Blur blur;
     blur.connect(&source);
     blur.process();
-    EXPECT_EQ(Vec2i(128, 64), blur.readPixelBuffer().size());
+    EXPECT_EQ(vec2i(128, 64), blur.readPixelBuffer().size());
 
     source.getPixelBuffer().resize({32, 16});
     source.invalidate();  // the wave sizes the consumer before it is computed
-    EXPECT_EQ(Vec2i(32, 16), blur.readPixelBuffer().size());
+    EXPECT_EQ(vec2i(32, 16), blur.readPixelBuffer().size());
 }
 
 TEST(BitmapOperatorBase, AnInputOfAnotherFamilyCountsAsNoInput) {
@@ -68,7 +68,7 @@ TEST(BitmapOperatorBase, AnInputOfAnotherFamilyCountsAsNoInput) {
     blur.connect(&scalar);
     blur.process();
     EXPECT_EQ(DEFAULT_BITMAP_SIZE, blur.readPixelBuffer().size());
-    EXPECT_EQ(Color(0, 0, 0, 255), blur.readPixelBuffer().at(5, 5));
+    EXPECT_EQ(rgba(0, 0, 0, 255), blur.readPixelBuffer().at(5, 5));
 }
 
 // [SECTION] ChannelCurveTable
@@ -98,14 +98,14 @@ TEST(CompositeOver, CoverageZeroKeepsTheColourAndCoverage255Replaces) {
     using bitmap::compositeOver;
     const Color s{200, 100, 50, 255};
     // No coverage: the destination colour stays; only alpha moves (0 becomes 1).
-    EXPECT_EQ(Color(1, 2, 3, 1), compositeOver(s, 0, {1, 2, 3, 0}));
-    EXPECT_EQ(Color(1, 2, 3, 255), compositeOver(s, 0, {1, 2, 3, 255}));
+    EXPECT_EQ(rgba(1, 2, 3, 1), compositeOver(s, 0, {1, 2, 3, 0}));
+    EXPECT_EQ(rgba(1, 2, 3, 255), compositeOver(s, 0, {1, 2, 3, 255}));
     // Full coverage over anything: the source colour, opaque.
-    EXPECT_EQ(Color(200, 100, 50, 255), compositeOver(s, 255, {9, 9, 9, 0}));
-    EXPECT_EQ(Color(200, 100, 50, 255), compositeOver(s, 255, {9, 9, 9, 255}));
+    EXPECT_EQ(rgba(200, 100, 50, 255), compositeOver(s, 255, {9, 9, 9, 0}));
+    EXPECT_EQ(rgba(200, 100, 50, 255), compositeOver(s, 255, {9, 9, 9, 255}));
     // Half over opaque: D = (127 * 0) >> 8 = 0, E = 128 * 255 / 255 = 128.
     // r = 200 * 255 * 128 / 65025 + 0 * 127 / 255 = 100.
-    EXPECT_EQ(Color(100, 50, 25, 255), compositeOver(s, 128, {0, 0, 0, 255}));
+    EXPECT_EQ(rgba(100, 50, 25, 255), compositeOver(s, 128, {0, 0, 0, 255}));
 }
 
 }  // namespace

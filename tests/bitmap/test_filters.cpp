@@ -33,9 +33,9 @@ TEST(AdjustLevel2D, FullRangeIdentityGammaMapsByTheIntegerRule) {
     setColor(adjust, 2, {128, 128, 128, 128});
     setColor(adjust, 4, {255, 255, 255, 255});
     const auto out = pixelsOf(adjust);
-    EXPECT_EQ(Color(0, 0, 0, 0), out[0]);
-    EXPECT_EQ(Color(127, 127, 127, 127), out[1]);
-    EXPECT_EQ(Color(254, 254, 254, 254), out[2]);
+    EXPECT_EQ(rgba(0, 0, 0, 0), out[0]);
+    EXPECT_EQ(rgba(127, 127, 127, 127), out[1]);
+    EXPECT_EQ(rgba(254, 254, 254, 254), out[2]);
 
     // Equal in levels divide by 1; an inverted output range runs downwards.
     setColor(adjust, 0, {100, 0, 0, 0});
@@ -69,7 +69,7 @@ uint8_t blurReferenceTap(const std::vector<float>& w, int32_t r, bool wrap, int3
     const float factor = (1.0f / sw) * static_cast<float>(strength) * 0.0625f;
     float v = sp * factor;
     if (v > 255.0f) v = 255.0f;
-    return static_cast<uint8_t>(static_cast<int32_t>(v));
+    return static_cast<uint8_t>(bitmap::truncToInt(v));  // NaN (no weights) gives 0
 }
 
 std::vector<Color> blurReference(const PixelBuffer& in, int32_t kernel, int32_t direction,
@@ -173,10 +173,10 @@ TEST(Blur, OddDirectionsComputeNothingAndNegativeRadiiGiveTransparentBlack) {
     Blur blur;
     blur.connect(&input);
     setInt(blur, 1, 5);
-    for (Color c : pixelsOf(blur)) ASSERT_EQ(Color(0, 0, 0, 255), c);  // fresh size: black
+    for (Color c : pixelsOf(blur)) ASSERT_EQ(rgba(0, 0, 0, 255), c);  // fresh size: black
     setInt(blur, 1, 0);
     setInt(blur, 3, -4);
-    for (Color c : pixelsOf(blur)) ASSERT_EQ(Color(0, 0, 0, 0), c);
+    for (Color c : pixelsOf(blur)) ASSERT_EQ(rgba(0, 0, 0, 0), c);
 }
 
 // [SECTION] CanvasSize
@@ -301,7 +301,7 @@ TEST(Displace, WithoutAMapRunsTheDefaultAndASmallerMapIsReadClamped) {
     small.paint([](int32_t, int32_t) { return Color{128, 128, 0, 0}; });
     Displace alone;
     alone.connect(&image);
-    EXPECT_EQ(Color(0, 0, 0, 255), pixelsOf(alone)[0]);
+    EXPECT_EQ(rgba(0, 0, 0, 255), pixelsOf(alone)[0]);
     Displace d;
     d.connect(&image);
     d.connect(&small);
@@ -318,7 +318,7 @@ TEST(NormalMap, FlatInputPointsStraightUpAndCarriesTheHeight) {
         NormalMap n;
         n.connect(&input);
         setFloat(n, 0, strength);
-        for (Color c : pixelsOf(n)) ASSERT_EQ(Color(128, 128, 255, 77), c) << strength;
+        for (Color c : pixelsOf(n)) ASSERT_EQ(rgba(128, 128, 255, 77), c) << strength;
     }
 }
 

@@ -52,13 +52,13 @@ TEST(Canvas, KeepsItsLoadedSizeEvenWithAnInput) {
     canvas.connect(&input);
     input.invalidate();
     const auto pixels = pixelsOf(canvas);
-    EXPECT_EQ(Vec2i(6, 3), canvas.readPixelBuffer().size());
-    for (Color c : pixels) EXPECT_EQ(Color(10, 20, 30, 40), c);
+    EXPECT_EQ(vec2i(6, 3), canvas.readPixelBuffer().size());
+    for (Color c : pixels) EXPECT_EQ(rgba(10, 20, 30, 40), c);
 }
 
 TEST(ExternalBitmapRAW, CopiesItsPixelsAndNeverResizes) {
     ExternalBitmapRAW raw;
-    EXPECT_EQ(Color(255, 0, 0, 255), raw.readPixelBuffer().at(0, 0));  // red until loaded
+    EXPECT_EQ(rgba(255, 0, 0, 255), raw.readPixelBuffer().at(0, 0));  // red until loaded
     StreamWriter w;
     w.int32(2).int32(2);
     for (uint8_t b = 0; b < 16; ++b) w.byte(b);
@@ -66,8 +66,8 @@ TEST(ExternalBitmapRAW, CopiesItsPixelsAndNeverResizes) {
     raw.invalidate();
     const auto pixels = pixelsOf(raw);
     ASSERT_EQ(4u, pixels.size());
-    EXPECT_EQ(Color(4, 5, 6, 7), pixels[1]);
-    EXPECT_EQ(Color(12, 13, 14, 15), pixels[3]);
+    EXPECT_EQ(rgba(4, 5, 6, 7), pixels[1]);
+    EXPECT_EQ(rgba(12, 13, 14, 15), pixels[3]);
 
     ExternalBitmapRAW empty;
     loadFrom(empty, StreamWriter().int32(0).int32(0));
@@ -258,24 +258,24 @@ TEST(Rect, CoversItsInclusiveAreaAndLeavesColourWithAlphaZeroOutside) {
     setVec2i(full, 0, 0, 0);
     setVec2i(full, 1, 255, 255);
     setColor(full, 2, {1, 2, 3, 4});
-    for (Color c : pixelsOf(full)) ASSERT_EQ(Color(1, 2, 3, 4), c);
+    for (Color c : pixelsOf(full)) ASSERT_EQ(rgba(1, 2, 3, 4), c);
 
     Rect part;
     setVec2i(part, 0, 64, 128);
     setVec2i(part, 1, 63, 63);  // x 128..255, y 256..383 of 512
     setColor(part, 2, {9, 8, 7, 6});
     const PixelBuffer& b = (pixelsOf(part), part.readPixelBuffer());
-    EXPECT_EQ(Color(9, 8, 7, 6), b.at(128, 256));
-    EXPECT_EQ(Color(9, 8, 7, 6), b.at(255, 383));
-    EXPECT_EQ(Color(9, 8, 7, 0), b.at(256, 383));
-    EXPECT_EQ(Color(9, 8, 7, 0), b.at(128, 255));
+    EXPECT_EQ(rgba(9, 8, 7, 6), b.at(128, 256));
+    EXPECT_EQ(rgba(9, 8, 7, 6), b.at(255, 383));
+    EXPECT_EQ(rgba(9, 8, 7, 0), b.at(256, 383));
+    EXPECT_EQ(rgba(9, 8, 7, 0), b.at(128, 255));
 
     SourceBitmap input(16, 16);
     input.paint([](int32_t, int32_t) { return Color{100, 100, 100, 0}; });
     part.connect(&input);
     input.invalidate();
     const PixelBuffer& over = (pixelsOf(part), part.readPixelBuffer());
-    EXPECT_EQ(Color(100, 100, 100, 1), over.at(0, 0));  // alpha 0 outside: colour kept
+    EXPECT_EQ(rgba(100, 100, 100, 1), over.at(0, 0));  // alpha 0 outside: colour kept
     EXPECT_EQ(bitmap::compositeOver({9, 8, 7, 6}, 6, {100, 100, 100, 0}), over.at(4, 8));
 }
 
@@ -287,7 +287,7 @@ TEST(PerlinNoise, NoOctavesGiveTransparentBlack) {
     setInt(p, 2, 0);
     setColor(p, 5, {10, 20, 30, 40});
     setColor(p, 6, {200, 210, 220, 230});
-    for (Color c : pixelsOf(p)) ASSERT_EQ(Color(0, 0, 0, 0), c);
+    for (Color c : pixelsOf(p)) ASSERT_EQ(rgba(0, 0, 0, 0), c);
 }
 
 TEST(PerlinNoise, StretchesToTheFullRangeAndTakesOnlyTheInputSize) {

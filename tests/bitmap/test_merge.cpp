@@ -69,7 +69,8 @@ struct MergeReference {
                 W = treatment == 0 ? 255 - (((255 - l.a) * (255 - s.a)) >> 8) : s.a;
                 La = l.a;
                 for (int c = 0; c < 3; ++c)
-                    ch[c] = C(((B(sc[c], lc[c], c) * La) >> 8) + (((255 - La) * sc[c]) >> 8));
+                    ch[c] = C(bitmap::wrapAdd(bitmap::wrapMul(B(sc[c], lc[c], c), La) >> 8,
+                                              ((255 - La) * sc[c]) >> 8));
                 ch[3] = treatment == 0 ? W : s.a;
                 break;
             case 1:
@@ -174,22 +175,22 @@ TEST(Merge, AddWrapsOrClampsAndCompareTakesTheConfiguredColours) {
     m.connect(&layer);
     setInt(m, 0, 5);
     setInt(m, 1, 5);
-    EXPECT_EQ(Color(44, 30, 200, 60), pixelsOf(m)[0]);
+    EXPECT_EQ(rgba(44, 30, 200, 60), pixelsOf(m)[0]);
     setInt(m, 2, 1);
-    EXPECT_EQ(Color(255, 30, 200, 60), pixelsOf(m)[0]);
+    EXPECT_EQ(rgba(255, 30, 200, 60), pixelsOf(m)[0]);
 
     setInt(m, 0, 14);
     setColor(m, 3, {1, 2, 3, 4});
     setColor(m, 4, {5, 6, 7, 8});
-    EXPECT_EQ(Color(1, 6, 7, 60), pixelsOf(m)[0]);  // base brighter only in red
+    EXPECT_EQ(rgba(1, 6, 7, 60), pixelsOf(m)[0]);  // base brighter only in red
 
     setInt(m, 1, 6);  // red of the layer masks the base alpha: 100 * 50 / 255
-    EXPECT_EQ(Color(200, 10, 100, 19), pixelsOf(m)[0]);
+    EXPECT_EQ(rgba(200, 10, 100, 19), pixelsOf(m)[0]);
 
     // Out-of-range modes keep the last valid selection.
     setInt(m, 0, 99);
     setInt(m, 1, -1);
-    EXPECT_EQ(Color(200, 10, 100, 19), pixelsOf(m)[0]);
+    EXPECT_EQ(rgba(200, 10, 100, 19), pixelsOf(m)[0]);
 }
 
 }  // namespace
