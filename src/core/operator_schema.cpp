@@ -594,4 +594,26 @@ const char* paramKindName(ParamKind kind) {
     return "unknown";
 }
 
+int componentCount(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Float:
+        case ParamKind::Int:
+            return 1;
+        case ParamKind::Vector2Float:
+        case ParamKind::Vector2Int:
+            return 2;
+        case ParamKind::Vector3Float:
+        case ParamKind::Vector3Int:
+            return 3;
+        case ParamKind::Color:
+        case ParamKind::Vector4Float:
+            return 4;
+    }
+    return 1;
+}
+
+bool isIntegerKind(ParamKind kind) {
+    return kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int;
+}
+
 }  // namespace qf

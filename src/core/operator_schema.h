@@ -56,5 +56,9 @@ const ClassSpec* findClassByName(std::string_view name);
 
 const char* familyName(Family family);
 const char* paramKindName(ParamKind kind);
+// Components of a parameter kind: 1 for Float and Int, 2 to 4 for the vectors and Color.
+int componentCount(ParamKind kind);
+// Whether the kind's components are integers (Int, Vector2Int, Vector3Int; Color has bytes).
+bool isIntegerKind(ParamKind kind);
 
 }  // namespace qf

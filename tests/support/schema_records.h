@@ -9,24 +9,6 @@
 
 namespace qf::testing {
 
-inline int componentCount(ParamKind kind) {
-    switch (kind) {
-        case ParamKind::Int:
-        case ParamKind::Float:
-            return 1;
-        case ParamKind::Vector2Float:
-        case ParamKind::Vector2Int:
-            return 2;
-        case ParamKind::Vector3Float:
-        case ParamKind::Vector3Int:
-            return 3;
-        case ParamKind::Color:
-        case ParamKind::Vector4Float:
-            return 4;
-    }
-    return 1;
-}
-
 // A constant record of the kind, with small values derived from seed.
 inline void constantRecord(StreamWriter& w, ParamKind kind, int seed) {
     const double f = 0.25 * (seed % 7);

@@ -336,29 +336,14 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
 void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAML::Node& owner,
                               const Section& section) {
     mark(value ? value : owner);
-    const int components = [&] {
-        switch (kind) {
-            case ParamKind::Float:
-            case ParamKind::Int:
-                return 1;
-            case ParamKind::Vector2Float:
-            case ParamKind::Vector2Int:
-                return 2;
-            case ParamKind::Vector3Float:
-            case ParamKind::Vector3Int:
-                return 3;
-            default:
-                return 4;
-        }
-    }();
+    const int components = componentCount(kind);
     const bool scalar = components == 1;
     if (!value) {  // missing: the constant zero
         w_.byte(0);
         for (int i = 0; i < components; ++i) {
             if (kind == ParamKind::Color)
                 w_.byte(0);
-            else if (kind == ParamKind::Int || kind == ParamKind::Vector2Int ||
-                     kind == ParamKind::Vector3Int)
+            else if (isIntegerKind(kind))
                 w_.int32(0);
             else
                 w_.fixed(0);
@@ -403,8 +388,7 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
                 // A plain number among curves: a curve that holds it.
                 w_.int32(0).int32(0).int32(1);
                 w_.fixed(0);
-                if (kind == ParamKind::Color || kind == ParamKind::Vector2Int ||
-                    kind == ParamKind::Vector3Int) {
+                if (kind == ParamKind::Color || isIntegerKind(kind)) {
                     w_.fixed(static_cast<double>(integer(c, "an integer", -8192, 8191)));
                 } else {
                     writeFixed(c);

@@ -62,25 +62,6 @@ struct Clip {
     int32_t item, start, end, offset, scale;
 };
 
-int componentCount(ParamKind kind) {
-    switch (kind) {
-        case ParamKind::Float:
-        case ParamKind::Int:
-            return 1;
-        case ParamKind::Vector2Float:
-        case ParamKind::Vector2Int:
-            return 2;
-        case ParamKind::Vector3Float:
-        case ParamKind::Vector3Int:
-            return 3;
-        default:
-            return 4;
-    }
-}
-bool isIntegerKind(ParamKind kind) {
-    return kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int;
-}
-
 // [SECTION] Reading
 
 class Reader {
