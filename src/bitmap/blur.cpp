@@ -12,7 +12,8 @@
 #endif
 
 // [SECTION] kernel and output conversion
-// [SECTION] one pass over rows (horizontal) or columns (vertical)
+// [SECTION] float passes: any kernel, one pass over rows (horizontal) or columns (vertical)
+// [SECTION] integer passes: box and small triangles by running sums
 // [SECTION] process
 
 namespace qf {
@@ -151,6 +152,166 @@ void verticalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, in
     }
 }
 
+// Integer weights make every partial sum of the rule an integer. While those stay below 2^24
+// they are exact in single precision, so integer sums in any order give the same floats, and
+// running sums replace the per-tap loops. Box sums stay below 255 * (2 * 1024 + 1); triangle
+// sums reach 255 * (r + 1)^2, exact up to r = 255.
+constexpr int32_t kMaxExactTriangleRadius = 255;
+
+typedef int32_t Ints __attribute__((vector_size(16)));
+static_assert(sizeof(Color) == 4);
+
+Ints widen(const Color& c) {
+#if defined(__SSE2__)
+    const uint32_t word = c.toWord();  // r in the low byte, as the lanes want it
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>(word));
+    return (Ints)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+#else
+    return Ints{c.r, c.g, c.b, c.a};
+#endif
+}
+
+// toPixel of the integer sum (exact as a float).
+Color narrow(Ints sum, float factor) {
+    const Lanes v = __builtin_convertvector(sum, Lanes) * factor;
+#if defined(__SSE2__)
+    __m128 m = (__m128)v;
+    const __m128 above = _mm_cmpgt_ps(m, _mm_set1_ps(255.0f));
+    m = _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(255.0f)), _mm_andnot_ps(above, m));
+    // The low byte of each truncated lane (INT32_MIN for NaN and out-of-range lanes, as
+    // truncToInt gives), packed without saturating anything.
+    __m128i q = _mm_and_si128(_mm_cvttps_epi32(m), _mm_set1_epi32(0xff));
+    q = _mm_packs_epi32(q, q);
+    q = _mm_packus_epi16(q, q);
+    return Color::fromWord(static_cast<uint32_t>(_mm_cvtsi128_si32(q)));
+#else
+    return toPixel(v, 1.0f);
+#endif
+}
+
+bool integerWeights(int32_t kernel, int32_t radius) {
+    return kernel != 2 && (kernel != 1 || radius <= kMaxExactTriangleRadius);
+}
+
+// The gain of every output position along an axis: the full kernel's inside, the clipped
+// weight sums (accumulated in kernel order) near the edges without wrap.
+std::vector<float> positionGains(const Pass& pass, int32_t extent) {
+    const float full = gain(fullWeightSum(pass), pass.strength);
+    std::vector<float> gains(static_cast<size_t>(extent), full);
+    for (int32_t c = 0; c < extent; ++c) {
+        if (!clipped(pass, c, extent)) continue;
+        int32_t lo = c - pass.radius, k0 = 0;
+        if (lo < 0) {
+            k0 = -lo;
+            lo = 0;
+        }
+        const int32_t hi = std::min(c + pass.radius, extent - 1);
+        float weightSum = 0.0f;
+        for (int32_t i = lo; i <= hi; ++i) weightSum += pass.weights[k0 + i - lo];
+        gains[static_cast<size_t>(c)] = gain(weightSum, pass.strength);
+    }
+    return gains;
+}
+
+// The triangle of radius r is a box of r + 1 taps convolved with itself. With sample(i) the
+// pixel at position i AND (extent - 1) (zero past an edge without wrap; an extent that is not
+// a power of two folds some positions inside the image onto others) and t the output position:
+//   box:      S(t + 1) = S(t) + sample(t + r + 1) - sample(t - r)
+//   triangle: S(t + 1) = S(t) + D(t),
+//             D(t + 1) = D(t) + sample(t + r + 2) - 2 sample(t + 1) + sample(t - r),
+// where D(t) is the box sum starting at t + 1 minus the one starting at t - r.
+struct IntegerPass {
+    bool triangle;
+    int32_t radius;
+    bool wrap;
+
+    int32_t weight(int32_t k) const { return triangle ? std::min(k, 2 * radius - k) + 1 : 1; }
+};
+
+void integerHorizontalRows(const PixelBuffer& src, PixelBuffer& dst, const IntegerPass& pass,
+                           const std::vector<float>& gains, int32_t y0, int32_t y1) {
+    const int32_t width = src.width(), r = pass.radius;
+    // padded[j] is the sample at position j - r - 1, for positions -r - 1 .. width + r + 1.
+    std::vector<Ints> padded(static_cast<size_t>(width + 2 * r + 3));
+    for (int32_t y = y0; y < y1; ++y) {
+        const Color* in = src.row(y);
+        Color* out = dst.row(y);
+        for (int32_t j = 0; j < width + 2 * r + 3; ++j) {
+            const int32_t i = j - r - 1;
+            padded[static_cast<size_t>(j)] =
+                !pass.wrap && (i < 0 || i >= width) ? Ints{0, 0, 0, 0} : widen(in[i & (width - 1)]);
+        }
+        const Ints* p = padded.data() + r + 1;  // p[i]: the sample at position i
+        Ints sum{0, 0, 0, 0};
+        for (int32_t k = 0; k <= 2 * r; ++k) sum += pass.weight(k) * p[k - r];
+        if (pass.triangle) {
+            Ints delta{0, 0, 0, 0};
+            for (int32_t b = 0; b <= r; ++b) delta += p[1 + b] - p[b - r];
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = narrow(sum, gains[static_cast<size_t>(x)]);
+                sum += delta;
+                delta += p[x + r + 2] - 2 * p[x + 1] + p[x - r];
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = narrow(sum, gains[static_cast<size_t>(x)]);
+                sum += p[x + r + 1] - p[x - r];
+            }
+        }
+    }
+}
+
+// Rows are walked top to bottom with one running sum per column, so every step reads whole
+// source rows in order.
+void integerVerticalRows(const PixelBuffer& src, PixelBuffer& dst, const IntegerPass& pass,
+                         const std::vector<float>& gains, int32_t y0, int32_t y1) {
+    const int32_t width = src.width(), height = src.height(), r = pass.radius;
+    const std::vector<Color> zeros(static_cast<size_t>(width), Color{0, 0, 0, 0});
+    auto row = [&](int32_t i) {
+        return !pass.wrap && (i < 0 || i >= height) ? zeros.data() : src.row(i & (height - 1));
+    };
+    std::vector<Ints> sums(static_cast<size_t>(width), Ints{0, 0, 0, 0});
+    std::vector<Ints> deltas(static_cast<size_t>(pass.triangle ? width : 0), Ints{0, 0, 0, 0});
+    for (int32_t k = 0; k <= 2 * r; ++k) {
+        const Color* in = row(y0 - r + k);
+        const int32_t w = pass.weight(k);
+        for (int32_t x = 0; x < width; ++x) sums[static_cast<size_t>(x)] += w * widen(in[x]);
+    }
+    if (pass.triangle) {
+        for (int32_t b = 0; b <= r; ++b) {
+            const Color* plus = row(y0 + 1 + b);
+            const Color* minus = row(y0 - r + b);
+            for (int32_t x = 0; x < width; ++x) {
+                deltas[static_cast<size_t>(x)] += widen(plus[x]) - widen(minus[x]);
+            }
+        }
+    }
+    Ints* s = sums.data();
+    Ints* d = deltas.data();
+    for (int32_t y = y0; y < y1; ++y) {
+        const float g = gains[static_cast<size_t>(y)];
+        Color* out = dst.row(y);
+        if (pass.triangle) {
+            const Color* far = row(y + r + 2);
+            const Color* mid = row(y + 1);
+            const Color* back = row(y - r);
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = narrow(s[x], g);
+                s[x] += d[x];
+                d[x] += widen(far[x]) - 2 * widen(mid[x]) + widen(back[x]);
+            }
+        } else {
+            const Color* plus = row(y + r + 1);
+            const Color* minus = row(y - r);
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = narrow(s[x], g);
+                s[x] += widen(plus[x]) - widen(minus[x]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<float> blurKernel(int32_t kernel, int32_t radius) {
@@ -200,6 +361,25 @@ void Blur::process() {
     }
     const std::vector<float> weights = blurKernel(kernel, radius);
     const Pass pass{weights.data(), radius, wrap, strength};
+    if (integerWeights(kernel, radius)) {
+        const IntegerPass exact{kernel == 1, radius, wrap};
+        const std::vector<float> columnGains = positionGains(pass, width);
+        const std::vector<float> rowGains = positionGains(pass, height);
+        auto horizontal = [&](const PixelBuffer& from, PixelBuffer& to) {
+            parallelRows(height, width + 2 * radius, [&](int32_t y0, int32_t y1) {
+                integerHorizontalRows(from, to, exact, columnGains, y0, y1);
+            });
+        };
+        auto vertical = [&](const PixelBuffer& from, PixelBuffer& to) {
+            parallelRows(height, width, [&](int32_t y0, int32_t y1) {
+                integerVerticalRows(from, to, exact, rowGains, y0, y1);
+            });
+        };
+        if (direction != 1) horizontal(in, direction == 0 ? buffer_ : intermediate_);
+        if (direction != 0) vertical(direction == 1 ? in : intermediate_, buffer_);
+        clearDirty();
+        return;
+    }
     auto horizontal = [&](const PixelBuffer& from, PixelBuffer& to) {
         parallelRows(height, width * (2 * radius + 1),
                      [&](int32_t y0, int32_t y1) { horizontalRows(from, to, pass, y0, y1); });
