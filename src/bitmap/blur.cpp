@@ -51,10 +51,12 @@ Color toPixel(Lanes sum, float factor) {
     // Lanes above 255 become 255; NaN lanes stay NaN (the comparison is false for them).
     const __m128 above = _mm_cmpgt_ps(m, _mm_set1_ps(255.0f));
     m = _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(255.0f)), _mm_andnot_ps(above, m));
-    // Truncation gives INT32_MIN for NaN and out-of-range lanes, as truncToInt does.
-    alignas(16) int32_t q[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(m));
-    return {lowByte(q[0]), lowByte(q[1]), lowByte(q[2]), lowByte(q[3])};
+    // Truncation gives INT32_MIN for NaN and out-of-range lanes, as truncToInt does; the low
+    // byte of each lane is packed without saturating anything.
+    __m128i q = _mm_and_si128(_mm_cvttps_epi32(m), _mm_set1_epi32(0xff));
+    q = _mm_packs_epi32(q, q);
+    q = _mm_packus_epi16(q, q);
+    return Color::fromWord(static_cast<uint32_t>(_mm_cvtsi128_si32(q)));
 #else
     auto one = [](float x) { return lowByte(truncToInt(x > 255.0f ? 255.0f : x)); };
     return {one(v[0]), one(v[1]), one(v[2]), one(v[3])};
@@ -99,56 +101,66 @@ void horizontalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, 
     const float fullGain = gain(fullWeightSum(pass), pass.strength);
     // The row with r samples of margin on both sides, each taken at (i AND (W - 1)).
     std::vector<Lanes> padded(static_cast<size_t>(width + 2 * r));
-    std::vector<Lanes> sums(static_cast<size_t>(width));
     for (int32_t y = y0; y < y1; ++y) {
         const Color* in = src.row(y);
         Color* out = dst.row(y);
         for (int32_t j = 0; j < width + 2 * r; ++j) {
             padded[static_cast<size_t>(j)] = toLanes(in[(j - r) & (width - 1)]);
         }
-        std::fill(sums.begin(), sums.end(), Lanes{0, 0, 0, 0});
-        // Tap by tap over the whole row: every pixel still adds its samples in kernel order.
-        for (int32_t k = 0; k < taps; ++k) {
-            const float w = pass.weights[k];
-            const Lanes* p = padded.data() + k;
-            Lanes* s = sums.data();
-            for (int32_t x = 0; x < width; ++x) s[x] += w * p[x];
-        }
         for (int32_t x = 0; x < width; ++x) {
             if (clipped(pass, x, width)) {
                 out[x] = edgePixel(pass, x, width, [in](int32_t i) { return in[i]; });
-            } else {
-                out[x] = toPixel(sums[static_cast<size_t>(x)], fullGain);
+                continue;
             }
+            // Kept in a register, added in kernel order.
+            const Lanes* p = padded.data() + x;
+            Lanes sum{0, 0, 0, 0};
+            for (int32_t k = 0; k < taps; ++k) sum += pass.weights[k] * p[k];
+            out[x] = toPixel(sum, fullGain);
         }
     }
 }
 
+// Columns are taken in blocks: a block's samples for all the rows of the range are converted
+// to floats once, then every output pixel sums its column in kernel order from that strip.
 void verticalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, int32_t y0,
                   int32_t y1) {
+    constexpr int32_t kBlock = 32;  // columns per strip
     const int32_t width = src.width(), height = src.height(), r = pass.radius;
-    std::vector<Lanes> sums(static_cast<size_t>(width));
-    for (int32_t y = y0; y < y1; ++y) {
-        // The rows used, their weights and the weight sum are the same for the whole row.
-        int32_t lo = y - r, k0 = 0;
-        if (lo < 0 && !pass.wrap) {
-            k0 = -lo;
-            lo = 0;
+    const int32_t first = y0 - r, stripRows = y1 - y0 + 2 * r;  // strip row t: position first + t
+    std::vector<Lanes> strip(static_cast<size_t>(stripRows) * kBlock);
+    for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
+        const int32_t columns = std::min(kBlock, width - x0);
+        for (int32_t t = 0; t < stripRows; ++t) {
+            const int32_t i = first + t;
+            if (!pass.wrap && (i < 0 || i >= height)) continue;  // never read
+            const Color* in = src.row(i & (height - 1)) + x0;
+            Lanes* s = strip.data() + static_cast<size_t>(t) * kBlock;
+            for (int32_t x = 0; x < columns; ++x) s[x] = toLanes(in[x]);
         }
-        int32_t hi = y + r;
-        if (hi >= height && !pass.wrap) hi = height - 1;
-        float weightSum = 0.0f;
-        std::fill(sums.begin(), sums.end(), Lanes{0, 0, 0, 0});
-        for (int32_t i = lo; i <= hi; ++i) {
-            const float w = pass.weights[k0 + i - lo];
-            weightSum += w;
-            const Color* in = src.row(i & (height - 1));
-            Lanes* s = sums.data();
-            for (int32_t x = 0; x < width; ++x) s[x] += w * toLanes(in[x]);
+        for (int32_t y = y0; y < y1; ++y) {
+            // The rows used, their weights and the weight sum are the same for the whole row.
+            int32_t lo = y - r, k0 = 0;
+            if (lo < 0 && !pass.wrap) {
+                k0 = -lo;
+                lo = 0;
+            }
+            int32_t hi = y + r;
+            if (hi >= height && !pass.wrap) hi = height - 1;
+            float weightSum = 0.0f;
+            for (int32_t i = lo; i <= hi; ++i) weightSum += pass.weights[k0 + i - lo];
+            const float factor = gain(weightSum, pass.strength);
+            const float* w = pass.weights + k0;
+            const int32_t count = hi - lo + 1;
+            const Lanes* column = strip.data() + static_cast<size_t>(lo - first) * kBlock;
+            Color* out = dst.row(y) + x0;
+            for (int32_t x = 0; x < columns; ++x) {
+                Lanes sum{0, 0, 0, 0};
+                const Lanes* c = column + x;
+                for (int32_t k = 0; k < count; ++k) sum += w[k] * c[k * kBlock];
+                out[x] = toPixel(sum, factor);
+            }
         }
-        const float factor = gain(weightSum, pass.strength);
-        Color* out = dst.row(y);
-        for (int32_t x = 0; x < width; ++x) out[x] = toPixel(sums[static_cast<size_t>(x)], factor);
     }
 }
 
@@ -174,20 +186,7 @@ Ints widen(const Color& c) {
 
 // toPixel of the integer sum (exact as a float).
 Color narrow(Ints sum, float factor) {
-    const Lanes v = __builtin_convertvector(sum, Lanes) * factor;
-#if defined(__SSE2__)
-    __m128 m = (__m128)v;
-    const __m128 above = _mm_cmpgt_ps(m, _mm_set1_ps(255.0f));
-    m = _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(255.0f)), _mm_andnot_ps(above, m));
-    // The low byte of each truncated lane (INT32_MIN for NaN and out-of-range lanes, as
-    // truncToInt gives), packed without saturating anything.
-    __m128i q = _mm_and_si128(_mm_cvttps_epi32(m), _mm_set1_epi32(0xff));
-    q = _mm_packs_epi32(q, q);
-    q = _mm_packus_epi16(q, q);
-    return Color::fromWord(static_cast<uint32_t>(_mm_cvtsi128_si32(q)));
-#else
-    return toPixel(v, 1.0f);
-#endif
+    return toPixel(__builtin_convertvector(sum, Lanes), factor);
 }
 
 bool integerWeights(int32_t kernel, int32_t radius) {
