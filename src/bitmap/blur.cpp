@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/scalar_math.h"
 #include "bitmap/bitmap_math.h"
@@ -95,29 +96,73 @@ float fullWeightSum(const Pass& pass) {
     return s;
 }
 
+// sums[x] = the sum over k = 0 .. taps - 1 of w[k] * p[x + k * stride], for x < count, each
+// lane added in kernel order from zero. Two pixels share one 8-lane register where the
+// processor has AVX: the same multiplies and adds per lane, so the same floats.
+void weightedSumsBy4(const float* w, int32_t taps, const Lanes* p, int32_t stride, int32_t count,
+                     Lanes* sums) {
+    for (int32_t x = 0; x < count; ++x) {
+        Lanes sum{0, 0, 0, 0};
+        const Lanes* c = p + x;
+        for (int32_t k = 0; k < taps; ++k) sum += w[k] * c[k * stride];
+        sums[x] = sum;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void weightedSumsBy8(const float* w, int32_t taps, const Lanes* p,
+                                                    int32_t stride, int32_t count, Lanes* sums) {
+    typedef float Lanes8 __attribute__((vector_size(32)));
+    int32_t x = 0;
+    for (; x + 2 <= count; x += 2) {
+        Lanes8 sum{0, 0, 0, 0, 0, 0, 0, 0};
+        const Lanes* c = p + x;
+        for (int32_t k = 0; k < taps; ++k) {
+            Lanes8 v;
+            std::memcpy(&v, c + k * stride, sizeof v);
+            sum += w[k] * v;
+        }
+        std::memcpy(sums + x, &sum, sizeof sum);
+    }
+    weightedSumsBy4(w, taps, p + x, stride, count - x, sums + x);
+}
+
+const bool hasAvx = __builtin_cpu_supports("avx");
+#endif
+
+void weightedSums(const float* w, int32_t taps, const Lanes* p, int32_t stride, int32_t count,
+                  Lanes* sums) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx) {
+        weightedSumsBy8(w, taps, p, stride, count, sums);
+        return;
+    }
+#endif
+    weightedSumsBy4(w, taps, p, stride, count, sums);
+}
+
 void horizontalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, int32_t y0,
                     int32_t y1) {
     const int32_t width = src.width(), r = pass.radius, taps = 2 * r + 1;
     const float fullGain = gain(fullWeightSum(pass), pass.strength);
     // The row with r samples of margin on both sides, each taken at (i AND (W - 1)).
     std::vector<Lanes> padded(static_cast<size_t>(width + 2 * r));
+    std::vector<Lanes> sums(static_cast<size_t>(width));
+    // Outputs xa .. xb - 1 see the whole kernel.
+    const int32_t xa = pass.wrap ? 0 : std::min(r, width);
+    const int32_t xb = pass.wrap ? width : std::max(xa, width - r);
     for (int32_t y = y0; y < y1; ++y) {
         const Color* in = src.row(y);
         Color* out = dst.row(y);
         for (int32_t j = 0; j < width + 2 * r; ++j) {
             padded[static_cast<size_t>(j)] = toLanes(in[(j - r) & (width - 1)]);
         }
-        for (int32_t x = 0; x < width; ++x) {
-            if (clipped(pass, x, width)) {
-                out[x] = edgePixel(pass, x, width, [in](int32_t i) { return in[i]; });
-                continue;
-            }
-            // Kept in a register, added in kernel order.
-            const Lanes* p = padded.data() + x;
-            Lanes sum{0, 0, 0, 0};
-            for (int32_t k = 0; k < taps; ++k) sum += pass.weights[k] * p[k];
-            out[x] = toPixel(sum, fullGain);
-        }
+        weightedSums(pass.weights, taps, padded.data() + xa, 1, xb - xa, sums.data());
+        for (int32_t x = xa; x < xb; ++x)
+            out[x] = toPixel(sums[static_cast<size_t>(x - xa)], fullGain);
+        auto sample = [in](int32_t i) { return in[i]; };
+        for (int32_t x = 0; x < xa; ++x) out[x] = edgePixel(pass, x, width, sample);
+        for (int32_t x = xb; x < width; ++x) out[x] = edgePixel(pass, x, width, sample);
     }
 }
 
@@ -129,6 +174,7 @@ void verticalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, in
     const int32_t width = src.width(), height = src.height(), r = pass.radius;
     const int32_t first = y0 - r, stripRows = y1 - y0 + 2 * r;  // strip row t: position first + t
     std::vector<Lanes> strip(static_cast<size_t>(stripRows) * kBlock);
+    Lanes sums[kBlock];
     for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
         const int32_t columns = std::min(kBlock, width - x0);
         for (int32_t t = 0; t < stripRows; ++t) {
@@ -154,12 +200,8 @@ void verticalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, in
             const int32_t count = hi - lo + 1;
             const Lanes* column = strip.data() + static_cast<size_t>(lo - first) * kBlock;
             Color* out = dst.row(y) + x0;
-            for (int32_t x = 0; x < columns; ++x) {
-                Lanes sum{0, 0, 0, 0};
-                const Lanes* c = column + x;
-                for (int32_t k = 0; k < count; ++k) sum += w[k] * c[k * kBlock];
-                out[x] = toPixel(sum, factor);
-            }
+            weightedSums(w, count, column, kBlock, columns, sums);
+            for (int32_t x = 0; x < columns; ++x) out[x] = toPixel(sums[x], factor);
         }
     }
 }
