@@ -114,6 +114,28 @@ __attribute__((target("avx"))) void weightedSumsBy8(const float* w, int32_t taps
                                                     int32_t stride, int32_t count, Lanes* sums) {
     typedef float Lanes8 __attribute__((vector_size(32)));
     int32_t x = 0;
+    // Eight pixels at a time: four independent sums keep the adder busy.
+    for (; x + 8 <= count; x += 8) {
+        Lanes8 s0{0, 0, 0, 0, 0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        const Lanes* c = p + x;
+        for (int32_t k = 0; k < taps; ++k) {
+            const Lanes* row = c + k * stride;
+            Lanes8 v0, v1, v2, v3;
+            std::memcpy(&v0, row, sizeof v0);
+            std::memcpy(&v1, row + 2, sizeof v1);
+            std::memcpy(&v2, row + 4, sizeof v2);
+            std::memcpy(&v3, row + 6, sizeof v3);
+            const float wk = w[k];
+            s0 += wk * v0;
+            s1 += wk * v1;
+            s2 += wk * v2;
+            s3 += wk * v3;
+        }
+        std::memcpy(sums + x, &s0, sizeof s0);
+        std::memcpy(sums + x + 2, &s1, sizeof s1);
+        std::memcpy(sums + x + 4, &s2, sizeof s2);
+        std::memcpy(sums + x + 6, &s3, sizeof s3);
+    }
     for (; x + 2 <= count; x += 2) {
         Lanes8 sum{0, 0, 0, 0, 0, 0, 0, 0};
         const Lanes* c = p + x;
