@@ -26,9 +26,23 @@ namespace {
 // Four channels of one pixel, accumulated together: each lane adds in the same order as a
 // lone channel would, so the sums are those of the per-channel loop.
 typedef float Lanes __attribute__((vector_size(16)));
+// The four channels of a pixel as 32-bit integers.
+typedef int32_t Ints __attribute__((vector_size(16)));
+static_assert(sizeof(Color) == 4);
+
+Ints widen(const Color& c) {
+#if defined(__SSE2__)
+    const uint32_t word = c.toWord();  // r in the low byte, as the lanes want it
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>(word));
+    return (Ints)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+#else
+    return Ints{c.r, c.g, c.b, c.a};
+#endif
+}
 
 Lanes toLanes(Color c) {
-    return Lanes{float(c.r), float(c.g), float(c.b), float(c.a)};
+    return __builtin_convertvector(widen(c), Lanes);
 }
 
 struct Pass {
@@ -233,20 +247,6 @@ void verticalRows(const PixelBuffer& src, PixelBuffer& dst, const Pass& pass, in
 // running sums replace the per-tap loops. Box sums stay below 255 * (2 * 1024 + 1); triangle
 // sums reach 255 * (r + 1)^2, exact up to r = 255.
 constexpr int32_t kMaxExactTriangleRadius = 255;
-
-typedef int32_t Ints __attribute__((vector_size(16)));
-static_assert(sizeof(Color) == 4);
-
-Ints widen(const Color& c) {
-#if defined(__SSE2__)
-    const uint32_t word = c.toWord();  // r in the low byte, as the lanes want it
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>(word));
-    return (Ints)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-#else
-    return Ints{c.r, c.g, c.b, c.a};
-#endif
-}
 
 // toPixel of the integer sum (exact as a float).
 Color narrow(Ints sum, float factor) {
