@@ -63,9 +63,9 @@ Color toPixel(Lanes sum, float factor) {
     Lanes v = sum * factor;
 #if defined(__SSE2__)
     __m128 m = _mm_loadu_ps(reinterpret_cast<const float*>(&v));
-    // Lanes above 255 become 255; NaN lanes stay NaN (the comparison is false for them).
-    const __m128 above = _mm_cmpgt_ps(m, _mm_set1_ps(255.0f));
-    m = _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(255.0f)), _mm_andnot_ps(above, m));
+    // Lanes above 255 become 255; NaN lanes stay NaN (minps gives its second operand when
+    // 255 < lane is false, NaN included).
+    m = _mm_min_ps(_mm_set1_ps(255.0f), m);
     // Truncation gives INT32_MIN for NaN and out-of-range lanes, as truncToInt does; the low
     // byte of each lane is packed without saturating anything.
     __m128i q = _mm_and_si128(_mm_cvttps_epi32(m), _mm_set1_epi32(0xff));
