@@ -1,7 +1,5 @@
 #include "core/graph.h"
 
-#include <unordered_set>
-
 #include "core/demo_context.h"
 #include "playback/timeline_clip.h"
 

@@ -94,8 +94,8 @@ public:
     // The node at item, or a stream error naming offset and role when there is none.
     Operator* resolve(int32_t item, size_t offset, const char* role) const;
     // Connects producer as an input of consumer, refusing an edge that would close a cycle.
-    virtual void connectChecked(Operator* consumer, Operator* producer, size_t offset,
-                                const char* role) const;
+    void connectChecked(Operator* consumer, Operator* producer, size_t offset,
+                        const char* role) const;
 };
 
 // True when target can be reached from start by following invalidation edges.
