@@ -20,6 +20,7 @@
 #include "bitmap/row_parallel.h"
 #include "bitmap/text.h"
 #include "bitmap/transform_2d.h"
+#include "bitmap_bench_support.h"
 #include "core/int_operator.h"
 #include "core/stream_reader.h"
 #include "core/vector_parameters.h"
@@ -29,33 +30,11 @@ namespace {
 
 using namespace qf;
 
-// An input image with every byte different from its neighbours.
-class Source : public BitmapOperator {
-public:
-    explicit Source(int32_t side) : BitmapOperator(side, side) {
-        uint32_t h = 12345;
-        for (Color& c : buffer_.pixels()) {
-            h = h * 1664525u + 1013904223u;
-            c = Color::fromWord(h);
-        }
-    }
-    int32_t getType() const override { return 0; }
-    void process() override { clearDirty(); }
-    void resizeToSource() override {}
-};
-
-void setInt(Operator& op, int32_t i, int32_t v) {
-    static_cast<IntOperator*>(op.parameter(i))->setValue(v);
-}
-void setColor(Operator& op, int32_t i, Color c) {
-    static_cast<ColorOperator*>(op.parameter(i))->setComponents(c.toWord());
-}
-void setVec2i(Operator& op, int32_t i, int32_t x, int32_t y) {
-    static_cast<Vector2IntOperator*>(op.parameter(i))->setComponents({x, y});
-}
-void setFloat(Operator& op, int32_t i, float v) {
-    static_cast<FloatOperator*>(op.parameter(i))->setValue(v);
-}
+using bench::setColor;
+using bench::setFloat;
+using bench::setInt;
+using bench::setVec2i;
+using bench::Source;
 
 // Times op's computation over sources of state.range(0) pixels square, with state.range(1)
 // threads (0: all cores).

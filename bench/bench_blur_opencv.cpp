@@ -19,6 +19,7 @@
 
 #include "bitmap/blur.h"
 #include "bitmap/row_parallel.h"
+#include "bitmap_bench_support.h"
 #include "core/int_operator.h"
 
 namespace {
@@ -26,24 +27,8 @@ namespace {
 using namespace qf;
 using Clock = std::chrono::steady_clock;
 
-// An input image with every byte different from its neighbours.
-class Source : public BitmapOperator {
-public:
-    explicit Source(int32_t side) : BitmapOperator(side, side) {
-        uint32_t h = 12345;
-        for (Color& c : buffer_.pixels()) {
-            h = h * 1664525u + 1013904223u;
-            c = Color::fromWord(h);
-        }
-    }
-    int32_t getType() const override { return 0; }
-    void process() override { clearDirty(); }
-    void resizeToSource() override {}
-};
-
-void setInt(Operator& op, int32_t i, int32_t v) {
-    static_cast<IntOperator*>(op.parameter(i))->setValue(v);
-}
+using bench::setInt;
+using bench::Source;
 
 double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
