@@ -7,6 +7,18 @@
 
 namespace qf {
 
+namespace {
+// Scene and render classes draw with GL, which this library may not include; the library that
+// builds them registers its creators here.
+FamilyCreator gSceneCreator = nullptr;
+FamilyCreator gRenderCreator = nullptr;
+}  // namespace
+
+void registerGlFamilies(FamilyCreator scene, FamilyCreator render) {
+    gSceneCreator = scene;
+    gRenderCreator = render;
+}
+
 std::unique_ptr<Operator> createOperator(int32_t typeId) {
     const ClassSpec* spec = findClass(typeId);
     if (!spec) return nullptr;
@@ -18,7 +30,11 @@ std::unique_ptr<Operator> createOperator(int32_t typeId) {
         case Family::Mesh: op = createMeshOperator(typeId); break;
         case Family::Spline: op = createSplineOperator(typeId); break;
         case Family::Scene:
-        case Family::Render: break;  // drawn with GL: not built yet
+            if (gSceneCreator) op = gSceneCreator(typeId);
+            break;
+        case Family::Render:
+            if (gRenderCreator) op = gRenderCreator(typeId);
+            break;
     }
     if (!op) op = std::make_unique<PlaceholderOperator>(*spec);
     return op;
