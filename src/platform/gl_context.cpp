@@ -1,0 +1,42 @@
+#include "platform/gl_context.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/gl_api.h"
+
+namespace qf {
+
+void MainWindow::quit() {
+    if (quit_) {
+        quit_();
+        return;
+    }
+    quitProcessNow();
+}
+
+void quitProcessNow() {
+    std::fflush(nullptr);
+    // Gives back a changed display mode and the audio device; nothing else needs tearing down.
+    if (SDL_WasInit(0) != 0) SDL_Quit();
+    std::_Exit(0);
+}
+
+void showStartupError(const std::string& message, bool useMessageBox) {
+    std::fprintf(stderr, "quillfen: %s\n", message.c_str());
+    if (useMessageBox)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
+}
+
+void loadEntryPointsOrThrow(void* (*lookup)(const char*)) {
+    const std::vector<std::string> missing = loadGlEntryPoints(lookup);
+    if (missing.empty()) return;
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    throw GlStartupError("the OpenGL driver does not offer " + names +
+                         ", which drawing needs; cannot start");
+}
+
+}  // namespace qf

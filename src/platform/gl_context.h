@@ -1,0 +1,71 @@
+#pragma once
+
+// The one window of a run and the GL context bound to it: a real SDL2 window, or a headless
+// EGL pbuffer of the same size on which the very same drawing runs (servers, CI, video export).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/display_settings.h"
+
+namespace qf {
+
+// Start-up cannot go on: no context, or a GL entry point that drawing needs is missing.
+class GlStartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+
+    // Handles every waiting window event and returns when none is left. Escape or closing the
+    // window calls the quit handler (by default: end the process at once with exit code 0).
+    virtual void pumpMessages() = 0;
+    // Shows the frame just drawn.
+    virtual void present() = 0;
+    // Size of the drawable area in pixels.
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+    // Samples per pixel of the window's own frame-buffer: 4, 2 or 0.
+    virtual int32_t samples() const = 0;
+    virtual bool headless() const = 0;
+
+    using QuitHandler = std::function<void()>;
+    void setQuitHandler(QuitHandler handler) { quit_ = std::move(handler); }
+
+protected:
+    void quit();
+
+private:
+    QuitHandler quit_;
+};
+
+// Ends the process at once with exit code 0, as Escape and closing the window do: output is
+// flushed and the display mode restored, nothing else is torn down.
+[[noreturn]] void quitProcessNow();
+
+// A window of exactly settings.width x settings.height (full screen when settings.fullScreen),
+// with a multisampled compatibility context where the driver offers 4 or else 2 samples. The
+// entry-point table is loaded before it returns. Throws GlStartupError.
+std::unique_ptr<MainWindow> createSdlWindow(const DisplaySettings& settings);
+
+// The same on Mesa's surfaceless EGL platform: a pbuffer of width x height, no display needed.
+std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height);
+
+// Whether a window can be opened here (a display server is reachable).
+bool displayAvailable();
+
+// Reports a start-up failure on stderr and, when a display is available, in a message box with
+// the caption "Error".
+void showStartupError(const std::string& message, bool useMessageBox);
+
+// Loads the entry-point table through lookup and throws GlStartupError naming any required entry
+// point the context lacks. Shared by both kinds of window.
+void loadEntryPointsOrThrow(void* (*lookup)(const char*));
+
+}  // namespace qf

@@ -1,0 +1,120 @@
+// A headless context: Mesa's surfaceless EGL platform with a pbuffer, so the same drawing runs
+// on servers and in CI with no display (llvmpipe renders on the CPU).
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gl_context.h"
+
+namespace qf {
+
+namespace {
+
+std::string eglErrorText(const std::string& what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    return what + " failed (EGL error " + code + ")";
+}
+
+void* eglLookup(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+class HeadlessWindow final : public MainWindow {
+public:
+    HeadlessWindow(int32_t width, int32_t height) : width_(width), height_(height) {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay)
+            throw GlStartupError("headless GL needs EGL_EXT_platform_base, which EGL lacks");
+        display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
+            throw GlStartupError(eglErrorText("opening Mesa's surfaceless EGL display"));
+        if (!eglBindAPI(EGL_OPENGL_API)) throw GlStartupError(eglErrorText("eglBindAPI(OpenGL)"));
+
+        // 4 samples where offered, else 2, else none.
+        EGLConfig config = nullptr;
+        for (EGLint samples : {4, 2, 0}) {
+            const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                         EGL_PBUFFER_BIT,
+                                         EGL_RENDERABLE_TYPE,
+                                         EGL_OPENGL_BIT,
+                                         EGL_RED_SIZE,
+                                         8,
+                                         EGL_GREEN_SIZE,
+                                         8,
+                                         EGL_BLUE_SIZE,
+                                         8,
+                                         EGL_ALPHA_SIZE,
+                                         8,
+                                         EGL_DEPTH_SIZE,
+                                         24,
+                                         EGL_STENCIL_SIZE,
+                                         8,
+                                         EGL_SAMPLE_BUFFERS,
+                                         samples ? 1 : 0,
+                                         EGL_SAMPLES,
+                                         samples,
+                                         EGL_NONE};
+            EGLint found = 0;
+            if (eglChooseConfig(display_, attributes, &config, 1, &found) && found > 0) {
+                samples_ = samples;
+                break;
+            }
+            config = nullptr;
+        }
+        if (!config)
+            throw GlStartupError("no EGL configuration offers an RGBA8 pbuffer for OpenGL");
+
+        const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        surface_ = eglCreatePbufferSurface(display_, config, size);
+        if (surface_ == EGL_NO_SURFACE)
+            throw GlStartupError(eglErrorText("creating a " + std::to_string(width) + "x" +
+                                              std::to_string(height) + " pbuffer"));
+        // A compatibility context: fixed-function matrices and lights beside GLSL 1.20.
+        const EGLint version[] = {EGL_CONTEXT_MAJOR_VERSION, 2, EGL_CONTEXT_MINOR_VERSION, 1,
+                                  EGL_NONE};
+        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
+        if (context_ == EGL_NO_CONTEXT) throw GlStartupError(eglErrorText("creating a GL context"));
+        if (!eglMakeCurrent(display_, surface_, surface_, context_))
+            throw GlStartupError(eglErrorText("making the GL context current"));
+        loadEntryPointsOrThrow(eglLookup);
+    }
+
+    ~HeadlessWindow() override {
+        if (display_ == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+        // The display stays initialised: other contexts of the process may share it.
+    }
+
+    void pumpMessages() override {}
+    // A pbuffer has one buffer: what was drawn is already what a read-back sees.
+    void present() override { eglSwapBuffers(display_, surface_); }
+    int32_t width() const override { return width_; }
+    int32_t height() const override { return height_; }
+    int32_t samples() const override { return samples_; }
+    bool headless() const override { return true; }
+
+private:
+    int32_t width_, height_;
+    int32_t samples_ = 0;
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    EGLContext context_ = EGL_NO_CONTEXT;
+};
+
+}  // namespace
+
+std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0)
+        throw GlStartupError("a headless surface needs a positive size, not " +
+                             std::to_string(width) + "x" + std::to_string(height));
+    return std::make_unique<HeadlessWindow>(width, height);
+}
+
+}  // namespace qf

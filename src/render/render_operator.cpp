@@ -1,0 +1,68 @@
+#include "render/render_operator.h"
+
+#include "core/operator_schema.h"
+#include "render/render_texture.h"
+
+namespace qf {
+
+RenderOperator* asRender(Operator* op) {
+    if (!op) return nullptr;
+    const ClassSpec* spec = findClass(op->getType());
+    if (!spec || spec->family != Family::Render) return nullptr;
+    // Placeholders of unbuilt classes share the type id but are no RenderOperator.
+    return dynamic_cast<RenderOperator*>(op);
+}
+
+void drawFullTargetQuad() {
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(0.0f, 0.0f);
+    gl.Vertex2f(-1.0f, -1.0f);
+    gl.TexCoord2f(1.0f, 0.0f);
+    gl.Vertex2f(1.0f, -1.0f);
+    gl.TexCoord2f(1.0f, 1.0f);
+    gl.Vertex2f(1.0f, 1.0f);
+    gl.TexCoord2f(0.0f, 1.0f);
+    gl.Vertex2f(-1.0f, 1.0f);
+    gl.End();
+}
+
+void RenderOperator::draw() {
+    gl.PushAttrib(0xFFFFF);
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    // The projection is left alone: with an identity projection the quad covers the viewport.
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, texture());
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawFullTargetQuad();
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PopMatrix();
+    gl.PopAttrib();
+}
+
+GLuint RenderOperator::texture() {
+    return renderTexture_ ? renderTexture_->colorTexture() : 0;
+}
+
+GLuint RenderOperator::depthTexture() {
+    return renderTexture_ ? renderTexture_->depthTexture() : 0;
+}
+
+Vec2i RenderOperator::outputSize() {
+    if (inputCount() > 0) {
+        if (RenderOperator* first = asRender(input(0))) return first->outputSize();
+        return {};
+    }
+    return {width_, height_};
+}
+
+}  // namespace qf

@@ -1,0 +1,46 @@
+#pragma once
+
+// Base of the render family: nodes whose result is a picture on the graphics card, a texture of
+// an off-screen target or the window itself. They are drawn, not pulled: the timeline calls draw
+// on every frame their clip is active.
+
+#include <cstdint>
+
+#include "base/vector.h"
+#include "core/operator.h"
+#include "platform/gl_api.h"
+
+namespace qf {
+
+class RenderTexture;
+
+class RenderOperator : public Operator {
+public:
+    void process() override {}
+    bool isRenderable() const override { return true; }
+
+    // Draws texture() over the current viewport, blended by its alpha.
+    virtual void draw();
+    // Called when this stops being the current target.
+    virtual void endTarget() {}
+    // Colour texture of the held render texture, or 0. Subclasses that render on demand do so
+    // here.
+    virtual GLuint texture();
+    virtual GLuint depthTexture();
+    virtual RenderTexture* renderTexture() { return renderTexture_; }
+    // The first input's size if there is one, otherwise the nominal (width, height).
+    virtual Vec2i outputSize();
+
+protected:
+    RenderTexture* renderTexture_ = nullptr;  // held from the pool, may be null
+    int32_t width_ = 0, height_ = 0;          // nominal output size in pixels
+};
+
+// The render operator behind op, or null when it is not one: a stream that wires another family
+// where a picture belongs reads as "no picture".
+RenderOperator* asRender(Operator* op);
+
+// Draws one quad from (-1, -1) to (1, 1) with texture coordinates 0..1: a full-target pass.
+void drawFullTargetQuad();
+
+}  // namespace qf

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "render/render_operator.h"
+
+namespace qf {
+
+// Makes a destination current and clears it: the window's frame-buffer (mode 0) or a pooled
+// off-screen texture with a depth texture (any other mode). Whatever is drawn while it is
+// current lands in it; it takes no inputs of its own.
+class RenderTarget : public RenderOperator {
+public:
+    RenderTarget() { width_ = height_ = 512; }
+    int32_t getType() const override { return 22; }
+
+    // Takes the size from the parameters and applies the multisample settings.
+    void process() override;
+    // Begins drawing into the target: acquire (mode 1), become current, bind, clear.
+    void draw() override;
+    // Dirties every reader, then resolves the texture.
+    void endTarget() override;
+    // The held texture's colour texture; a texture nobody holds any more is forgotten.
+    GLuint texture() override;
+    // Binds the destination with the viewport on its size.
+    virtual void bindTarget();
+
+    Vec2i targetSize() const;
+
+    IntOperator& mode() { return *mode_; }
+    IntOperator& widthParameter() { return *width_p_; }
+    IntOperator& heightParameter() { return *height_p_; }
+    IntOperator& samples() { return *samples_; }
+    IntOperator& linearFilter() { return *linearFilter_; }
+    IntOperator& clearFlags() { return *clearFlags_; }
+    ColorOperator& clearColor() { return *clearColor_; }
+
+private:
+    IntOperator* mode_ = addParameter<IntOperator>();          // 0 window, otherwise texture
+    IntOperator* width_p_ = addParameter<IntOperator>();       // texture pixels
+    IntOperator* height_p_ = addParameter<IntOperator>();      // texture pixels
+    IntOperator* samples_ = addParameter<IntOperator>();       // multisampling, 0 = none
+    IntOperator* linearFilter_ = addParameter<IntOperator>();  // non-zero: linear resolve
+    IntOperator* clearFlags_ = addParameter<IntOperator>();    // bit 0 colour, bit 1 depth
+    ColorOperator* clearColor_ = addParameter<ColorOperator>();
+};
+
+}  // namespace qf

@@ -1,0 +1,180 @@
+#include "render/render_texture.h"
+
+#include "platform/gl_extensions.h"
+#include "render/current_render_target.h"
+
+namespace qf {
+
+namespace {
+
+GLint filterFor(bool linear) {
+    return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+// Depth of both the multisampled renderbuffer and the texture it resolves into. Drivers may
+// give the unsized GL_DEPTH_COMPONENT different sizes for the two, and a blit between depth
+// buffers of different formats fails as a whole, colour included.
+constexpr GLenum kDepthFormat = GL_DEPTH_COMPONENT24;
+
+// The depth texture reads as luminance and is compared by nobody.
+void makeDepthTexture(GLuint& name, int32_t w, int32_t h, GLint filter) {
+    gl.GenTextures(1, &name);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, kDepthFormat, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                  nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+}
+
+}  // namespace
+
+RenderTexture::RenderTexture(Vec2i size, int32_t initialUseCount, bool hasDepth)
+    : useCount(initialUseCount), width_(size.x), height_(size.y), hasDepth_(hasDepth) {
+    settleMultisampleTargetSupport();
+    create();
+}
+
+RenderTexture::~RenderTexture() {
+    release();
+}
+
+bool RenderTexture::multisampled() const {
+    return multisampleTargetSupport != 0 && samples_ > 0;
+}
+
+void RenderTexture::create() {
+    const int32_t w = width_, h = height_;
+    if (multisampled()) {
+        gl.GenRenderbuffersEXT(1, &msColorRenderbuffer_);
+        gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, msColorRenderbuffer_);
+        gl.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples_, GL_RGBA8, w, h);
+        if (hasDepth_) {
+            gl.GenRenderbuffersEXT(1, &msDepthRenderbuffer_);
+            gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, msDepthRenderbuffer_);
+            gl.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples_, kDepthFormat, w, h);
+        }
+        gl.GenFramebuffersEXT(1, &msFramebuffer_);
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, msFramebuffer_);
+        gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                      GL_RENDERBUFFER_EXT, msColorRenderbuffer_);
+        if (hasDepth_)
+            gl.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                          GL_RENDERBUFFER_EXT, msDepthRenderbuffer_);
+
+        gl.GenTextures(1, &colorTexture_);
+        gl.BindTexture(GL_TEXTURE_2D, colorTexture_);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterFor(linearFilter_));
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterFor(linearFilter_));
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (hasDepth_) makeDepthTexture(depthTexture_, w, h, filterFor(linearFilter_));
+
+        gl.GenFramebuffersEXT(1, &framebuffer_);
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                   colorTexture_, 0);
+        if (hasDepth_)
+            gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
+                                       depthTexture_, 0);
+        return;
+    }
+
+    gl.GenFramebuffersEXT(1, &framebuffer_);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    gl.GenTextures(1, &colorTexture_);
+    gl.BindTexture(GL_TEXTURE_2D, colorTexture_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Without multisampling the colour texture is always filtered linearly.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                               colorTexture_, 0);
+    if (hasDepth_) {
+        makeDepthTexture(depthTexture_, w, h, GL_NEAREST);
+        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
+                                   depthTexture_, 0);
+    }
+}
+
+void RenderTexture::release() {
+    // Deleting name 0 is ignored by GL, so objects never made need no test.
+    gl.DeleteFramebuffersEXT(1, &framebuffer_);
+    gl.DeleteTextures(1, &colorTexture_);
+    gl.DeleteTextures(1, &depthTexture_);
+    gl.DeleteRenderbuffersEXT(1, &msDepthRenderbuffer_);
+    if (multisampled()) {
+        gl.DeleteFramebuffersEXT(1, &msFramebuffer_);
+        gl.DeleteRenderbuffersEXT(1, &msColorRenderbuffer_);
+    }
+    framebuffer_ = colorTexture_ = depthTexture_ = msDepthRenderbuffer_ = 0;
+    msFramebuffer_ = msColorRenderbuffer_ = 0;
+}
+
+void RenderTexture::setMultisample(int32_t samples, bool linear) {
+    if (samples == samples_ && linear == linearFilter_) return;
+    // Delete with the settings the objects were made with, then make them anew.
+    release();
+    samples_ = samples;
+    linearFilter_ = linear;
+    create();
+}
+
+void RenderTexture::bind() {
+    if (!gl.IsFramebufferEXT(framebuffer_)) {
+        release();
+        create();
+    }
+    if (multisampled()) {
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, msFramebuffer_);
+        gl.Viewport(0, 0, width_, height_);
+        gl.Enable(GL_MULTISAMPLE);
+        return;
+    }
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
+    gl.Viewport(0, 0, width_, height_);
+}
+
+void RenderTexture::resolve() {
+    if (multisampleTargetSupport == 1 && samples_ != 0) {
+        gl.Disable(GL_MULTISAMPLE);
+        if (gl.IsFramebufferEXT(framebuffer_) && gl.IsFramebufferEXT(msFramebuffer_)) {
+            gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, msFramebuffer_);
+            gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
+            GLbitfield mask = GL_COLOR_BUFFER_BIT;
+            if (hasDepth_) mask |= GL_DEPTH_BUFFER_BIT;
+            gl.BlitFramebufferEXT(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
+        }
+    }
+    CurrentRenderTarget::instance().restore();
+}
+
+RenderTexturePool& RenderTexturePool::instance() {
+    static RenderTexturePool* pool = new RenderTexturePool;  // kept until the process ends
+    return *pool;
+}
+
+RenderTexture* RenderTexturePool::acquire(Vec2i size, bool hasDepth) {
+    for (RenderTexture* texture : textures_) {
+        if (texture->useCount == 0 && texture->size() == size) {
+            texture->useCount = 1;
+            return texture;
+        }
+    }
+    textures_.push_back(new RenderTexture(size, 1, hasDepth));
+    return textures_.back();
+}
+
+void RenderTexturePool::reset() {
+    for (RenderTexture* texture : textures_) delete texture;
+    textures_.clear();
+}
+
+}  // namespace qf

@@ -1,0 +1,85 @@
+#pragma once
+
+// One off-screen colour target (an RGBA8 texture, optionally a depth texture) behind a
+// frame-buffer object. When multisampled, drawing goes into multisampled renderbuffers that
+// resolve() blits into the textures.
+
+#include <cstdint>
+
+#include "base/vector.h"
+#include "platform/gl_api.h"
+
+namespace qf {
+
+class RenderTexture {
+public:
+    // Settles multisampleTargetSupport on first construction, then makes the GL objects.
+    RenderTexture(Vec2i size, int32_t initialUseCount, bool hasDepth);
+    ~RenderTexture();
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
+
+    void create();
+    void release();
+    // Stores the settings and re-makes the GL objects, unless both equal the stored ones.
+    void setMultisample(int32_t samples, bool linear);
+    // Makes this the destination of drawing, with the viewport on its size. Objects that went
+    // missing are made anew first.
+    void bind();
+    // Ends drawing into it: resolves multisampling, then rebinds the current target.
+    void resolve();
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    Vec2i size() const { return {width_, height_}; }
+    GLuint colorTexture() const { return colorTexture_; }
+    GLuint depthTexture() const { return depthTexture_; }
+    GLuint framebuffer() const { return framebuffer_; }
+    int32_t samples() const { return samples_; }
+    bool linearFilter() const { return linearFilter_; }
+    bool hasDepth() const { return hasDepth_; }
+    // Holders of this texture; 0 means the pool may hand it out again.
+    int32_t useCount = 0;
+
+private:
+    bool multisampled() const;
+
+    int32_t width_, height_;
+    GLuint framebuffer_ = 0;
+    GLuint colorTexture_ = 0;
+    GLuint msDepthRenderbuffer_ = 0;
+    GLuint depthTexture_ = 0;
+    GLuint msColorRenderbuffer_ = 0;
+    GLuint msFramebuffer_ = 0;
+    int32_t samples_ = 0;
+    bool linearFilter_ = true;
+    bool hasDepth_;
+};
+
+// Off-screen textures shared by exact size: a holder gives one back by lowering its use count,
+// and the next request of that size takes it again. Textures are kept for the whole run.
+class RenderTexturePool {
+public:
+    static RenderTexturePool& instance();
+
+    // A texture of this size that the caller now holds. A free texture of equal size is reused
+    // whatever its depth and multisample settings.
+    RenderTexture* acquire(Vec2i size, bool hasDepth);
+
+    int32_t textureCount() const { return static_cast<int32_t>(textures_.size()); }
+    // Deletes every texture; for tools and tests that draw several shows or contexts in turn.
+    void reset();
+
+private:
+    RenderTexturePool() = default;
+    std::vector<RenderTexture*> textures_;  // owned, in insertion order
+};
+
+// Gives up a held texture: one holder fewer, pointer forgotten.
+inline void releaseHeld(RenderTexture*& held) {
+    if (!held) return;
+    --held->useCount;
+    held = nullptr;
+}
+
+}  // namespace qf

@@ -1,0 +1,187 @@
+// Off-screen targets, the texture pool and the current-target record, on a headless context.
+
+#include <gtest/gtest.h>
+
+#include "platform/gl_api.h"
+#include "platform/gl_extensions.h"
+#include "render/current_render_target.h"
+#include "render/render_target.h"
+#include "render/render_texture.h"
+#include "support/gl_test.h"
+
+namespace qf {
+namespace {
+
+using testing::GlTest;
+using testing::kTestScreen;
+using testing::loadShowSource;
+using testing::readPixels;
+using testing::readTexture;
+
+// A target of the given mode, size, samples, clear flags and colour, alone in a show.
+std::string targetSource(int mode, int size, int samples, int clearFlags, const char* color) {
+    return "nodes:\n  - {class: RenderTarget, name: target, mode: " + std::to_string(mode) +
+           ", width: " + std::to_string(size) + ", height: " + std::to_string(size) +
+           ", samples: " + std::to_string(samples) +
+           ", linearFilter: 1, clearFlags: " + std::to_string(clearFlags) + ", clearColor: \"" +
+           color + "\"}\n";
+}
+
+void expectPixel(const testing::Picture& p, int x, int y, std::array<int, 4> rgba) {
+    const uint8_t* px = p.at(x, y);
+    EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}), rgba) << "at " << x << "," << y;
+}
+
+using RenderTexturePoolTest = GlTest;
+
+TEST_F(RenderTexturePoolTest, SharesTexturesOfEqualSizeOnlyWhenFree) {
+    RenderTexturePool& pool = RenderTexturePool::instance();
+    RenderTexture* a = pool.acquire({64, 32}, false);
+    RenderTexture* b = pool.acquire({64, 32}, false);
+    EXPECT_NE(a, b) << "both are held: two textures";
+    RenderTexture* other = pool.acquire({32, 64}, false);
+    EXPECT_NE(other, a);
+    RenderTexture* released = a;
+    releaseHeld(a);
+    EXPECT_EQ(a, nullptr);
+    // The free one comes back, though it has no depth and the new holder asks for depth.
+    RenderTexture* c = pool.acquire({64, 32}, true);
+    EXPECT_EQ(c, released);
+    EXPECT_FALSE(c->hasDepth());
+    EXPECT_EQ(c->useCount, 1);
+    EXPECT_EQ(pool.textureCount(), 3);
+}
+
+TEST_F(RenderTexturePoolTest, SetMultisampleRemakesObjectsOnlyOnChange) {
+    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, true);
+    t->setMultisample(0, true);  // the values it already has
+    const GLuint before = t->colorTexture();
+    t->setMultisample(0, true);
+    EXPECT_EQ(t->colorTexture(), before);
+    t->setMultisample(2, true);
+    EXPECT_EQ(t->samples(), 2);
+    EXPECT_TRUE(gl.IsTexture(t->colorTexture()));
+}
+
+TEST_F(RenderTexturePoolTest, BindRemakesLostObjects) {
+    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
+    GLuint framebuffer = t->framebuffer();
+    gl.DeleteFramebuffersEXT(1, &framebuffer);
+    t->bind();
+    EXPECT_TRUE(gl.IsFramebufferEXT(t->framebuffer()));
+    GLint viewport[4];
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 16);
+    EXPECT_EQ(viewport[3], 16);
+}
+
+using RenderTargetTest = GlTest;
+
+TEST_F(RenderTargetTest, ClearsItsTextureWithEveryMultisampleSetting) {
+    struct Case {
+        int support;  // multisampleTargetSupport
+        int samples;
+    };
+    for (Case c : {Case{1, 0}, Case{1, 4}, Case{0, 4}}) {
+        SCOPED_TRACE("support " + std::to_string(c.support) + ", samples " +
+                     std::to_string(c.samples));
+        multisampleTargetSupport = c.support;
+        auto show = loadShowSource(targetSource(1, 32, c.samples, 3, "#ff804020"));
+        auto* target = static_cast<RenderTarget*>(show.node("target"));
+        target->draw();
+        EXPECT_EQ(CurrentRenderTarget::instance().get(), target);
+        EXPECT_EQ(CurrentRenderTarget::instance().currentSize(), (Vec2i{32, 32}));
+        // Ending it resolves the samples into the texture.
+        CurrentRenderTarget::instance().set(nullptr);
+        const auto picture = readTexture(target->texture());
+        ASSERT_EQ(picture.width, 32);
+        expectPixel(picture, 0, 0, {255, 128, 64, 32});
+        expectPixel(picture, 31, 31, {255, 128, 64, 32});
+        CurrentRenderTarget::instance().forget();
+        RenderTexturePool::instance().reset();
+    }
+    multisampleTargetSupport = -1;
+    settleMultisampleTargetSupport();
+    EXPECT_EQ(multisampleTargetSupport, 1) << "llvmpipe offers multisampled targets";
+}
+
+TEST_F(RenderTargetTest, WindowTargetClearsTheScreenWithItsViewport) {
+    auto show = loadShowSource(targetSource(0, 32, 0, 1, "#00ff00ff"));
+    auto* target = static_cast<RenderTarget*>(show.node("target"));
+    gl.Viewport(0, 0, 5, 5);
+    target->draw();
+    GLint viewport[4];
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kTestScreen);
+    EXPECT_EQ(RenderTexturePool::instance().textureCount(), 0) << "the window needs no texture";
+    EXPECT_EQ(target->targetSize(), (Vec2i{kTestScreen, kTestScreen}));
+    expectPixel(readPixels(kTestScreen, kTestScreen), 7, 90, {0, 255, 0, 255});
+}
+
+TEST_F(RenderTargetTest, NoClearFlagsClearsNothingButStillBinds) {
+    auto show = loadShowSource(targetSource(0, 32, 0, 0, "#00ff00ff"));
+    gl.ClearColor(0, 0, 1, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    static_cast<RenderTarget*>(show.node("target"))->draw();
+    expectPixel(readPixels(kTestScreen, kTestScreen), 3, 3, {0, 0, 255, 255});
+}
+
+TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowAndKeepsTheViewport) {
+    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
+    t->bind();
+    CurrentRenderTarget::instance().restore();
+    GLint bound = -1, viewport[4];
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(viewport[2], 16);
+}
+
+TEST_F(RenderTargetTest, EndingATargetDirtiesItsReadersAndTextureForgetsAFreedTexture) {
+    auto show = loadShowSource(
+        "nodes:\n"
+        "  - {class: RenderTarget, name: target, mode: 1, width: 8, height: 8, clearFlags: 1}\n");
+    auto* target = static_cast<RenderTarget*>(show.node("target"));
+    target->draw();
+    const int32_t revision = target->getRevision();
+    CurrentRenderTarget::instance().set(nullptr);
+    EXPECT_EQ(target->getRevision(), revision + 1);
+    EXPECT_TRUE(target->isDirty());
+    // Someone gave the texture back: the name is still read once, then forgotten.
+    target->renderTexture()->useCount = 0;
+    EXPECT_NE(target->texture(), 0u);
+    EXPECT_EQ(target->texture(), 0u);
+}
+
+TEST_F(RenderTargetTest, OddModesAndSizesNeverCrash) {
+    // Mode 2 never acquires; a zero size cannot be made. Both still become current.
+    for (const char* source :
+         {"nodes:\n  - {class: RenderTarget, name: target, mode: 2, clearFlags: 3}\n",
+          "nodes:\n  - {class: RenderTarget, name: target, mode: 1, width: 0, height: 9, "
+          "clearFlags: 3}\n"}) {
+        auto show = loadShowSource(source);
+        auto* target = static_cast<RenderTarget*>(show.node("target"));
+        target->draw();
+        EXPECT_EQ(target->texture(), 0u);
+        EXPECT_EQ(target->targetSize(), (Vec2i{0, 0}));
+        CurrentRenderTarget::instance().set(nullptr);
+    }
+}
+
+TEST_F(RenderTargetTest, OutputSizeFollowsTheFirstInputOrTheNominalSize) {
+    auto show = loadShowSource(
+        "nodes:\n"
+        "  - class: RenderTarget\n"
+        "    name: outer\n"
+        "    children:\n"
+        "      - {class: RenderTarget, name: inner, width: 64, height: 16}\n");
+    auto* inner = static_cast<RenderTarget*>(show.node("inner"));
+    // The nominal size comes from the parameters once processed (512 x 512 before).
+    EXPECT_EQ(inner->outputSize(), (Vec2i{512, 512}));
+    inner->process();
+    EXPECT_EQ(inner->outputSize(), (Vec2i{64, 16}));
+    EXPECT_EQ(static_cast<RenderTarget*>(show.node("outer"))->outputSize(), (Vec2i{64, 16}));
+}
+
+}  // namespace
+}  // namespace qf
