@@ -61,7 +61,7 @@ namespace qf {
     X(GenFramebuffersEXT, Required) X(CheckFramebufferStatusEXT, Optional) \
     X(FramebufferTexture1DEXT, Optional) X(FramebufferTexture2DEXT, Required) \
     X(FramebufferTexture3DEXT, Optional) X(FramebufferRenderbufferEXT, Required) \
-    X(GetFramebufferAttachmentParameterivEXT, Optional) X(GenerateMipmapEXT, Optional) \
+    X(GetFramebufferAttachmentParameterivEXT, Optional) X(GenerateMipmapEXT, Required) \
     X(BlitFramebufferEXT, Optional) X(GenBuffersARB, Optional) X(BindBufferARB, Optional) \
     X(BufferDataARB, Optional) X(MapBufferARB, Optional) X(UnmapBufferARB, Optional) \
     X(DeleteBuffersARB, Required) X(GetBufferParameterivARB, Optional) \
@@ -80,7 +80,13 @@ namespace qf {
     X(EnableVertexAttribArray, Required) X(DisableVertexAttribArray, Required) \
     /* compile and link reports */ \
     X(GetShaderiv, Optional) X(GetShaderInfoLog, Optional) X(GetProgramiv, Optional) \
-    X(GetProgramInfoLog, Optional)
+    X(GetProgramInfoLog, Optional) \
+    QF_GL_SCENE_ENTRY_POINTS(X) QF_GL_RENDER_ENTRY_POINTS(X)
+
+// Further entry points the scene family calls.
+#define QF_GL_SCENE_ENTRY_POINTS(X)
+// Further entry points the post effects and compositing call.
+#define QF_GL_RENDER_ENTRY_POINTS(X)
 // clang-format on
 
 struct GlApi {
