@@ -1,0 +1,138 @@
+#include "playback/audio_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qf {
+
+// [SECTION] AudioOutput
+
+AudioOutput::AudioOutput(const MusicStream& music)
+    : music_(music), counterHz_(static_cast<double>(SDL_GetPerformanceFrequency())) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw AudioError(std::string("no audio device: ") + SDL_GetError());
+    SDL_AudioSpec want{};
+    want.freq = music.sampleRate();
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;  // about 23 ms at 44.1 kHz: short enough to keep the clock close
+    want.callback = &AudioOutput::fill;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the device wants behind our back.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw AudioError("no audio device: " + why);
+    }
+    bufferFrames_ = have.samples;
+}
+
+AudioOutput::~AudioOutput() {
+    SDL_CloseAudioDevice(device_);  // waits for a running callback to return
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::start() {
+    startCounter_ = SDL_GetPerformanceCounter();
+    started_ = true;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::fill(void* self, uint8_t* stream, int length) {
+    auto& out = *static_cast<AudioOutput*>(self);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const int64_t frames = length / static_cast<int>(2 * sizeof(float));
+    const int64_t from = out.handed_.load();  // only this thread writes it
+    const int64_t available = std::clamp<int64_t>(out.music_.frameCount() - from, 0, frames);
+    if (available > 0)
+        std::memcpy(stream, out.music_.samples().data() + from * 2,
+                    static_cast<size_t>(available) * 2 * sizeof(float));
+    // Past the end the device gets silence, and the handed count keeps growing so the clock
+    // reaches the end of the music once its last samples have been heard.
+    std::memset(stream + available * 2 * sizeof(float), 0,
+                static_cast<size_t>(length) - static_cast<size_t>(available) * 2 * sizeof(float));
+
+    const uint64_t sequence = out.sequence_.load();
+    out.sequence_.store(sequence + 1);
+    out.handedBefore_.store(from);
+    out.handed_.store(from + frames);
+    out.callbackCounter_.store(now);
+    out.sequence_.store(sequence + 2);
+}
+
+double AudioOutput::estimateFrames() const {
+    int64_t before = 0, handed = 0;
+    uint64_t counter = 0;
+    for (;;) {
+        const uint64_t sequence = sequence_.load();
+        if (sequence & 1) continue;  // the callback is between its stores: a few instructions
+        before = handedBefore_.load();
+        handed = handed_.load();
+        counter = callbackCounter_.load();
+        if (sequence_.load() == sequence) break;
+    }
+    if (counter == 0) return 0;  // no callback yet
+    // When the callback runs, the buffer handed by the previous one has just started to play;
+    // from then on playback advances in real time until it reaches what has been handed out.
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - counter) / counterHz_;
+    const double playing = std::min(static_cast<double>(before) + elapsed * music_.sampleRate(),
+                                    static_cast<double>(handed));
+    return std::max(0.0, playing - bufferFrames_);
+}
+
+double AudioOutput::positionSeconds() const {
+    if (!started_) return 0;
+    reported_ =
+        std::max(reported_, std::min(estimateFrames(), static_cast<double>(music_.frameCount())));
+    return reported_ / music_.sampleRate();
+}
+
+bool AudioOutput::isPlaying() const {
+    if (!started_ || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return false;
+    const uint64_t last = std::max(callbackCounter_.load(), startCounter_);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (static_cast<double>(now - last) / counterHz_ > kStallSeconds) return false;
+    return std::max(reported_, estimateFrames()) < static_cast<double>(music_.frameCount());
+}
+
+const char* AudioOutput::driverName() const {
+    const char* name = SDL_GetCurrentAudioDriver();
+    return name ? name : "";
+}
+
+// [SECTION] MonotonicClock
+
+void MonotonicClock::start() {
+    start_ = Clock::now();
+    started_ = true;
+}
+
+double MonotonicClock::positionSeconds() const {
+    if (!started_) return 0;
+    return std::min(std::chrono::duration<double>(Clock::now() - start_).count(), length_);
+}
+
+bool MonotonicClock::isPlaying() const {
+    return started_ && std::chrono::duration<double>(Clock::now() - start_).count() < length_;
+}
+
+// [SECTION] Choosing the clock
+
+std::unique_ptr<PlaybackClock> openPlaybackClock(const MusicStream& music, bool wantAudio,
+                                                 std::string* note) {
+    if (note) note->clear();
+    if (wantAudio) {
+        try {
+            return std::make_unique<AudioOutput>(music);
+        } catch (const AudioError& e) {
+            if (note) *note = std::string(e.what()) + "; playing silently";
+        }
+    }
+    return std::make_unique<MonotonicClock>(music.lengthSeconds());
+}
+
+}  // namespace qf
