@@ -1,0 +1,403 @@
+#include "platform/setup_dialog.h"
+
+// [SECTION] Index
+// - SDL resources, each released by its owner in reverse order of creation
+// - The simulated user of tests
+// - Drawing one frame: banner, lists, check boxes, buttons
+// - The dialog loop
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "imgui.h"
+#include "imgui_impl_sdl.h"
+#include "imgui_impl_sdlrenderer.h"
+
+namespace qf {
+
+std::vector<DisplayMode> sdlDisplayModes() {
+    std::vector<DisplayMode> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) break;  // a failed query ends the list
+        // Counted as storage: SDL calls 8-bit RGB padded to 4 bytes (XRGB8888, what X servers
+        // at depth 24 offer) a 24-bit format, while a "32-bit mode" means exactly that.
+        const int bits =
+            SDL_ISPIXELFORMAT_FOURCC(mode.format) ? 0 : SDL_BYTESPERPIXEL(mode.format) * 8;
+        modes.push_back({mode.w, mode.h, bits});
+    }
+    return modes;
+}
+
+namespace {
+
+// [SECTION] SDL resources
+
+// About twice the size of the classic 262 x 91 dialog-unit layout; positions below are in
+// the same doubled units.
+constexpr int kWindowWidth = 524;
+constexpr int kWindowHeight = 182;
+// Frames are paced to about 60 per second: enough for hover feedback, and the dialog idles
+// instead of drawing flat out.
+constexpr uint32_t kFrameMs = 16;
+
+[[noreturn]] void failSdl(const char* what) {
+    throw SetupDialogError(std::string("set-up dialog: ") + what + ": " + SDL_GetError());
+}
+
+// SDL video, stopped again only if it was started here: the main window comes next and may
+// have started it itself.
+class SdlVideo {
+public:
+    SdlVideo() {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) failSdl("cannot start SDL video");
+        started_ = true;
+    }
+    ~SdlVideo() {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+
+private:
+    bool started_ = false;
+};
+
+class Window {
+public:
+    Window() {
+        window_ = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
+        if (!window_) failSdl("cannot open a window");
+        // A GPU renderer where there is one; the software one works on any display,
+        // virtual frame buffers included.
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            SDL_DestroyWindow(window_);
+            failSdl("cannot create a renderer");
+        }
+    }
+    ~Window() {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+// An ImGui context of its own with both back ends; whatever context was current before is
+// current again afterwards.
+class ImGuiSession {
+public:
+    explicit ImGuiSession(const Window& w) : previous_(ImGui::GetCurrentContext()) {
+        IMGUI_CHECKVERSION();
+        context_ = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // nothing to remember between runs, so no imgui.ini
+        io.LogFilename = nullptr;
+        ImGui::StyleColorsDark();
+        if (!ImGui_ImplSDL2_InitForSDLRenderer(w.window())) {
+            ImGui::DestroyContext(context_);
+            ImGui::SetCurrentContext(previous_);
+            throw SetupDialogError("set-up dialog: cannot attach ImGui to the window");
+        }
+        if (!ImGui_ImplSDLRenderer_Init(w.renderer())) {
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext(context_);
+            ImGui::SetCurrentContext(previous_);
+            throw SetupDialogError("set-up dialog: cannot attach ImGui to the renderer");
+        }
+    }
+    ~ImGuiSession() {
+        ImGui_ImplSDLRenderer_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(context_);
+        ImGui::SetCurrentContext(previous_);
+    }
+    ImGuiSession(const ImGuiSession&) = delete;
+    ImGuiSession& operator=(const ImGuiSession&) = delete;
+
+private:
+    ImGuiContext* previous_;
+    ImGuiContext* context_ = nullptr;
+};
+
+// [SECTION] The simulated user of tests
+
+// Where each control was drawn last frame, and, when a test drives the dialog, the mouse that
+// clicks them: move over the control, press, release, one frame each.
+class SimulatedUser : public SetupDialogDriver {
+public:
+    SimulatedUser(SetupChoices& choices, SDL_Window* window)
+        : choices_(choices), windowId_(SDL_GetWindowID(window)) {}
+
+    const SetupChoices& choices() const override { return choices_; }
+    void click(std::string_view control, std::string_view entry) override {
+        queue_.push_back({std::string(control), std::string(entry)});
+    }
+    bool idle() const override { return queue_.empty(); }
+    void closeWindow() override {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = windowId_;
+        SDL_PushEvent(&event);
+    }
+
+    // Called after the back ends' new frame and before ImGui's: replaces the real mouse.
+    void moveMouse(ImGuiIO& io) {
+        drawnLastFrame_ = std::move(drawn_);
+        drawn_.clear();
+        ImVec2 position(-FLT_MAX, -FLT_MAX);
+        bool down = false;
+        if (!queue_.empty()) {
+            const auto drawn = drawnLastFrame_.find(queue_.front());
+            switch (phase_) {
+                case Phase::Seek:
+                    // Two frames: a list scrolled to the entry in the first shows it where
+                    // it stays in the second.
+                    if (++seekFrames_ > kSeekFrames) {
+                        throw std::logic_error("set-up dialog: no visible control \"" +
+                                               describe(queue_.front()) + "\" to click");
+                    }
+                    if (seekFrames_ > 2 && drawn != drawnLastFrame_.end()) {
+                        target_ = drawn->second;
+                        position = target_;
+                        phase_ = Phase::Press;
+                    }
+                    break;
+                case Phase::Press:
+                    position = target_;
+                    down = true;
+                    phase_ = Phase::Release;
+                    break;
+                case Phase::Release:
+                    position = target_;
+                    queue_.pop_front();
+                    phase_ = Phase::Seek;
+                    seekFrames_ = 0;
+                    break;
+            }
+        }
+        io.MousePos = position;
+        for (bool& button : io.MouseDown) button = false;
+        io.MouseDown[0] = down;
+    }
+
+    // After each clickable item: remembers its centre if the user can see it.
+    void drawn(const char* control, const std::string& entry = {}) {
+        if (!ImGui::IsItemVisible()) return;
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const ImVec2 max = ImGui::GetItemRectMax();
+        const ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
+        // Entries scrolled partly out of their list count only when their centre shows.
+        const ImVec2 clipMin = ImGui::GetWindowPos();
+        const ImVec2 clipMax(clipMin.x + ImGui::GetWindowWidth(),
+                             clipMin.y + ImGui::GetWindowHeight());
+        if (centre.y < clipMin.y || centre.y > clipMax.y) return;
+        drawn_[{control, entry}] = centre;
+    }
+
+    // Whether a list should scroll so that this entry shows: it is the next to be clicked.
+    bool wanted(const char* control, const std::string& entry) const {
+        return !queue_.empty() && phase_ == Phase::Seek && queue_.front().first == control &&
+               queue_.front().second == entry;
+    }
+
+private:
+    using Control = std::pair<std::string, std::string>;  // label, list entry or empty
+    enum class Phase { Seek, Press, Release };
+    static constexpr int kSeekFrames = 60;
+
+    static std::string describe(const Control& c) {
+        return c.second.empty() ? c.first : c.first + "/" + c.second;
+    }
+
+    SetupChoices& choices_;
+    uint32_t windowId_;
+    std::deque<Control> queue_;
+    Phase phase_ = Phase::Seek;
+    int seekFrames_ = 0;
+    ImVec2 target_;
+    std::map<Control, ImVec2> drawn_;
+    std::map<Control, ImVec2> drawnLastFrame_;
+};
+
+// [SECTION] Drawing one frame
+
+// The banner: a dusk gradient with a quill-stroke wave and the name, drawn instead of loaded.
+void drawBanner(ImDrawList* draw, ImVec2 origin, float width, float height, double seconds) {
+    const ImVec2 end(origin.x + width, origin.y + height);
+    draw->AddRectFilledMultiColor(origin, end, IM_COL32(22, 38, 64, 255), IM_COL32(88, 40, 96, 255),
+                                  IM_COL32(60, 28, 70, 255), IM_COL32(14, 26, 46, 255));
+    constexpr int kPoints = 64;
+    ImVec2 wave[kPoints];
+    for (int i = 0; i < kPoints; ++i) {
+        const float t = static_cast<float>(i) / (kPoints - 1);
+        const float phase = t * 9.0f + static_cast<float>(seconds) * 1.5f;
+        const float y = 0.5f + 0.3f * std::sin(phase) * (0.4f + 0.6f * t);
+        wave[i] = ImVec2(origin.x + t * width, origin.y + y * height);
+    }
+    draw->AddPolyline(wave, kPoints, IM_COL32(230, 190, 120, 150), 0, 1.5f);
+    const char* name = "QUILLFEN";
+    const ImVec2 size = ImGui::CalcTextSize(name);
+    draw->AddText(ImVec2(end.x - size.x - 12, origin.y + (height - size.y) / 2),
+                  IM_COL32(245, 235, 215, 255), name);
+}
+
+struct ListLayout {
+    const char* title;
+    SetupList list;
+    float x, width;  // pixels from the window's left edge
+};
+
+constexpr float kBannerHeight = 28;
+constexpr float kTitleY = 34;
+constexpr float kListY = 50;
+constexpr float kListHeight = 88;
+constexpr ListLayout kLists[] = {
+    {"Resolution", SetupList::Resolution, 22, 106},
+    {"AspectRatio", SetupList::AspectRatio, 144, 66},
+    {"Quality", SetupList::Quality, 226, 76},
+    {"Sampling", SetupList::Sampling, 320, 38},
+};
+
+void drawList(const ListLayout& layout, SetupChoices& choices, SimulatedUser& user,
+              bool showSelection) {
+    // The title centred over its list, as far as it fits.
+    const float titleWidth = ImGui::CalcTextSize(layout.title).x;
+    ImGui::SetCursorPos(
+        ImVec2(std::max(4.0f, layout.x + (layout.width - titleWidth) / 2), kTitleY));
+    ImGui::TextUnformatted(layout.title);
+    ImGui::SetCursorPos(ImVec2(layout.x, kListY));
+    const std::string id = std::string("##") + layout.title;
+    if (!ImGui::BeginListBox(id.c_str(), ImVec2(layout.width, kListHeight))) return;
+    const std::vector<std::string>& labels = choices.labels(layout.list);
+    for (int32_t i = 0; i < static_cast<int32_t>(labels.size()); ++i) {
+        const bool selected = i == choices.selectedIndex(layout.list);
+        // Any click on an entry selects it at once.
+        if (ImGui::Selectable(labels[i].c_str(), selected)) choices.select(layout.list, i);
+        if ((selected && showSelection) || user.wanted(layout.title, labels[i])) {
+            ImGui::SetScrollHereY(0.5f);
+        }
+        user.drawn(layout.title, labels[i]);
+    }
+    ImGui::EndListBox();
+}
+
+// showSelection scrolls the resolution list (or, on the first frame, every list) to its
+// selected entry.
+void drawDialog(SetupChoices& choices, SimulatedUser& user, bool firstFrame,
+                bool resolutionsRebuilt, double seconds) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin("##setup", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::PopStyleVar(2);
+
+    drawBanner(ImGui::GetWindowDrawList(), ImGui::GetWindowPos(), io.DisplaySize.x, kBannerHeight,
+               seconds);
+    for (const ListLayout& layout : kLists) {
+        const bool rebuilt = layout.list == SetupList::Resolution && resolutionsRebuilt;
+        drawList(layout, choices, user, firstFrame || rebuilt);
+    }
+
+    bool fullScreen = choices.fullScreen();
+    ImGui::SetCursorPos(ImVec2(22, 148));
+    if (ImGui::Checkbox("FullScreen", &fullScreen)) choices.toggleFullScreen();
+    user.drawn("FullScreen");
+    bool msLinear = choices.msLinear();
+    ImGui::SetCursorPos(ImVec2(144, 148));
+    if (ImGui::Checkbox("MSLinear", &msLinear)) choices.toggleMsLinear();
+    user.drawn("MSLinear");
+
+    const ImVec2 buttonSize(120, 26);
+    ImGui::SetCursorPos(ImVec2(382, 104));
+    if (ImGui::Button("start", buttonSize)) choices.pressStart();
+    user.drawn("start");
+    ImGui::SetCursorPos(ImVec2(382, 140));
+    if (ImGui::Button("exit", buttonSize)) choices.pressExit();
+    user.drawn("exit");
+
+    ImGui::End();
+}
+
+}  // namespace
+
+// [SECTION] The dialog loop
+
+SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions& options) {
+    settings = defaultDisplaySettings();
+    SdlVideo video;
+    Window window;
+    ImGuiSession imgui(window);
+
+    SetupChoices choices(sdlDisplayModes);
+    SimulatedUser user(choices, window.window());
+    const uint32_t windowId = SDL_GetWindowID(window.window());
+    const uint32_t startTicks = SDL_GetTicks();
+    for (int64_t frame = 0; choices.running(); ++frame) {
+        const uint32_t frameStart = SDL_GetTicks();
+        const bool rebuilt = choices.refreshResolutions();
+
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+                event.window.windowID == windowId) {
+                choices.close();
+            } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+                choices.close();
+            } else if (event.type == SDL_QUIT) {
+                // Closing the last window also sends this, after the close event, which has
+                // then already decided; alone it is an interrupt from outside.
+                choices.pressExit();
+            }
+        }
+        if (!choices.running()) break;
+
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        if (options.driver) {
+            options.driver(frame, user);
+            user.moveMouse(ImGui::GetIO());
+        }
+        ImGui::NewFrame();
+        drawDialog(choices, user, frame == 0, rebuilt, (frameStart - startTicks) / 1000.0);
+        ImGui::Render();
+
+        SDL_SetRenderDrawColor(window.renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(window.renderer());
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        SDL_RenderPresent(window.renderer());
+
+        const uint32_t spent = SDL_GetTicks() - frameStart;
+        SDL_Delay(spent + 1 < kFrameMs ? kFrameMs - spent : 1);
+    }
+    choices.writeBack(settings);
+    return choices.outcome();
+}
+
+}  // namespace qf
