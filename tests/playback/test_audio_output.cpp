@@ -1,0 +1,122 @@
+// The playback clocks: the steady stand-in, the choice between it and the audio device, and
+// the device clock on SDL's dummy driver (which consumes audio in real time without hardware).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playback/audio_output.h"
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Sets an environment variable for one scope, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct Playback {
+    double seconds = 0;  // from start until it stopped
+    // The largest advance of the position between two polls beyond the time that passed
+    // between them: near 0 for a clock that moves smoothly.
+    double largestLead = 0;
+};
+
+// Polls a clock from start until it stops (or `limit` passes), checking that the position
+// never goes back and stays within 0..length.
+Playback playThrough(PlaybackClock& clock, double length, std::chrono::seconds limit) {
+    Playback run;
+    EXPECT_FALSE(clock.isPlaying());
+    EXPECT_EQ(0.0, clock.positionSeconds());
+    const auto begin = Clock::now();
+    clock.start();
+    double last = 0;
+    auto lastTime = Clock::now();
+    bool moved = false;
+    while (clock.isPlaying() && Clock::now() - begin < limit) {
+        const double p = clock.positionSeconds();
+        const auto now = Clock::now();
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, length);
+        moved = moved || p > 0;
+        run.largestLead = std::max(
+            run.largestLead, (p - last) - std::chrono::duration<double>(now - lastTime).count());
+        last = p;
+        lastTime = now;
+        std::this_thread::sleep_for(2ms);
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    EXPECT_FALSE(clock.isPlaying()) << "still playing after " << run.seconds << " s";
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(length, clock.positionSeconds());
+    EXPECT_FALSE(clock.isPlaying());
+    return run;
+}
+
+TEST(MonotonicClock, RunsFromStartAndStopsAtTheLength) {
+    MonotonicClock clock(0.2);
+    const Playback run = playThrough(clock, 0.2, 2s);
+    EXPECT_GE(run.seconds, 0.2);
+    EXPECT_LT(run.seconds, 1.0);
+}
+
+TEST(PlaybackClock, FallsBackToTheSteadyClockWithANote) {
+    const MusicStream music = MusicStream::fromSamples(44100, std::vector<float>(2 * 4410));
+
+    std::string note = "stale";
+    auto silent = openPlaybackClock(music, false, &note);
+    EXPECT_NE(nullptr, dynamic_cast<MonotonicClock*>(silent.get()));
+    EXPECT_EQ("", note);
+
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    auto fallback = openPlaybackClock(music, true, &note);
+    EXPECT_NE(nullptr, dynamic_cast<MonotonicClock*>(fallback.get()));
+    EXPECT_EQ(0u, note.find("no audio device: ")) << note;
+    EXPECT_NE(std::string::npos, note.find("; playing silently")) << note;
+    EXPECT_NO_THROW(openPlaybackClock(music, true, nullptr));
+}
+
+TEST(AudioOutput, PlaysToTheEndWithASmoothMonotonicPosition) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    const MusicStream music = MusicStream::fromSamples(44100, std::vector<float>(2 * 17640, 0.1f));
+    std::optional<AudioOutput> output;
+    try {
+        output.emplace(music);
+    } catch (const AudioError& e) {
+        GTEST_SKIP() << "SDL has no dummy audio driver here: " << e.what();
+    }
+    EXPECT_STREQ("dummy", output->driverName());
+    const Playback run = playThrough(*output, 0.4, 5s);
+    // The dummy driver paces its callbacks in real time (a little fast: whole milliseconds).
+    EXPECT_GE(run.seconds, 0.3);
+    EXPECT_LT(run.seconds, 2.0);
+    // Between callbacks the position is interpolated: no jumps of a whole device buffer.
+    const double buffer = output->bufferFrames() / 44100.0;
+    EXPECT_LT(run.largestLead, buffer / 4) << "device buffer " << buffer << " s";
+}
+
+}  // namespace
+}  // namespace qf
