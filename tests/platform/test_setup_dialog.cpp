@@ -1,0 +1,235 @@
+// The real set-up dialog on an X display, clicked through by a simulated user: on the
+// current display when there is one, and once on a virtual display of its own (Xvfb).
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/setup_dialog.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace qf;
+
+// Sets an environment variable for one scope; the previous value (or its absence) returns.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An Xvfb server of its own, 1024 x 768 at depth 24. It picks a free display number itself
+// and reports it once it accepts connections, so parallel test runs do not collide.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        fcntl(fds[1], F_SETFD, 0);  // the server writes its number here
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned =
+            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            return;
+        }
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) return;
+        // The number comes when the server listens; the socket is there by then.
+        const std::string socket = "/tmp/.X11-unix/X" + number;
+        struct stat st;
+        for (int i = 0; i < 100 && stat(socket.c_str(), &st) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (stat(socket.c_str(), &st) == 0) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool spawned() const { return pid_ > 0; }
+    // ":N", or empty when the server did not come up.
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// One thing the simulated user does once the previous clicks are done.
+using Step = std::function<void(SetupDialogDriver&)>;
+
+// Runs the dialog with steps as the user. Five seconds' worth of frames is plenty: a click
+// takes a few; past that the window is closed and the test fails.
+SetupOutcome runSteps(DisplaySettings& settings, std::vector<Step> steps) {
+    size_t next = 0;
+    SetupDialogOptions options;
+    options.driver = [&](int64_t frame, SetupDialogDriver& user) {
+        if (frame > 300) {
+            ADD_FAILURE() << "the dialog is still open after step " << next;
+            user.closeWindow();
+        } else if (user.idle() && next < steps.size()) {
+            steps[next++](user);
+        }
+    };
+    const SetupOutcome outcome = runSetupDialog(settings, options);
+    EXPECT_EQ(next, steps.size()) << "the dialog ended before its last step";
+    return outcome;
+}
+
+std::string selectedLabel(const SetupChoices& c) {
+    return c.labels(SetupList::Resolution).at(c.selectedIndex(SetupList::Resolution));
+}
+
+const std::vector<std::string> kWindowedLabels{"640x480", "800x600", "1024x768", "1280x1024",
+                                               "1600x1200"};
+
+// The dialog's scenarios on whatever display DISPLAY names. On a display known to offer a
+// 32-bit 1024 x 768 mode, the defaults must come back exactly.
+void runScenarios(bool offers1024x768) {
+    {
+        SCOPED_TRACE("start alone");
+        DisplaySettings s{4, 1, 1, 0, false, 9.0f, false, false};
+        std::string listed;
+        const SetupOutcome outcome = runSteps(s, {[&](SetupDialogDriver& user) {
+                                                  listed = selectedLabel(user.choices());
+                                                  EXPECT_TRUE(user.choices().fullScreen());
+                                                  user.click("start");
+                                              }});
+        EXPECT_EQ(outcome, SetupOutcome::Start);
+        const DisplaySettings d = defaultDisplaySettings();
+        EXPECT_EQ(std::to_string(s.width) + "x" + std::to_string(s.height), listed);
+        if (offers1024x768) {
+            EXPECT_EQ(listed, "1024x768");
+        }
+        EXPECT_EQ(s.samples, d.samples);
+        EXPECT_EQ(s.quality, d.quality);
+        EXPECT_EQ(s.aspect, d.aspect);
+        EXPECT_TRUE(s.fullScreen && s.msLinear && s.vertexTextures);
+    }
+    {
+        SCOPED_TRACE("windowed, other choices");
+        DisplaySettings s;
+        std::string fullScreenSize;
+        const SetupOutcome outcome =
+            runSteps(s, {[&](SetupDialogDriver& user) {
+                             fullScreenSize = selectedLabel(user.choices());
+                             user.click("FullScreen");
+                         },
+                         [&](SetupDialogDriver& user) {
+                             const SetupChoices& c = user.choices();
+                             EXPECT_FALSE(c.fullScreen());
+                             EXPECT_EQ(c.labels(SetupList::Resolution), kWindowedLabels);
+                             if (offers1024x768) {
+                                 EXPECT_EQ(selectedLabel(c), "1024x768");
+                             }
+                             user.click("Resolution", "1600x1200");
+                             user.click("Quality", "Ultra");
+                             user.click("Sampling", "No");
+                             user.click("AspectRatio", "16:10");
+                             user.click("MSLinear");
+                         },
+                         [&](SetupDialogDriver& user) {
+                             EXPECT_EQ(selectedLabel(user.choices()), "1600x1200");
+                             EXPECT_FALSE(user.choices().msLinear());
+                             user.click("start");
+                         }});
+        EXPECT_EQ(outcome, SetupOutcome::Start);
+        EXPECT_FALSE(s.fullScreen);
+        EXPECT_FALSE(s.msLinear);
+        EXPECT_EQ(s.width, 1600);
+        EXPECT_EQ(s.height, 1200);
+        EXPECT_EQ(s.quality, 4);
+        EXPECT_EQ(s.samples, 0);
+        EXPECT_EQ(s.aspect, 1.6f);
+    }
+    // Only "exit" cancels; every other way out starts the show.
+    const std::pair<const char*, Step> endings[] = {
+        {"exit", [](SetupDialogDriver& user) { user.click("exit"); }},
+        {"close", [](SetupDialogDriver& user) { user.closeWindow(); }},
+        {"escape",
+         [](SetupDialogDriver&) {
+             SDL_Event key{};
+             key.type = SDL_KEYDOWN;
+             key.key.keysym.sym = SDLK_ESCAPE;
+             SDL_PushEvent(&key);
+         }},
+    };
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        DisplaySettings s{4, 1, 1, 0, false, 9.0f, false, true};
+        const Step changeQuality = [](SetupDialogDriver& user) { user.click("Quality", "Poor"); };
+        const SetupOutcome outcome = runSteps(s, {changeQuality, ending});
+        EXPECT_EQ(outcome, std::string(name) == "exit" ? SetupOutcome::Exit : SetupOutcome::Start);
+        EXPECT_EQ(s.quality, 0);
+        EXPECT_EQ(s.samples, 2);
+    }
+}
+
+TEST(SetupDialog, OnTheCurrentDisplay) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set; no display to open";
+    runScenarios(false);
+}
+
+TEST(SetupDialog, OnItsOwnVirtualDisplay) {
+    VirtualDisplay server;
+    if (!server.spawned()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not come up";
+    ScopedEnv display("DISPLAY", server.name());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    runScenarios(true);
+    // The video subsystem the dialog started is stopped again.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+}  // namespace
