@@ -46,8 +46,8 @@ double midiHz(int note) {
     return table[static_cast<size_t>(std::clamp(note, 0, 127))];
 }
 
-// Am, F, C/G, G: two bars each, an eight-bar loop. Pad notes sit close together so the
-// changes glide; the bass plays the roots two octaves down.
+// Am, F, C/G, G: two bars each, an eight-bar loop. Pad notes move by a step at most, so the
+// changes stay smooth; the bass plays the roots two octaves down.
 struct Chord {
     std::array<int, 3> pad;
     int bass;
@@ -59,19 +59,20 @@ constexpr std::array<Chord, 4> kChords = {{
     {{55, 59, 62}, 31},
 }};
 
-// How loud each part plays in a section; the bars are 2 s long.
+// How loud each part plays in a section; the bars are 2 s long. `hat` is the hat between
+// the beats, `hatOnBeat` the one on them.
 struct Section {
     int firstBar;
-    float kick, hat, hat16, clap, bass, pad, lead;
+    float kick, hat, hatOnBeat, clap, bass, pad, lead;
 };
 constexpr std::array<Section, 7> kSections = {{
-    {0, 0, 0.3f, 0, 0, 0, 1, 0},      // intro: pad and a soft hat
-    {4, 1, 0.7f, 0, 0, 1, 0.8f, 0},   // beat and bass
-    {16, 1, 1, 0.5f, 1, 1, 0.8f, 0},  // full groove
-    {32, 0, 0.4f, 0, 0, 0.7f, 1, 1},  // breakdown: arpeggio over the pad
-    {40, 1, 1, 0.6f, 1, 1, 0.7f, 1},  // everything
-    {72, 1, 0.7f, 0, 1, 0.8f, 0.9f, 0},
-    {78, 0, 0.3f, 0, 0, 0, 1, 0},  // outro: the pad alone, fading
+    {0, 0, 0.3f, 0, 0, 0, 1, 0},         // intro: pad and a soft hat
+    {4, 1, 0.7f, 0, 0, 1, 0.8f, 0},      // beat and bass
+    {16, 1, 1, 0.5f, 1, 1, 0.8f, 0},     // full groove
+    {32, 0, 0.4f, 0, 0, 0.7f, 1, 1},     // breakdown: arpeggio over the pad
+    {40, 1, 1, 0.6f, 1, 1, 0.7f, 1},     // everything
+    {72, 1, 0.7f, 0, 1, 0.8f, 0.9f, 0},  // winding down
+    {78, 0, 0.3f, 0, 0, 0, 1, 0},        // outro: the pad alone, fading
 }};
 
 const Section& sectionAt(int64_t frame) {
@@ -298,7 +299,7 @@ std::vector<int16_t> render() {
 
         const float k = s.kick * replay(kick, inBeat);
         const float ducked = s.kick > 0 ? duck[static_cast<size_t>(inBeat)] : 1;
-        const float hatAccent = inBeat >= kEighth ? s.hat : s.hat16 * 0.5f;
+        const float hatAccent = inBeat >= kEighth ? s.hat : s.hatOnBeat * 0.5f;
         const float h = hatAccent * replay(hat, f % kEighth);
         const bool backbeat = beatInBar == 1 || beatInBar == 3;
         const float c = backbeat ? s.clap * replay(clap, inBeat) : 0;
