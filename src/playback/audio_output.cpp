@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace qf {
 
@@ -69,7 +70,10 @@ double AudioOutput::estimateFrames() const {
     uint64_t counter = 0;
     for (;;) {
         const uint64_t sequence = sequence_.load();
-        if (sequence & 1) continue;  // the callback is between its stores: a few instructions
+        if (sequence & 1) {  // the callback is between its stores, or was preempted there
+            std::this_thread::yield();
+            continue;
+        }
         before = handedBefore_.load();
         handed = handed_.load();
         counter = callbackCounter_.load();
