@@ -49,6 +49,7 @@ public:
     float loadingProgress() const;
 
     Graph& graph() { return *graph_; }
+    const Graph& graph() const { return *graph_; }
     // Hands the loaded graph over; the loader is done with it.
     std::unique_ptr<Graph> release() { return std::move(graph_); }
 

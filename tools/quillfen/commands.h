@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "display_options.h"
 
 namespace qf::cli {
 
@@ -32,5 +35,28 @@ struct DecompileOptions {
     std::string output;  // show source; PNGs of raw bitmaps go beside it
 };
 int runDecompile(const DecompileOptions& options);
+
+struct PlayOptions {
+    std::string stream;  // empty: the embedded stream
+    DisplayOptions display;
+    std::string music = "kel_gigo.mp3";
+    bool noAudio = false;
+    bool headless = false;
+    double until = 161.4;  // seconds: the show's end
+};
+int runPlay(const PlayOptions& options);
+
+struct RenderOptions {
+    std::string stream;  // empty: the embedded stream
+    std::string out;     // video file, numbered PNG pattern, or PNG with --frame
+    DisplayOptions display;
+    int fps = 60;
+    double from = 0.0;
+    std::optional<double> to;     // default: the end of the show or of the music
+    std::optional<double> frame;  // one frame at this time
+    std::string music = "kel_gigo.mp3";
+    bool quiet = false;
+};
+int runRender(const RenderOptions& options);
 
 }  // namespace qf::cli

@@ -6,7 +6,7 @@
 #include "commands.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Quillfen: inspect and evaluate content streams of procedural demos."};
+    CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows."};
     app.set_version_flag("--version", std::string("quillfen ") + QF_VERSION);
     app.require_subcommand(1);
 
@@ -32,16 +32,58 @@ int main(int argc, char** argv) {
     evalCmd->add_option("--t", eval.samples, "spline sampling A:B:N (N parameters from A to B)");
 
     qf::cli::CompileOptions compile;
-    auto* compileCmd = app.add_subcommand("compile", "Compile a show source (YAML) to a content stream");
-    compileCmd->add_option("SOURCE", compile.source, "show source file")->required()->check(CLI::ExistingFile);
+    auto* compileCmd =
+        app.add_subcommand("compile", "Compile a show source (YAML) to a content stream");
+    compileCmd->add_option("SOURCE", compile.source, "show source file")
+        ->required()
+        ->check(CLI::ExistingFile);
     compileCmd->add_option("-o,--output", compile.output, "stream file to write")->required();
     compileCmd->add_flag("-q,--quiet", compile.quiet, "print nothing on success");
 
     qf::cli::DecompileOptions decompile;
     auto* decompileCmd = app.add_subcommand(
-        "decompile", "Turn a content stream back into a show source (the embedded stream by default)");
-    decompileCmd->add_option("STREAM", decompile.stream, "content stream file")->check(CLI::ExistingFile);
-    decompileCmd->add_option("-o,--output", decompile.output, "show source file to write")->required();
+        "decompile",
+        "Turn a content stream back into a show source (the embedded stream by default)");
+    decompileCmd->add_option("STREAM", decompile.stream, "content stream file")
+        ->check(CLI::ExistingFile);
+    decompileCmd->add_option("-o,--output", decompile.output, "show source file to write")
+        ->required();
+
+    qf::cli::PlayOptions play;
+    auto* playCmd = app.add_subcommand(
+        "play",
+        "Play a show with its music (the embedded show by default). Without display options, "
+        "the set-up dialog asks for them");
+    playCmd->add_option("STREAM", play.stream, "content stream or show source (.yaml)")
+        ->check(CLI::ExistingFile);
+    qf::cli::addDisplayOptions(playCmd, play.display, true);
+    playCmd->add_option("--music", play.music, "the soundtrack (MP3)")->capture_default_str();
+    playCmd->add_flag("--no-audio", play.noAudio, "play silently, timed by the system clock");
+    playCmd->add_flag("--headless", play.headless,
+                      "draw into an off-screen surface: nothing is shown (servers, tests)");
+    playCmd->add_option("--until", play.until, "end the show at this time in seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 161.4));
+
+    qf::cli::RenderOptions render;
+    auto* renderCmd = app.add_subcommand(
+        "render",
+        "Render a show headless at fixed time steps into a video with its soundtrack "
+        "(.mp4, .mkv), a PNG sequence (frames/%05d.png) or one PNG (--frame)");
+    renderCmd->add_option("STREAM", render.stream, "content stream or show source (.yaml)")
+        ->check(CLI::ExistingFile);
+    renderCmd->add_option("-o,--out", render.out, "output file or PNG pattern")->required();
+    qf::cli::addDisplayOptions(renderCmd, render.display, false);
+    renderCmd->add_option("--fps", render.fps, "frames per second")->capture_default_str();
+    renderCmd->add_option("--from", render.from, "first frame's time in seconds")
+        ->capture_default_str();
+    renderCmd->add_option("--to", render.to,
+                          "end time in seconds (default: the end of the show or the music)");
+    renderCmd->add_option("--frame", render.frame, "render one frame at this time into a PNG")
+        ->excludes("--from")
+        ->excludes("--to");
+    renderCmd->add_option("--music", render.music, "the soundtrack (MP3)")->capture_default_str();
+    renderCmd->add_flag("-q,--quiet", render.quiet, "no progress output");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -50,6 +92,8 @@ int main(int argc, char** argv) {
         if (*evalCmd) return qf::cli::runEval(eval);
         if (*compileCmd) return qf::cli::runCompile(compile);
         if (*decompileCmd) return qf::cli::runDecompile(decompile);
+        if (*playCmd) return qf::cli::runPlay(play);
+        if (*renderCmd) return qf::cli::runRender(render);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillfen: error: %s\n", e.what());
         return 1;

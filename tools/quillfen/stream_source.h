@@ -15,9 +15,11 @@ struct StreamSource {
     std::span<const uint8_t> bytes;
 };
 
-// Reads the file (or takes the embedded stream for an empty path); throws std::runtime_error
-// with a readable message when the file cannot be read.
+// Reads the file (or takes the embedded stream for an empty path); a show source (.yaml, .yml)
+// is compiled first. Throws CommandError when the file cannot be read, and the compiler's
+// SourceError (file:line:column) when a source has a fault.
 StreamSource openStream(const std::string& path);
+bool isShowSource(const std::string& path);
 
 // A user-facing failure: printed as "quillfen: error: ..." with exit code 1.
 struct CommandError : std::runtime_error {

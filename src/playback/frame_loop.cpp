@@ -1,0 +1,94 @@
+#include "playback/frame_loop.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "core/demo_context.h"
+#include "core/graph.h"
+#include "platform/gl_api.h"
+#include "platform/gl_context.h"
+#include "playback/audio_feed.h"
+#include "playback/audio_output.h"
+#include "playback/timeline_clip.h"
+#include "render/render_operator.h"
+
+namespace qf {
+
+namespace {
+constexpr int kStartTimeoutMs = 5000;
+}  // namespace
+
+int64_t truncateToMs(double seconds) {
+    const double ms = seconds * 1000.0;
+    // A clock is never negative or endless, but a broken one must not overflow the cast.
+    if (!(ms > 0.0)) return 0;
+    if (ms > 9.0e15) return int64_t{9000000000000000};
+    return static_cast<int64_t>(ms);
+}
+
+float demoTimeOfMs(int64_t ms) {
+    return static_cast<float>(static_cast<double>(ms) / 1000.0);
+}
+
+void prepareFrameState() {
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    gl.Enable(GL_MULTISAMPLE);
+}
+
+void drawShowFrame(const Graph& graph, float t) {
+    (void)graph;  // the timeline lives in the demo context the graph was loaded into
+    DemoContext& context = DemoContext::instance();
+    context.setTime(t);
+    gl.Enable(GL_NORMALIZE);
+    gl.CullFace(GL_BACK);
+    gl.Enable(GL_CULL_FACE);
+    for (const TimelineClip* clip : activeClips(context.timeline(), t)) {
+        gl.PushAttrib(GL_LIGHTING_BIT);
+        clip->apply(t);
+        Operator* op = clip->op();
+        if (op->isRenderable())
+            if (RenderOperator* render = asRender(op)) render->draw();
+        gl.PopAttrib();
+    }
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
+                             AudioFeed* feed, int64_t endMs,
+                             const std::function<void(float)>& afterFrame) {
+    prepareFrameState();
+    clock.start();
+    // Wait for playback to begin, polling every millisecond, but not forever: music that never
+    // starts simply ends the show.
+    FrameLoopResult result;
+    for (int waited = 0; !clock.isPlaying(); ++waited) {
+        if (waited >= kStartTimeoutMs) return result;
+        SDL_Delay(1);
+    }
+
+    while (clock.isPlaying()) {
+        window.pumpMessages();
+        const double position = clock.positionSeconds();
+        const int64_t ms = truncateToMs(position);
+        if (ms > endMs) {
+            result.end = FrameLoopResult::End::DemoTime;
+            return result;
+        }
+        const float t = demoTimeOfMs(ms);
+        // The feed's hand-over: the newest block the music has reached, before the time moves.
+        if (feed) feed->update(feed->framesAt(position));
+        drawShowFrame(graph, t);
+        window.present();
+        ++result.frames;
+        result.lastTime = t;
+        if (afterFrame) afterFrame(t);
+    }
+    result.end = FrameLoopResult::End::MusicStopped;
+    return result;
+}
+
+}  // namespace qf

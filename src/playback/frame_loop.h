@@ -1,0 +1,46 @@
+#pragma once
+
+// The frame loop: each frame reads the music position, hands the audio feed its samples, sets
+// the demo time and draws the timeline's active clips into the window. drawShowFrame is the part
+// that both the live player and the offline renderer run, so a rendered video shows exactly the
+// frames the player shows at the same times.
+
+#include <cstdint>
+#include <functional>
+
+namespace qf {
+
+class AudioFeed;
+class Graph;
+class MainWindow;
+class PlaybackClock;
+
+// The show ends once the music position is past this.
+constexpr int32_t kDemoEndMs = 161400;
+
+// A music position in seconds truncated to whole milliseconds; the demo time of that position
+// is ms / 1000 rounded to float.
+int64_t truncateToMs(double seconds);
+float demoTimeOfMs(int64_t ms);
+
+// The fixed GL state the frames start from; once, before the first frame.
+void prepareFrameState();
+
+// Sets demo time t and draws the active clips of the timeline, each in its own lighting scope,
+// then binds the window's frame-buffer again. Does not present.
+void drawShowFrame(const Graph& graph, float t);
+
+struct FrameLoopResult {
+    enum class End { DemoTime, MusicStopped };
+    End end = End::MusicStopped;
+    int64_t frames = 0;
+    float lastTime = 0.0f;  // demo time of the last frame drawn
+};
+
+// Starts the clock and plays until the position is past endMs or the clock stops playing.
+// feed may be null. afterFrame, if given, runs after each presented frame (tests, statistics).
+FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
+                             AudioFeed* feed, int64_t endMs = kDemoEndMs,
+                             const std::function<void(float)>& afterFrame = {});
+
+}  // namespace qf

@@ -1,0 +1,37 @@
+#pragma once
+
+// The program as a viewer runs it: checks, the set-up dialog, the window, loading behind the
+// loading screen, the music, and the frame loop to the end of the show.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "core/display_settings.h"
+#include "playback/frame_loop.h"
+
+namespace qf {
+
+struct PlayerOptions {
+    std::span<const uint8_t> stream;  // must outlive the run
+    std::string streamLabel = "embedded stream";
+    // The choices; the set-up dialog overwrites them when it runs.
+    DisplaySettings settings;
+    bool showSetupDialog = false;
+    // Draw into a headless pbuffer instead of a window (no display needed).
+    bool headless = false;
+    std::filesystem::path music = "kel_gigo.mp3";
+    bool audio = true;  // false: a steady clock stands in for the audio device
+    int64_t endMs = kDemoEndMs;
+};
+
+// Runs the whole show and returns the exit code: 0 after the show or when the user chose
+// "exit", 1 after a start-up failure (reported on stderr, and in a message box when a window
+// could be shown). Escape or closing the window ends the process at once with exit code 0.
+int runPlayer(const PlayerOptions& options);
+
+// Whether the processor has SSE and SSE2.
+bool processorSupported();
+
+}  // namespace qf

@@ -1,0 +1,48 @@
+#include "display_options.h"
+
+#include "platform/setup_choices.h"
+
+namespace qf::cli {
+
+bool DisplayOptions::any() const {
+    return !size.empty() || !aspect.empty() || !quality.empty() || !samples.empty() ||
+           !msLinear.empty() || fullScreen || windowed;
+}
+
+DisplaySettings DisplayOptions::settings() const {
+    DisplaySettings s = defaultDisplaySettings();
+    if (!size.empty()) {
+        const Resolution r = parseSizeOption(size);
+        s.width = r.width;
+        s.height = r.height;
+    }
+    if (!aspect.empty()) s.aspect = parseAspectOption(aspect);
+    if (!quality.empty()) s.quality = parseQualityOption(quality);
+    if (!samples.empty()) s.samples = parseSamplesOption(samples);
+    if (!msLinear.empty()) s.msLinear = parseSwitchOption(msLinear);
+    if (fullScreen) s.fullScreen = true;
+    if (windowed) s.fullScreen = false;
+    return s;
+}
+
+void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode) {
+    command->add_option("--size", options.size, "resolution WxH (default 1024x768)");
+    command->add_option("--aspect", options.aspect,
+                        "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default 4:3)");
+    command->add_option("--quality", options.quality,
+                        "Poor, Low, Medium, High, Ultra or 0-4 (default Medium)");
+    command->add_option("--samples", options.samples,
+                        "multisampling for the show's targets: 0, 2, 4 (default 2)");
+    command->add_option("--ms-linear", options.msLinear,
+                        "linear filtering of multisampled targets: on or off (default on)");
+    if (withWindowMode) {
+        auto* full = command->add_flag("--fullscreen", options.fullScreen,
+                                       "full screen at the chosen resolution (the default)");
+        auto* windowed = command->add_flag("--windowed", options.windowed,
+                                           "a window whose drawing area is the chosen size");
+        full->excludes(windowed);
+        windowed->excludes(full);
+    }
+}
+
+}  // namespace qf::cli

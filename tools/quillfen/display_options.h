@@ -1,0 +1,26 @@
+#pragma once
+
+// The set-up dialog's choices as command-line options, shared by play and render.
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "core/display_settings.h"
+
+namespace qf::cli {
+
+struct DisplayOptions {
+    std::string size, aspect, quality, samples, msLinear;
+    bool fullScreen = false, windowed = false;
+
+    // Whether the user gave any of them (then the set-up dialog is not shown).
+    bool any() const;
+    // The dialog's defaults with the given options applied. Throws OptionValueError naming the
+    // option and the value when one is malformed.
+    DisplaySettings settings() const;
+};
+
+// withWindowMode adds --fullscreen / --windowed (play only: a render has no window).
+void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode);
+
+}  // namespace qf::cli

@@ -1,0 +1,32 @@
+// quillfen play: the show as a viewer sees it, in a window (or headless for servers).
+
+#include <cstdio>
+
+#include "commands.h"
+#include "display_options.h"
+#include "platform/gl_context.h"
+#include "playback/player_startup.h"
+#include "stream_source.h"
+
+namespace qf::cli {
+
+int runPlay(const PlayOptions& options) {
+    const StreamSource source = openStream(options.stream);
+    PlayerOptions player;
+    player.stream = source.bytes;
+    player.streamLabel = source.label;
+    player.settings = options.display.settings();
+    player.headless = options.headless;
+    player.music = options.music;
+    player.audio = !options.noAudio;
+    player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
+    if (!options.headless && !displayAvailable())
+        throw CommandError(
+            "no display to open a window on; use 'quillfen render' to make a video, or "
+            "--headless to play without showing anything");
+    // With no choice on the command line, the viewer makes them in the set-up dialog.
+    player.showSetupDialog = !options.headless && !options.display.any();
+    return runPlayer(player);
+}
+
+}  // namespace qf::cli
