@@ -9,52 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/cli_fixture.h"
 #include "support/show_builder.h"
 
 namespace {
 
 using namespace qf::testing;
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class QuillfenCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qf_cli_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(const std::string& args) {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string command = std::string(QF_QUILLFEN) + " " + args + " >" + out.string() +
-                                    " 2>" + err.string() + " </dev/null";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-    }
-
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
-
-    fs::path dir_;
-};
 
 // Two constants summed into a product, a ramp, and a clip that retimes the ramp.
 std::vector<uint8_t> smallShow() {
@@ -100,7 +61,8 @@ TEST_F(QuillfenCli, CompileAndDecompileRoundTripAndLeaveOutputsAloneOnErrors) {
     std::ofstream(source) << "nodes:\n  - {class: Nope}\n";
     const Outcome failed = run("compile " + source + " -o " + stream);
     EXPECT_NE(failed.exitCode, 0);
-    EXPECT_NE(failed.err.find(source + ":2:13: unknown class 'Nope'"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find(source + ":2:13: unknown class 'Nope'"), std::string::npos)
+        << failed.err;
     EXPECT_EQ(slurp(stream), before);
     for (const auto& entry : fs::directory_iterator(dir_)) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
@@ -358,8 +320,8 @@ TEST_F(QuillfenCli, EvalShowsBitmapsAndWritesThemAsPng) {
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");
     EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\0\x04\0\0\0\x02", 8));  // 4 x 2
-    EXPECT_EQ(bytes[24], 8);  // bits per channel
-    EXPECT_EQ(bytes[25], 6);  // RGBA
+    EXPECT_EQ(bytes[24], 8);                                                 // bits per channel
+    EXPECT_EQ(bytes[25], 6);                                                 // RGBA
 
     const fs::path missing = dir_ / "no" / "such" / "dir.png";
     const Outcome refused = run("eval " + file + " --item 1 --out " + missing.string());

@@ -1,0 +1,102 @@
+// quillfen render and play, run as a user runs them: videos that ffprobe reads with the asked
+// duration and frame count, identical frames from identical commands, and every start-up
+// failure with its message and exit code.
+
+#include <gtest/gtest.h>
+
+#include "support/cli_fixture.h"
+
+namespace {
+
+using namespace qf::testing;
+
+class QuillfenRender : public QuillfenCli {
+protected:
+    std::string music() const { return std::string(" --music ") + QF_SAMPLE_MUSIC; }
+};
+
+TEST_F(QuillfenRender, VideoHasTheAskedDurationFramesAndSound) {
+    const std::string video = (dir_ / "show.mp4").string();
+    const Outcome r =
+        run("render --size 96x64 --fps 25 --from 20 --to 22 -q --out " + video + music());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Outcome probe = runCommand(
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_type,nb_read_frames,width,height:format=duration -of compact " +
+        video);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_NE(probe.out.find("stream|codec_type=video|width=96|height=64|nb_read_frames=50"),
+              std::string::npos)
+        << probe.out;
+    EXPECT_NE(probe.out.find("codec_type=audio"), std::string::npos) << probe.out;
+    const size_t at = probe.out.find("format|duration=");
+    ASSERT_NE(at, std::string::npos) << probe.out;
+    EXPECT_NEAR(std::stod(probe.out.substr(at + 16)), 2.0, 0.05);
+    // Nothing but the video is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3)
+        << "show.mp4, stdout and stderr";
+}
+
+TEST_F(QuillfenRender, SameCommandTwiceGivesIdenticalFrames) {
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    for (const char* folder : {"a", "b"}) {
+        const Outcome r = run("render --size 64x48 --fps 10 --from 21 --to 21.5 -q --out " +
+                              (dir_ / folder / "%03d.png").string() + music());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    for (const char* frame : {"000.png", "001.png", "004.png"}) {
+        const std::string a = slurp(dir_ / "a" / frame), b = slurp(dir_ / "b" / frame);
+        EXPECT_FALSE(a.empty()) << frame;
+        EXPECT_EQ(a, b) << frame;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "a" / "005.png")) << "0.5 s at 10 fps is five frames";
+    // The music reaches the pictures: frames of different blocks differ.
+    EXPECT_NE(slurp(dir_ / "a" / "000.png"), slurp(dir_ / "a" / "003.png"));
+}
+
+TEST_F(QuillfenRender, OneFrameIntoAPng) {
+    const Outcome r =
+        run("render --size 32x32 --frame 30 --out " + (dir_ / "shot.png").string() + music());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(slurp(dir_ / "shot.png").substr(1, 3), "PNG");
+}
+
+TEST_F(QuillfenRender, FailuresNameWhatIsWrong) {
+    const std::string out = " --out " + (dir_ / "x.mp4").string();
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"render --music " + (dir_ / "missing.mp3").string() + out, "missing.mp3"},
+        {"render --size 0x10" + music() + out, "--size"},
+        {"render --aspect sideways" + music() + out, "--aspect"},
+        {"render --fps 0" + music() + out, "--fps"},
+        {"render --from 5 --to 4" + music() + out, "--to"},
+        {"render" + music() + " --out " + (dir_ / "%d%d.png").string(), "%d"},
+        {"render" + music() + " --out " + (dir_ / "no" / "such" / "x.mp4").string(),
+         "does not exist"},
+        {"render --frame 3" + music() + out, "--frame writes a .png"},
+        {"play --headless --no-audio --music " + (dir_ / "missing.mp3").string(), "missing.mp3"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+    // Junk where the music should be.
+    const std::string junk = (dir_ / "junk.mp3").string();
+    std::ofstream(junk) << "this is not an mp3 file at all";
+    const Outcome r = run("render --music " + junk + out);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("junk.mp3"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.mp4"));
+}
+
+TEST_F(QuillfenRender, HeadlessPlayRunsToTheGivenEndAndExitsCleanly) {
+    const Outcome r = run("play --headless --no-audio --size 64x48 --until 0.3" + music());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace
