@@ -85,6 +85,21 @@ TEST_F(QuillfenRender, FailuresNameWhatIsWrong) {
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
     }
+    // A stream that is not one: the loader's offset and reason, for play as for render.
+    const std::string broken = (dir_ / "broken.qfs").string();
+    std::ofstream(broken) << "not a stream";
+    for (const std::string& command : {"play --headless --no-audio" + music() + " " + broken,
+                                      "render" + music() + out + " " + broken}) {
+        const Outcome r = run(command);
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_NE(r.err.find("broken.qfs"), std::string::npos) << command << "\n" << r.err;
+    }
+    // A window needs a display.
+    const Outcome noDisplay = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                         std::string(QF_QUILLFEN) + " play" + music());
+    EXPECT_EQ(noDisplay.exitCode, 1);
+    EXPECT_NE(noDisplay.err.find("no display"), std::string::npos) << noDisplay.err;
+
     // Junk where the music should be.
     const std::string junk = (dir_ / "junk.mp3").string();
     std::ofstream(junk) << "this is not an mp3 file at all";
