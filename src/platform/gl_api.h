@@ -44,7 +44,7 @@ namespace qf {
     X(Viewport, Required) \
     /* textures and client arrays */ \
     X(BindTexture, Required) X(CopyTexSubImage2D, Required) X(DeleteTextures, Required) \
-    X(GenTextures, Required) X(GetTexImage, Required) X(GetTexLevelParameteriv, Optional) X(IsTexture, Required) \
+    X(GenTextures, Required) X(GetTexImage, Required) X(GetTexLevelParameteriv, Required) X(IsTexture, Required) \
     X(TexImage2D, Required) X(TexParameterf, Required) X(TexParameterfv, Required) \
     X(TexParameteri, Required) X(TexSubImage2D, Required) \
     X(ColorPointer, Required) X(DisableClientState, Required) X(DrawArrays, Required) \

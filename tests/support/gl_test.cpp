@@ -23,38 +23,6 @@ MainWindow& testWindow() {
     return *window;
 }
 
-Picture readPixels(int32_t width, int32_t height) {
-    Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height) * 4)};
-    std::vector<uint8_t> bottomUp(p.rgba.size());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int32_t y = 0; y < height; ++y)
-        std::copy_n(&bottomUp[static_cast<size_t>(height - 1 - y) * row], row,
-                    &p.rgba[static_cast<size_t>(y) * row]);
-    return p;
-}
-
-Picture readTexture(uint32_t texture) {
-    GLint width = 0, height = 0;
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    GLint previousAlignment = 4;
-    gl.GetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
-    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height) * 4)};
-    std::vector<uint8_t> bottomUp(p.rgba.size());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-    gl.BindTexture(GL_TEXTURE_2D, 0);
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int32_t y = 0; y < height; ++y)
-        std::copy_n(&bottomUp[static_cast<size_t>(height - 1 - y) * row], row,
-                    &p.rgba[static_cast<size_t>(y) * row]);
-    return p;
-}
-
 void expectMatchesGolden(const Picture& picture, const std::string& name, int tolerance) {
     namespace fs = std::filesystem;
     const fs::path golden = fs::path(QF_GOLDEN_DIR) / (name + ".png");

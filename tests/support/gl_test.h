@@ -13,6 +13,7 @@
 
 #include "core/graph.h"
 #include "platform/gl_context.h"
+#include "render/read_back.h"
 
 namespace qf::testing {
 
@@ -22,22 +23,12 @@ constexpr int32_t kTestScreen = 128;
 // The shared headless window, made on first use.
 MainWindow& testWindow();
 
-// A picture read back from GL: RGBA, row 0 on top.
-struct Picture {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int32_t x, int32_t y) const {
-        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                      static_cast<size_t>(x)) *
-                     4];
-    }
-};
-
-// The bound read frame-buffer's pixels in the rectangle (GL's origin is bottom left; the result
-// is flipped so that row 0 is the top row).
-Picture readPixels(int32_t width, int32_t height);
-// A texture's level 0.
-Picture readTexture(uint32_t texture);
+// Pictures read back from GL (row 0 on top).
+using qf::Picture;
+inline Picture readPixels(int32_t width, int32_t height) {
+    return readFramebuffer(width, height);
+}
+using qf::readTexture;
 
 // Compares with tests/golden/<name>.png: every channel of every pixel within tolerance. On a
 // mismatch the picture and a diff are written beside the build for a look; with

@@ -89,7 +89,7 @@ TEST_F(QuillfenRender, FailuresNameWhatIsWrong) {
     const std::string broken = (dir_ / "broken.qfs").string();
     std::ofstream(broken) << "not a stream";
     for (const std::string& command : {"play --headless --no-audio" + music() + " " + broken,
-                                      "render" + music() + out + " " + broken}) {
+                                       "render" + music() + out + " " + broken}) {
         const Outcome r = run(command);
         EXPECT_EQ(r.exitCode, 1) << command;
         EXPECT_NE(r.err.find("broken.qfs"), std::string::npos) << command << "\n" << r.err;
@@ -112,6 +112,34 @@ TEST_F(QuillfenRender, FailuresNameWhatIsWrong) {
 TEST_F(QuillfenRender, HeadlessPlayRunsToTheGivenEndAndExitsCleanly) {
     const Outcome r = run("play --headless --no-audio --size 64x48 --until 0.3" + music());
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qf::testing;
+
+TEST_F(QuillfenCli, EvalDrawsRenderItemsHeadless) {
+    const std::string source = (dir_ / "targets.yaml").string();
+    std::ofstream(source) << "nodes:\n"
+                             "  - {class: RenderTarget, mode: 1, width: 40, height: 30, "
+                             "clearFlags: 1, clearColor: \"#ff8000ff\"}\n"
+                             "  - {class: RenderTarget, mode: 0, clearFlags: 1, clearColor: "
+                             "\"#0080ffff\"}\n";
+    // An off-screen target is read from its texture, at the texture's size.
+    const Outcome texture =
+        run("eval " + source + " --item 1 --json --out " + (dir_ / "t.png").string());
+    ASSERT_EQ(texture.exitCode, 0) << texture.err;
+    EXPECT_NE(texture.out.find("\"width\":40"), std::string::npos) << texture.out;
+    EXPECT_NE(texture.out.find("\"source\":\"texture\""), std::string::npos) << texture.out;
+    EXPECT_EQ(slurp(dir_ / "t.png").substr(1, 3), "PNG");
+    // A window target is read from the screen, at --size.
+    const Outcome screen = run("eval " + source + " --item 2 --size 32x16 --json");
+    ASSERT_EQ(screen.exitCode, 0) << screen.err;
+    EXPECT_NE(screen.out.find("\"width\":32"), std::string::npos) << screen.out;
+    EXPECT_NE(screen.out.find("\"height\":16"), std::string::npos) << screen.out;
+    EXPECT_NE(screen.out.find("\"source\":\"screen\""), std::string::npos) << screen.out;
 }
 
 }  // namespace

@@ -21,20 +21,7 @@ namespace {
 
 // FNV-1a, 64 bits, over the RGBA bytes in memory order.
 uint64_t pixelChecksum(const PixelBuffer& image) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
-    const size_t count = image.pixels().size() * sizeof(Color);
-    for (size_t i = 0; i < count; ++i) {
-        hash ^= bytes[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-std::string hex64(uint64_t v) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, v);
-    return text;
+    return fnv1a64(image.data(), image.pixels().size() * sizeof(Color));
 }
 
 // Writes the image as 8-bit RGBA, row 0 on top.

@@ -20,14 +20,7 @@ namespace {
 
 // FNV-1a 64 over the vertex records, byte for byte as the GL draw reads them.
 uint64_t vertexChecksum(const Mesh& mesh) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
-    const size_t size = mesh.vertices.size() * sizeof(MeshVertex);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
+    return fnv1a64(mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
 }
 
 struct Bounds {

@@ -4,9 +4,13 @@
 // operator is not of its family; otherwise it prints (text, or result as JSON with --json) or
 // writes options.out, and returns true. Failures throw CommandError.
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/vector.h"
 #include "commands.h"
 
 namespace qf {
@@ -19,6 +23,7 @@ struct EvalRequest {
     const EvalOptions& options;
     std::string label;      // "item N (Class) at T s", for text output
     nlohmann::json result;  // item, class, family and time; printers add their fields
+    Vec2i screen;           // size of the headless screen that render items draw on
 };
 
 bool printScalar(Operator* op, EvalRequest& request);  // eval_scalar.cpp
@@ -26,6 +31,25 @@ bool printArray(Operator* op, EvalRequest& request);   // eval_scalar.cpp
 bool printBitmap(Operator* op, EvalRequest& request);  // eval_bitmap.cpp
 bool printMesh(Operator* op, EvalRequest& request);    // eval_mesh.cpp
 bool printSpline(Operator* op, EvalRequest& request);  // eval_spline.cpp
+
+bool printRender(Operator* op, EvalRequest& request);  // eval_render.cpp
+
+// FNV-1a 64 over raw bytes: the checksums eval prints for pictures and meshes.
+inline uint64_t fnv1a64(const void* data, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+inline std::string hex64(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
 
 // Non-finite floats have no JSON form; they are printed as strings.
 nlohmann::json jsonNumber(float v);

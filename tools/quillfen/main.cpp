@@ -27,9 +27,12 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     evalCmd->add_option("--time", eval.time, "demo time in seconds")->capture_default_str();
     evalCmd->add_flag("--json", eval.json, "print one JSON object");
-    evalCmd->add_option("--out", eval.out,
-                        "write the result to this file (bitmaps: PNG, meshes: OBJ)");
+    evalCmd->add_option(
+        "--out", eval.out,
+        "write the result to this file (bitmaps and render items: PNG, meshes: OBJ)");
     evalCmd->add_option("--t", eval.samples, "spline sampling A:B:N (N parameters from A to B)");
+    evalCmd->add_option("--size", eval.size,
+                        "screen size WxH on which render items draw (default 640x480)");
 
     qf::cli::CompileOptions compile;
     auto* compileCmd =
