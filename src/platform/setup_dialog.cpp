@@ -13,6 +13,8 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "imgui.h"
@@ -71,17 +73,40 @@ private:
     bool started_ = false;
 };
 
+// Sets an SDL hint for one scope; the previous value (or none) comes back.
+class ScopedHint {
+public:
+    ScopedHint(const char* name, const char* value) : name_(name) {
+        if (const char* old = SDL_GetHint(name)) previous_ = old;
+        SDL_SetHint(name, value);
+    }
+    ~ScopedHint() { SDL_SetHint(name_, previous_ ? previous_->c_str() : nullptr); }
+    ScopedHint(const ScopedHint&) = delete;
+    ScopedHint& operator=(const ScopedHint&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
 class Window {
 public:
     Window() {
         window_ = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
         if (!window_) failSdl("cannot open a window");
-        // A GPU renderer where there is one; the software one works on any display,
-        // virtual frame buffers included.
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // Software drawing straight into the window's own frame buffer: a few widgets need
+        // no GPU, and the GL driver is then loaded once, for the show's window, instead of
+        // also for the dialog (SDL would otherwise back the frame buffer with a GL texture).
+        // Where the window has no frame buffer of its own (Wayland), a GPU renderer.
+        {
+            ScopedHint noTextureFramebuffer(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer_) {
+            renderer_ = SDL_CreateRenderer(window_, -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        }
         if (!renderer_) {
             SDL_DestroyWindow(window_);
             failSdl("cannot create a renderer");

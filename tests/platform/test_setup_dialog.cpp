@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -47,23 +48,44 @@ private:
     std::optional<std::string> old_;
 };
 
+// Whether an executable of this name is on PATH.
+bool onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string file = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(file.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // An Xvfb server of its own, 1024 x 768 at depth 24. It picks a free display number itself
-// and reports it once it accepts connections, so parallel test runs do not collide.
+// and reports it once it accepts connections, so parallel test runs do not collide. Started
+// through setpriv where there is one, so that it dies with the test even when the test is
+// killed.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
+        if (!onPath("Xvfb")) return;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         fcntl(fds[1], F_SETFD, 0);  // the server writes its number here
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
+        std::vector<const char*> argv;
+        if (onPath("setpriv")) argv = {"setpriv", "--pdeathsig", "KILL", "--"};
+        for (const char* arg : {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp"}) {
+            argv.push_back(arg);
+        }
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr,
+                                         const_cast<char**>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
@@ -96,7 +118,7 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    bool spawned() const { return pid_ > 0; }
+    bool installed() const { return onPath("Xvfb"); }
     // ":N", or empty when the server did not come up.
     const std::string& name() const { return name_; }
 
@@ -223,7 +245,7 @@ TEST(SetupDialog, OnTheCurrentDisplay) {
 
 TEST(SetupDialog, OnItsOwnVirtualDisplay) {
     VirtualDisplay server;
-    if (!server.spawned()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(server.name().empty()) << "Xvfb did not come up";
     ScopedEnv display("DISPLAY", server.name());
     ScopedEnv driver("SDL_VIDEODRIVER", "x11");
