@@ -64,7 +64,8 @@ bool onPath(const std::string& name) {
 // An Xvfb server of its own, 1024 x 768 at depth 24. It picks a free display number itself
 // and reports it once it accepts connections, so parallel test runs do not collide. Started
 // through setpriv where there is one, so that it dies with the test even when the test is
-// killed.
+// killed. No reset when the last client leaves: a dialog opening its connection while the
+// previous one's is being torn down would be refused.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
@@ -76,7 +77,7 @@ public:
         std::vector<const char*> argv;
         if (onPath("setpriv")) argv = {"setpriv", "--pdeathsig", "KILL", "--"};
         for (const char* arg : {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp"}) {
+                                "-nolisten", "tcp", "-noreset"}) {
             argv.push_back(arg);
         }
         argv.push_back(nullptr);
@@ -214,26 +215,39 @@ void runScenarios(bool offers1024x768) {
         EXPECT_EQ(s.samples, 0);
         EXPECT_EQ(s.aspect, 1.6f);
     }
-    // Only "exit" cancels; every other way out starts the show.
-    const std::pair<const char*, Step> endings[] = {
-        {"exit", [](SetupDialogDriver& user) { user.click("exit"); }},
-        {"close", [](SetupDialogDriver& user) { user.closeWindow(); }},
-        {"escape",
-         [](SetupDialogDriver&) {
-             SDL_Event key{};
-             key.type = SDL_KEYDOWN;
-             key.key.keysym.sym = SDLK_ESCAPE;
-             SDL_PushEvent(&key);
-         }},
+    // Only "exit" and an interrupt from outside cancel; closing the dialog starts the show.
+    const auto push = [](uint32_t type, SDL_Keycode key = SDLK_UNKNOWN) {
+        return [type, key](SetupDialogDriver&) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.sym = key;
+            SDL_PushEvent(&event);
+        };
     };
-    for (const auto& [name, ending] : endings) {
-        SCOPED_TRACE(name);
+    struct Ending {
+        const char* name;
+        Step step;
+        SetupOutcome outcome;
+    };
+    const Ending endings[] = {
+        {"exit", [](SetupDialogDriver& user) { user.click("exit"); }, SetupOutcome::Exit},
+        {"close", [](SetupDialogDriver& user) { user.closeWindow(); }, SetupOutcome::Start},
+        {"escape", push(SDL_KEYDOWN, SDLK_ESCAPE), SetupOutcome::Start},
+        {"interrupt", push(SDL_QUIT), SetupOutcome::Exit},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
         DisplaySettings s{4, 1, 1, 0, false, 9.0f, false, true};
         const Step changeQuality = [](SetupDialogDriver& user) { user.click("Quality", "Poor"); };
-        const SetupOutcome outcome = runSteps(s, {changeQuality, ending});
-        EXPECT_EQ(outcome, std::string(name) == "exit" ? SetupOutcome::Exit : SetupOutcome::Start);
+        EXPECT_EQ(runSteps(s, {changeQuality, ending.step}), ending.outcome);
         EXPECT_EQ(s.quality, 0);
         EXPECT_EQ(s.samples, 2);
+    }
+    {
+        SCOPED_TRACE("a control that is not there");
+        DisplaySettings s;
+        EXPECT_THROW(runSteps(s, {[](SetupDialogDriver& user) { user.click("Apply"); }}),
+                     std::logic_error);
     }
 }
 
