@@ -84,7 +84,8 @@ namespace qf {
     QF_GL_SCENE_ENTRY_POINTS(X) QF_GL_RENDER_ENTRY_POINTS(X)
 
 // Further entry points the scene family calls.
-#define QF_GL_SCENE_ENTRY_POINTS(X)
+#define QF_GL_SCENE_ENTRY_POINTS(X) \
+    X(GetLightfv, Required) X(GetMaterialfv, Optional) X(Vertex3fv, Required)
 // Further entry points the post effects and compositing call.
 #define QF_GL_RENDER_ENTRY_POINTS(X)
 // clang-format on

@@ -1,11 +1,28 @@
-#include "core/operator.h"
+#include "render/scene_to_render.h"
+
+#include "render/current_render_target.h"
 #include "render/drawing_families.h"
+#include "scene/scene_operator.h"
 
 namespace qf {
 
-// Loads as a placeholder until the scene family is built.
 std::unique_ptr<Operator> createSceneToRender() {
-    return nullptr;
+    return std::make_unique<SceneToRender>();
+}
+
+void SceneToRender::process() {
+    clearDirty();
+    if (inputCount() == 1) processIfDirty(input(0));
+}
+
+void SceneToRender::draw() {
+    if (dirty_) process();
+    if (inputCount() != 1) return;
+    if (SceneOperator* scene = asScene(input(0))) drawSceneTraversal(*scene);
+}
+
+Vec2i SceneToRender::outputSize() {
+    return CurrentRenderTarget::instance().currentSize();
 }
 
 }  // namespace qf

@@ -1,11 +1,48 @@
-#include "core/operator.h"
 #include "render/drawing_families.h"
+#include "scene/camera.h"
+#include "scene/draw_style.h"
+#include "scene/fog.h"
+#include "scene/material.h"
+#include "scene/mesh_to_scene.h"
+#include "scene/point_light.h"
+#include "scene/scene_add.h"
+#include "scene/scene_multiply.h"
+#include "scene/scene_transform.h"
+#include "scene/scene_transform_uv.h"
+#include "scene/set_texture.h"
+#include "scene/z_buffer.h"
 
 namespace qf {
 
-// Scene classes load as placeholders until they are built.
-std::unique_ptr<Operator> createSceneOperator(int32_t) {
-    return nullptr;
+std::unique_ptr<Operator> createSceneOperator(int32_t typeId) {
+    switch (typeId) {
+        case 29:
+            return std::make_unique<Camera>();
+        case 30:
+            return std::make_unique<SceneAdd>();
+        case 31:
+            return std::make_unique<SceneTransformUV>();
+        case 32:
+            return std::make_unique<Fog>();
+        case 33:
+            return std::make_unique<Material>();
+        case 34:
+            return std::make_unique<SetTexture>();
+        case 36:
+            return std::make_unique<SceneTransform>();
+        case 37:
+            return std::make_unique<MeshToScene>();
+        case 41:
+            return std::make_unique<SceneMultiply>();
+        case 42:
+            return std::make_unique<DrawStyle>();
+        case 43:
+            return std::make_unique<PointLight>();
+        case 44:
+            return std::make_unique<ZBuffer>();
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace qf

@@ -1,0 +1,59 @@
+#include "scene/camera.h"
+
+#include <cmath>
+
+#include "platform/gl_helpers.h"
+
+namespace qf {
+
+void Camera::draw(SceneRenderContext& ctx) {
+    bool texturePushed = false;
+    if (ctx.pass != kShadowPass) {
+        if (ctx.pass == kFinalPass) {
+            float clear[4];
+            colorToFloats(clearColor_->getComponents(), clear);
+            gl.ClearColor(clear[0], clear[1], clear[2], clear[3]);
+            const int32_t flags = clearFlags_->getValue();
+            gl.Clear(((flags & 1) ? GL_COLOR_BUFFER_BIT : 0u) |
+                     ((flags & 2) ? GL_DEPTH_BUFFER_BIT : 0u));
+
+            const float nearPlane = nearPlane_->getValue();
+            const Vec2 zoom = zoom_->getComponents(), shift = lensShift_->getComponents();
+            const float h = nearPlane * std::tan(fieldOfView_->getValue() * 3.1416f / 180.0f);
+            const float w = aspect_->getValue() * h;
+            const float halfW = w / 2.0f, halfH = h / 2.0f;
+            gl.MatrixMode(GL_PROJECTION);
+            gl.LoadIdentity();
+            gl.Frustum(shift.x * halfW - halfW / zoom.x, shift.x * halfW + halfW / zoom.x,
+                       shift.y * halfH - halfH / zoom.y, shift.y * halfH + halfH / zoom.y,
+                       nearPlane, farPlane_->getValue());
+        }
+        texturePushed = pushMatrixChecked(GL_TEXTURE);
+        if (texturePushed) gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+
+        const Vec3 e = eye_->getComponents() + eyeOffset_->getComponents();
+        const Vec3 l = target_->getComponents() + targetOffset_->getComponents();
+        Vec3 d = l - e;
+        d.normalize();
+        const Vec3 up = Vec3::rotateAround({0.0f, 1.0f, 0.0f}, d, roll_->getValue());
+        gluLookAt(e.x, e.y, e.z, l.x, l.y, l.z, up.x, up.y, up.z);
+        Matrix4 view;
+        gl.GetFloatv(GL_MODELVIEW_MATRIX, view.m);
+        view.invertRigid();
+        ctx.cameraToWorld = view;
+    }
+
+    if (inputCount() == 1) {
+        processIfDirty(input(0));
+        gl.LightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+        drawInput(input(0), ctx);
+    }
+    if (texturePushed) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PopMatrix();
+    }
+}
+
+}  // namespace qf

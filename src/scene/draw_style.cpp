@@ -1,0 +1,46 @@
+#include "scene/draw_style.h"
+
+namespace qf {
+
+void DrawStyle::draw(SceneRenderContext& ctx) {
+    for (Operator* in : inputs()) {
+        processIfDirty(in);
+        if (ctx.pass == kSetupPass || !pushAttribChecked(0xFFFFF)) {
+            drawInput(in, ctx);
+            continue;
+        }
+        GLenum face = GL_FRONT, culled = GL_BACK;
+        bool cull = true;
+        switch (faces_->getValue()) {
+            case 1:
+                face = GL_BACK;
+                culled = GL_FRONT;
+                break;
+            case 2:
+                face = GL_FRONT_AND_BACK;
+                cull = false;
+                break;
+            default:
+                break;
+        }
+        gl.CullFace(culled);
+        if (cull) {
+            gl.Enable(GL_CULL_FACE);
+        } else {
+            gl.Disable(GL_CULL_FACE);
+        }
+        const int32_t mode = polygonMode_->getValue();
+        gl.PolygonMode(face, mode == 0 ? GL_POINT : (mode == 1 ? GL_LINE : GL_FILL));
+        if (alphaTest_->getValue() != 0) {
+            gl.Enable(GL_ALPHA_TEST);
+        } else {
+            gl.Disable(GL_ALPHA_TEST);
+        }
+        gl.AlphaFunc(static_cast<GLenum>(alphaFunc_->getValue()), alphaRef_->getValue());
+        gl.LineWidth(lineWidth_->getValue());
+        drawInput(in, ctx);
+        gl.PopAttrib();
+    }
+}
+
+}  // namespace qf

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "scene/scene_operator.h"
+
+namespace qf {
+
+// Face culling, polygon mode, alpha test and line width for its subtrees.
+class DrawStyle : public SceneOperator {
+public:
+    int32_t getType() const override { return 42; }
+    void draw(SceneRenderContext& ctx) override;
+
+    IntOperator& faces() { return *faces_; }
+    IntOperator& polygonMode() { return *polygonMode_; }
+    IntOperator& alphaTest() { return *alphaTest_; }
+    IntOperator& alphaFunc() { return *alphaFunc_; }
+    FloatOperator& alphaRef() { return *alphaRef_; }
+    FloatOperator& lineWidth() { return *lineWidth_; }
+
+private:
+    // 0 front faces drawn, back culled; 1 the reverse; 2 both drawn, no culling.
+    IntOperator* faces_ = addParameter<IntOperator>();
+    IntOperator* polygonMode_ = addParameter<IntOperator>();  // 0 points, 1 lines, else fill
+    IntOperator* alphaTest_ = addParameter<IntOperator>();    // non-zero: alpha test on
+    IntOperator* alphaFunc_ = addParameter<IntOperator>();    // GL comparison function
+    FloatOperator* alphaRef_ = addParameter<FloatOperator>();
+    FloatOperator* lineWidth_ = addParameter<FloatOperator>();  // pixels
+};
+
+}  // namespace qf

@@ -1,0 +1,43 @@
+#include "scene/material.h"
+
+namespace qf {
+
+namespace {
+
+void frontMaterial(GLenum name, ColorOperator& colour) {
+    float value[4];
+    colorToFloats(colour.getComponents(), value);
+    gl.Materialfv(GL_FRONT, name, value);
+}
+
+}  // namespace
+
+void Material::draw(SceneRenderContext& ctx) {
+    for (Operator* in : inputs()) {
+        processIfDirty(in);
+        if (ctx.pass == kSetupPass || !pushAttribChecked(0xFFFFF)) {
+            drawInput(in, ctx);
+            continue;
+        }
+        frontMaterial(GL_AMBIENT, *ambient_);
+        frontMaterial(GL_DIFFUSE, *diffuse_);
+        frontMaterial(GL_SPECULAR, *specular_);
+        frontMaterial(GL_EMISSION, *emission_);
+        gl.Materialf(GL_FRONT, GL_SHININESS, shininess_->getValue());
+        if (colorMaterial_->getValue() != 0) {
+            gl.ColorMaterial(GL_FRONT, GL_DIFFUSE);
+            gl.Enable(GL_COLOR_MATERIAL);
+        }
+        if (blend_->getValue() != 0) {
+            gl.BlendFuncSeparate(static_cast<GLenum>(blendSrcRgb_->getValue()),
+                                 static_cast<GLenum>(blendDstRgb_->getValue()),
+                                 static_cast<GLenum>(blendSrcAlpha_->getValue()),
+                                 static_cast<GLenum>(blendDstAlpha_->getValue()));
+            gl.Enable(GL_BLEND);
+        }
+        drawInput(in, ctx);
+        gl.PopAttrib();
+    }
+}
+
+}  // namespace qf

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "scene/scene_operator.h"
+
+namespace qf {
+
+// The front material for its subtrees, optionally with colour material (vertex colours drive
+// the diffuse colour) and a separate blend function.
+class Material : public SceneOperator {
+public:
+    int32_t getType() const override { return 33; }
+    void draw(SceneRenderContext& ctx) override;
+
+    ColorOperator& ambient() { return *ambient_; }
+    ColorOperator& diffuse() { return *diffuse_; }
+    ColorOperator& specular() { return *specular_; }
+    ColorOperator& emission() { return *emission_; }
+    FloatOperator& shininess() { return *shininess_; }
+    IntOperator& colorMaterial() { return *colorMaterial_; }
+    IntOperator& blendSrcRgb() { return *blendSrcRgb_; }
+    IntOperator& blendSrcAlpha() { return *blendSrcAlpha_; }
+    IntOperator& blendDstRgb() { return *blendDstRgb_; }
+    IntOperator& blendDstAlpha() { return *blendDstAlpha_; }
+    IntOperator& blend() { return *blend_; }
+
+private:
+    ColorOperator* ambient_ = addParameter<ColorOperator>();
+    ColorOperator* diffuse_ = addParameter<ColorOperator>();
+    ColorOperator* specular_ = addParameter<ColorOperator>();
+    ColorOperator* emission_ = addParameter<ColorOperator>();
+    FloatOperator* shininess_ = addParameter<FloatOperator>();
+    IntOperator* colorMaterial_ = addParameter<IntOperator>();  // non-zero: vertex colour diffuse
+    // GL blend factors, stored source colour, source alpha, destination colour, destination
+    // alpha: not in glBlendFuncSeparate's argument order.
+    IntOperator* blendSrcRgb_ = addParameter<IntOperator>();
+    IntOperator* blendSrcAlpha_ = addParameter<IntOperator>();
+    IntOperator* blendDstRgb_ = addParameter<IntOperator>();
+    IntOperator* blendDstAlpha_ = addParameter<IntOperator>();
+    IntOperator* blend_ = addParameter<IntOperator>();  // non-zero: blend
+};
+
+}  // namespace qf

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/int_operator.h"
+#include "mesh/mesh.h"
+#include "scene/scene_operator.h"
+
+namespace qf {
+
+// The leaf that draws the mesh of its single mesh input with client-side arrays, one
+// glDrawArrays per non-empty primitive group. With billboard 1 it faces the camera: the
+// modelview keeps its translation but loses rotation and scale, until an enclosing node pops it.
+class MeshToScene : public SceneOperator {
+public:
+    int32_t getType() const override { return 37; }
+    void process() override;
+    void draw(SceneRenderContext& ctx) override;
+
+    IntOperator& billboard() { return *billboard_; }
+
+private:
+    IntOperator* billboard_ = addParameter<IntOperator>();  // 1: face the camera
+};
+
+// Draws count vertices from first with the stride-68 arrays: positions, normals, colours, the
+// texture coordinates of the units the context routes, and tangent and binormal attributes
+// while a tangent-space program is bound.
+void drawMeshRange(const SceneRenderContext& ctx, const MeshVertex* first, int32_t count,
+                   GLenum mode);
+
+}  // namespace qf

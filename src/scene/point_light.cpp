@@ -1,0 +1,46 @@
+#include "scene/point_light.h"
+
+namespace qf {
+
+namespace {
+
+void scaledColor(const Color& c, float intensity, float out[4]) {
+    colorToFloats(c, out);
+    for (int i = 0; i < 3; ++i) out[i] *= intensity;
+}
+
+}  // namespace
+
+void PointLight::draw(SceneRenderContext& ctx) {
+    if (ctx.pass == kSetupPass) {
+        applyLight();
+        ++ctx.lightCount;
+    }
+    drawInputs(ctx);
+}
+
+void PointLight::applyLight() {
+    if (enabled_->getValue() == 0) return;
+    GLenum light = GL_LIGHT0;
+    while (light <= GL_LIGHT7 && gl.IsEnabled(light)) ++light;
+    if (light > GL_LIGHT7) return;
+
+    const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gl.Lightfv(light, GL_POSITION, origin);
+    const Vec3 intensity = intensity_->getComponents();
+    float colour[4];
+    scaledColor(ambient_->getComponents(), intensity.x, colour);
+    gl.Lightfv(light, GL_AMBIENT, colour);
+    scaledColor(diffuse_->getComponents(), intensity.y, colour);
+    gl.Lightfv(light, GL_DIFFUSE, colour);
+    scaledColor(specular_->getComponents(), intensity.z, colour);
+    gl.Lightfv(light, GL_SPECULAR, colour);
+    const Vec3 attenuation = attenuation_->getComponents();
+    gl.Lightf(light, GL_CONSTANT_ATTENUATION, attenuation.x);
+    gl.Lightf(light, GL_LINEAR_ATTENUATION, attenuation.y);
+    gl.Lightf(light, GL_QUADRATIC_ATTENUATION, attenuation.z);
+    gl.Enable(GL_LIGHTING);
+    gl.Enable(light);
+}
+
+}  // namespace qf

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "scene/scene_operator.h"
+
+namespace qf {
+
+// A fixed-function point light at the origin of the current modelview, set up in the set-up
+// pass on the first GL light that is still off. It counts itself even when disabled, so a
+// scene whose only light is off is not given the unlit fallback.
+class PointLight : public SceneOperator {
+public:
+    int32_t getType() const override { return 43; }
+    void draw(SceneRenderContext& ctx) override;
+    // Sets up the light; does nothing when disabled or when all eight GL lights are taken.
+    virtual void applyLight();
+
+    ColorOperator& ambient() { return *ambient_; }
+    ColorOperator& diffuse() { return *diffuse_; }
+    ColorOperator& specular() { return *specular_; }
+    Vector3FloatOperator& intensity() { return *intensity_; }
+    Vector3FloatOperator& attenuation() { return *attenuation_; }
+    IntOperator& enabled() { return *enabled_; }
+
+private:
+    ColorOperator* ambient_ = addParameter<ColorOperator>();
+    ColorOperator* diffuse_ = addParameter<ColorOperator>();
+    ColorOperator* specular_ = addParameter<ColorOperator>();
+    // Multiplies the ambient (x), diffuse (y) and specular (z) colours, alpha excepted.
+    Vector3FloatOperator* intensity_ = addParameter<Vector3FloatOperator>();
+    // Constant (x), linear (y) and quadratic (z) attenuation.
+    Vector3FloatOperator* attenuation_ = addParameter<Vector3FloatOperator>();
+    IntOperator* enabled_ = addParameter<IntOperator>();
+};
+
+}  // namespace qf

@@ -1,0 +1,53 @@
+#include "scene/scene_transform.h"
+
+namespace qf {
+
+namespace {
+Matrix4 translationMatrix(const Vec3& t) {
+    Matrix4 m;
+    m.m[12] = t.x;
+    m.m[13] = t.y;
+    m.m[14] = t.z;
+    return m;
+}
+}  // namespace
+
+void drawWithModelMatrix(Operator* input, const Matrix4& model, const Vec3& scale,
+                         SceneRenderContext& ctx) {
+    const Vec3 savedScale = ctx.scale;
+    ctx.scale = {savedScale.x * scale.x, savedScale.y * scale.y, savedScale.z * scale.z};
+    if (pushMatrixChecked(GL_MODELVIEW)) {
+        gl.MultMatrixf(model.m);
+        SceneOperator::drawInput(input, ctx);
+        // A Camera below leaves the texture matrix selected; the pop belongs to the modelview.
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PopMatrix();
+    } else {
+        SceneOperator::drawInput(input, ctx);
+    }
+    ctx.scale = savedScale;
+}
+
+void SceneTransform::process() {
+    clearDirty();
+    if (inputCount() != 1) return;
+    processIfDirty(input(0));
+    // T(translation)·T(pivot)·R·T(-pivot)·T(pivot)·S·T(-pivot), left to right, as MeshTransform
+    // multiplies it, so both round alike.
+    const Matrix4 toPivot = translationMatrix(pivot_->getComponents());
+    Matrix4 fromPivot = toPivot;
+    fromPivot.invertRigid();
+    Matrix4 scaling;
+    scaling.setDiagonal(scale_->getComponents());
+    modelMatrix_ = translationMatrix(translation_->getComponents()) * toPivot *
+                   Matrix4::fromEulerAngles(rotation_->getComponents()) * fromPivot * toPivot *
+                   scaling * fromPivot;
+}
+
+void SceneTransform::draw(SceneRenderContext& ctx) {
+    if (inputCount() != 1) return;
+    processIfDirty(input(0));
+    drawWithModelMatrix(input(0), modelMatrix_, scale_->getComponents(), ctx);
+}
+
+}  // namespace qf

@@ -1,0 +1,54 @@
+#include "scene/scene_transform_uv.h"
+
+namespace qf {
+
+void SceneTransformUV::process() {
+    clearDirty();
+    if (inputCount() != 1) return;
+    processIfDirty(input(0));
+    activeUnit_ = textureUnit_->getValue();
+    uvMatrix_ = Matrix4::compose(translation_->getComponents(), rotation_->getComponents(),
+                                 scale_->getComponents());
+}
+
+void SceneTransformUV::draw(SceneRenderContext& ctx) {
+    if (inputCount() != 1) return;
+    processIfDirty(input(0));
+
+    // Units pushed, lowest first; a unit GL does not have gets no matrix.
+    GLint unitCount = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_COORDS, &unitCount);
+    int32_t units[2];
+    int count = 0;
+    if (activeUnit_ < 0) {
+        units[count++] = 0;
+        units[count++] = 1;
+    } else if (activeUnit_ < unitCount) {
+        units[count++] = activeUnit_;
+    }
+
+    GLint matrixMode = GL_MODELVIEW, activeTexture = GL_TEXTURE0;
+    gl.GetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    bool pushed[2] = {false, false};
+    for (int i = 0; i < count; ++i) {
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[i]));
+        pushed[i] = pushMatrixChecked(GL_TEXTURE);
+        if (pushed[i]) gl.MultMatrixf(uvMatrix_.m);
+    }
+    // The subtree runs with the last pushed unit active, as the state it was set up in.
+    gl.MatrixMode(static_cast<GLenum>(matrixMode));
+
+    drawInput(input(0), ctx);
+
+    gl.MatrixMode(GL_TEXTURE);
+    for (int i = count - 1; i >= 0; --i) {
+        if (!pushed[i]) continue;
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[i]));
+        gl.PopMatrix();
+    }
+    gl.ActiveTexture(static_cast<GLenum>(activeTexture));
+    gl.MatrixMode(static_cast<GLenum>(matrixMode));
+}
+
+}  // namespace qf

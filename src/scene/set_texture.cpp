@@ -1,0 +1,45 @@
+#include "scene/set_texture.h"
+
+#include "render/render_operator.h"
+
+namespace qf {
+
+void SetTexture::draw(SceneRenderContext& ctx) {
+    if (inputCount() != 2) return;
+    if (dirty_) process();
+    Operator* scene = input(0);
+    if (ctx.pass != kFinalPass) {
+        drawInput(scene, ctx);
+        return;
+    }
+    RenderOperator* source = asRender(input(1));
+    const GLuint texture = source ? source->texture() : 0;
+    const int32_t unit = textureUnit_->getValue();
+    if (texture == 0 || unit < 0 || unit >= static_cast<int32_t>(ctx.textureUnits.size()) ||
+        !pushAttribChecked(GL_TEXTURE_BIT)) {
+        drawInput(scene, ctx);
+        return;
+    }
+    const GLenum glUnit = GL_TEXTURE0 + static_cast<GLenum>(unit);
+    GLint activeUnit = GL_TEXTURE0;
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    gl.ActiveTexture(glUnit);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS_->getValue());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT_->getValue());
+
+    const auto savedUnits = ctx.textureUnits;
+    TextureUnitRecord& record = ctx.textureUnits[static_cast<size_t>(unit)];
+    record.enabled = true;
+    record.uvSet = uvSet_->getValue();
+    drawInput(scene, ctx);
+    ctx.textureUnits = savedUnits;
+
+    gl.ActiveTexture(glUnit);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.ActiveTexture(static_cast<GLenum>(activeUnit));
+    gl.PopAttrib();
+}
+
+}  // namespace qf

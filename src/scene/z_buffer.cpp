@@ -1,0 +1,38 @@
+#include "scene/z_buffer.h"
+
+namespace qf {
+
+void ZBuffer::process() {
+    if (!dirty_) return;
+    SceneOperator::process();
+}
+
+void ZBuffer::draw(SceneRenderContext& ctx) {
+    process();
+    if (inputCount() != 1) return;
+    processIfDirty(input(0));
+    if (ctx.pass != kFinalPass || !pushAttribChecked(0xFFFFF)) {
+        drawInput(input(0), ctx);
+        return;
+    }
+    switch (depthMode_->getValue()) {
+        case 0:
+            gl.DepthMask(GL_TRUE);
+            gl.Enable(GL_DEPTH_TEST);
+            break;
+        case 1:
+            gl.DepthMask(GL_FALSE);
+            gl.Enable(GL_DEPTH_TEST);
+            break;
+        case 2:
+            gl.Disable(GL_DEPTH_TEST);
+            break;
+        default:
+            break;
+    }
+    gl.DepthFunc(static_cast<GLenum>(depthFunc_->getValue()));
+    drawInput(input(0), ctx);
+    gl.PopAttrib();
+}
+
+}  // namespace qf
