@@ -1,0 +1,111 @@
+// The real SDL window on a private virtual display: its drawable size, its multisampling, and
+// the events that end the show (Escape, closing the window), injected into its queue.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/gl_api.h"
+#include "platform/gl_context.h"
+#include "support/virtual_display.h"
+
+namespace qf {
+namespace {
+
+using testing::ScopedEnv;
+using testing::VirtualDisplay;
+
+class WindowEvents : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+    void SetUp() override {
+        if (!display_->installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(display_->name().empty()) << "Xvfb did not come up";
+        env_.emplace("DISPLAY", display_->name());
+    }
+
+    static VirtualDisplay* display_;
+    std::optional<ScopedEnv> env_;
+};
+VirtualDisplay* WindowEvents::display_ = nullptr;
+
+DisplaySettings windowed(int width, int height) {
+    DisplaySettings s;
+    s.width = width;
+    s.height = height;
+    s.fullScreen = false;
+    return s;
+}
+
+void push(const SDL_Event& event) {
+    SDL_Event copy = event;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+// Death tests run before the others, while this process has no GL threads yet; the child is a
+// fork that reuses the suite's display.
+using WindowEventsDeathTest = WindowEvents;
+
+TEST_F(WindowEventsDeathTest, TheDefaultReactionEndsTheProcessWithExitCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            auto window = createSdlWindow(windowed(64, 48));
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&key);
+            window->pumpMessages();
+            std::exit(7);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowEvents, DrawingAreaIsExactlyTheChosenSizeAndMultisampled) {
+    auto window = createSdlWindow(windowed(320, 200));
+    EXPECT_EQ(window->width(), 320);
+    EXPECT_EQ(window->height(), 200);
+    EXPECT_FALSE(window->headless());
+    EXPECT_EQ(window->samples(), 4) << "Mesa offers 4-sample visuals";
+    GLint viewport[4];
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+}
+
+TEST_F(WindowEvents, EscapeAndClosingEndTheShowOtherKeysDoNot) {
+    auto window = createSdlWindow(windowed(64, 48));
+    int quits = 0;
+    window->setQuitHandler([&] { ++quits; });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    push(key);
+    window->pumpMessages();
+    EXPECT_EQ(quits, 0) << "space does nothing";
+
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    window->pumpMessages();
+    EXPECT_EQ(quits, 1) << "Escape";
+
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    push(close);
+    window->pumpMessages();
+    EXPECT_EQ(quits, 2) << "the window's close button";
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    window->pumpMessages();
+    EXPECT_EQ(quits, 3) << "a quit request";
+}
+
+}  // namespace
+}  // namespace qf
