@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/int_operator.h"
+#include "render/render_operator.h"
+
+namespace qf {
+
+// A bitmap's pixels as a GL texture, uploaded whenever the bitmap changed. The texture is kept
+// for the run and deleted only when the operator has no bitmap input.
+class BitmapToRender : public RenderOperator {
+public:
+    int32_t getType() const override { return 16; }
+
+    void process() override;
+    GLuint texture() override { return bitmapTexture_; }
+    // The size of the last uploaded bitmap.
+    Vec2i outputSize() override { return {width_, height_}; }
+
+private:
+    IntOperator* magFilter_ = addParameter<IntOperator>();  // GL enumerant, also the min filter
+    IntOperator* mipmaps_ = addParameter<IntOperator>();    // non-zero: mipmaps and minFilter
+    IntOperator* minFilter_ = addParameter<IntOperator>();  // GL enumerant
+    GLuint bitmapTexture_ = 0;
+};
+
+}  // namespace qf

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/vector_parameters.h"
+#include "render/post_effect.h"
+#include "render/shader_program.h"
+
+namespace qf {
+
+// Each output channel is the input colour dotted with a vector of its own, plus an offset.
+class ChannelMixer : public PostEffect {
+public:
+    ChannelMixer() : PostEffect(1) {}
+    int32_t getType() const override { return 25; }
+
+protected:
+    void renderPass() override;
+
+private:
+    Vector4FloatOperator* mulR_ = addParameter<Vector4FloatOperator>();
+    Vector4FloatOperator* mulG_ = addParameter<Vector4FloatOperator>();
+    Vector4FloatOperator* mulB_ = addParameter<Vector4FloatOperator>();
+    Vector4FloatOperator* mulA_ = addParameter<Vector4FloatOperator>();
+    Vector4FloatOperator* add_ = addParameter<Vector4FloatOperator>();  // per channel r, g, b, a
+    ShaderProgram program_;
+};
+
+}  // namespace qf

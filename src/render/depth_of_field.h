@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/float_operator.h"
+#include "core/vector_parameters.h"
+#include "render/post_effect.h"
+#include "render/shader_program.h"
+
+namespace qf {
+
+// Blends a sharp picture (input 0, with its depth texture) with a blurred one (input 1) by each
+// pixel's distance from the focus: sharp at focusDistance, blurred from focusRange away on.
+class DepthOfField : public PostEffect {
+public:
+    DepthOfField() : PostEffect(2) {}
+    int32_t getType() const override { return 21; }
+
+protected:
+    void renderPass() override;
+
+private:
+    FloatOperator* focusDistance_ = addParameter<FloatOperator>();  // eye distance
+    FloatOperator* focusRange_ = addParameter<FloatOperator>();     // eye distance
+    // (near, far) clip planes of the camera that drew the depth
+    Vector2FloatOperator* clipPlanes_ = addParameter<Vector2FloatOperator>();
+    ShaderProgram program_;
+};
+
+}  // namespace qf

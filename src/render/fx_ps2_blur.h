@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "render/post_effect.h"
+#include "render/shader_program.h"
+
+namespace qf {
+
+// Separable 19-tap blur: a horizontal pass into a pooled temporary texture, then a vertical
+// pass into the output. All four channels are blurred and scaled by glowFactor.
+class fxPS2Blur : public PostEffect {
+public:
+    fxPS2Blur() : PostEffect(1) {}
+    int32_t getType() const override { return 23; }
+
+protected:
+    void prepare() override;
+    void renderPass() override;
+
+private:
+    FloatOperator* glowFactor_ = addParameter<FloatOperator>();
+    IntOperator* texelCount_ = addParameter<IntOperator>();  // steps per texture side
+    ShaderProgram horizontal_;
+    ShaderProgram vertical_;
+};
+
+}  // namespace qf

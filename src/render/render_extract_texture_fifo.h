@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/int_operator.h"
+#include "render/render_operator.h"
+
+namespace qf {
+
+// An older picture of a RenderTextureFIFO: delay 0 is the frame written last, 1 the one
+// before, up to the oldest frame kept. It shows the FIFO's texture without holding it.
+class RenderExtractTextureFIFO : public RenderOperator {
+public:
+    int32_t getType() const override { return 58; }
+
+    // When dirty: picks the frame. An input that is not a RenderTextureFIFO gives no picture.
+    void process() override;
+
+private:
+    IntOperator* delay_ = addParameter<IntOperator>();  // frames back
+};
+
+}  // namespace qf

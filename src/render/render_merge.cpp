@@ -1,0 +1,47 @@
+#include "render/render_merge.h"
+
+#include "render/current_render_target.h"
+#include "render/render_visit.h"
+
+namespace qf {
+
+RenderTarget* RenderMerge::target() const {
+    return inputCount() >= 2 ? dynamic_cast<RenderTarget*>(input(0)) : nullptr;
+}
+
+void RenderMerge::process() {
+    const RenderVisit visit;
+    if (!visit.allowed()) return;
+    for (Operator* in : inputs())
+        if (RenderOperator* picture = asRender(in)) picture->process();
+}
+
+void RenderMerge::draw() {
+    const RenderVisit visit;
+    if (!visit.allowed()) return;
+    process();
+    RenderTarget* first = target();
+    if (!first) return;
+    CurrentRenderTarget& current = CurrentRenderTarget::instance();
+    RenderTarget* previous = current.get();
+    current.set(first);
+    first->draw();
+    for (int32_t i = 1; i < inputCount(); ++i) {
+        RenderOperator* picture = asRender(input(i));
+        if (!picture) continue;
+        gl.PushAttrib(0xFFFFF);
+        picture->draw();
+        gl.PopAttrib();
+    }
+    current.set(previous);
+    current.restore();
+}
+
+GLuint RenderMerge::texture() {
+    RenderTarget* first = target();
+    if (!first) return 0;
+    draw();
+    return first->texture();
+}
+
+}  // namespace qf

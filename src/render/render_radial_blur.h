@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "render/post_effect.h"
+#include "render/shader_program.h"
+
+namespace qf {
+
+// 19-tap blur along the line from a centre point through each pixel, brightened by glowFactor;
+// the output is opaque.
+class RenderRadialBlur : public PostEffect {
+public:
+    RenderRadialBlur() : PostEffect(1) {}
+    int32_t getType() const override { return 19; }
+
+protected:
+    void prepare() override;
+    void renderPass() override;
+
+private:
+    FloatOperator* glowFactor_ = addParameter<FloatOperator>();
+    IntOperator* texelCount_ = addParameter<IntOperator>();  // steps per texture width
+    Vector2FloatOperator* center_ = addParameter<Vector2FloatOperator>();  // texture coordinates
+    FloatOperator* scale_ = addParameter<FloatOperator>();
+    FloatOperator* bias_ = addParameter<FloatOperator>();
+    ShaderProgram program_;
+};
+
+// 1 / texelCount, the step between taps in texture coordinates. A count of 0 gives step 0 (every
+// tap reads the pixel itself) instead of dividing by zero.
+float blurStep(int32_t texelCount);
+
+}  // namespace qf

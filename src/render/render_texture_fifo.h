@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/int_operator.h"
+#include "render/render_operator.h"
+#include "render/render_texture.h"
+
+namespace qf {
+
+// The last `length` pictures of its input, one pooled texture each, written in a ring. Its own
+// output is the frame written last; RenderExtractTextureFIFO reads older ones.
+class RenderTextureFIFO : public RenderOperator {
+public:
+    // A length is taken in 1..kMaxLength, and lowered further so that the frames stay within
+    // kMaxFrameBytes: a user's stream cannot hold the graphics memory hostage. A length below 1
+    // keeps one frame, which shows the current picture.
+    static constexpr int32_t kMaxLength = 64;
+    static constexpr int64_t kMaxFrameBytes = int64_t{1} << 30;
+
+    int32_t getType() const override { return 59; }
+
+    // When dirty: copies the input's current picture into the next frame of the ring.
+    void process() override;
+
+    int32_t frameCount() const { return static_cast<int32_t>(frames_.size()); }
+    RenderTexture* frame(int32_t i) const { return frames_[static_cast<size_t>(i)]; }
+    int32_t newest() const { return newest_; }
+
+private:
+    // Gives every frame back and takes the frames for this length and size, cleared.
+    void rebuild(int32_t length, Vec2i size);
+
+    IntOperator* length_ = addParameter<IntOperator>();  // frames kept
+    int32_t lastLength_ = -1;                            // the length the frames were taken for
+    Vec2i frameSize_{};                                  // the size they were taken at
+    std::vector<RenderTexture*> frames_;                 // held from the pool
+    int32_t newest_ = 0;                                 // index of the frame written last
+};
+
+}  // namespace qf
