@@ -85,7 +85,8 @@ namespace qf {
 
 // Further entry points the scene family calls.
 #define QF_GL_SCENE_ENTRY_POINTS(X) \
-    X(GetLightfv, Required) X(GetMaterialfv, Optional) X(Vertex3fv, Required)
+    X(GetLightfv, Required) X(GetMaterialfv, Optional) X(GetTexParameteriv, Optional) \
+    X(Vertex3fv, Required)
 // Further entry points the post effects and compositing call.
 #define QF_GL_RENDER_ENTRY_POINTS(X)
 // clang-format on
