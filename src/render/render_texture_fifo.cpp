@@ -24,6 +24,12 @@ void RenderTextureFIFO::process() {
     // Read before a frame is bound: a merge asked for its texture draws itself and leaves its
     // own destination bound.
     const GLuint source = picture->texture();
+    // An input without a picture yet (a target never drawn, as at precalculation) adds no frame:
+    // copying texture 0 would write the current colour instead.
+    if (source == 0) {
+        renderTexture_ = frames_[static_cast<size_t>(newest_)];
+        return;
+    }
     newest_ = (newest_ + 1) % frameCount();
     renderTexture_ = frames_[static_cast<size_t>(newest_)];
     renderTexture_->bind();

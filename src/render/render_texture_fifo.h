@@ -21,7 +21,8 @@ public:
 
     int32_t getType() const override { return 59; }
 
-    // When dirty: copies the input's current picture into the next frame of the ring.
+    // When dirty: copies the input's current picture into the next frame of the ring. An input
+    // without a texture adds no frame.
     void process() override;
 
     int32_t frameCount() const { return static_cast<int32_t>(frames_.size()); }

@@ -29,9 +29,10 @@ inline std::string flatPicture(const std::string& name, int w, int h, const std:
 
 // YAML of a BitmapToRender (nearest filtering) over a 32 x 32 picture that shows its
 // orientation: a diagonal gradient from dark blue (top left) to yellow (bottom right), with a
-// red square in the top-left quarter.
+// red square in the top-left quarter. An empty name leaves it unnamed.
 inline std::string structuredPicture(const std::string& name) {
-    return "{class: BitmapToRender, name: " + name + ", magFilter: " + std::to_string(kNearest) +
+    return "{class: BitmapToRender, " + (name.empty() ? "" : "name: " + name + ", ") +
+           "magFilter: " + std::to_string(kNearest) +
            ", children: [{class: Rect, position: [0, 0], size: [63, 63], color: \"#ff2020ff\","
            " children: [{class: Gradient, mode: 2, pointA: [0, 0], pointB: [255, 255],"
            " colorA: \"#101060ff\", curve: \"#80808080\", colorB: \"#f0f020ff\","
