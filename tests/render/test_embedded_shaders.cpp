@@ -110,7 +110,16 @@ TEST(EmbeddedShaders, EveryGlslFileIsEmbeddedAndCompilesAsGlsl120) {
         ASSERT_NE(shader, nullptr) << "not embedded: configure the build again";
         std::string source = joined(shader->pieces);
         // The sources carry no version line unless they need GLSL 1.20 features.
-        if (!source.starts_with("#version")) source = "#version 120\n" + source;
+        std::string header = "#version 120\n";
+        if (source.starts_with("#version")) {
+            const size_t lineEnd = source.find('\n') + 1;
+            header = source.substr(0, lineEnd);
+            source.erase(0, lineEnd);
+        }
+        // glslang wants this extension before it accepts texture2DLod in a vertex shader, where
+        // GLSL 1.20 has it built in.
+        if (isVertexShader(name)) header += "#extension GL_ARB_shader_texture_lod : enable\n";
+        source = header + source;
         // glslangValidator takes the stage from the suffix.
         const fs::path checked =
             dir / (file.stem().stem().string() + (isVertexShader(name) ? ".vert" : ".frag"));
