@@ -86,6 +86,7 @@ namespace qf {
 // Further entry points the scene family calls.
 #define QF_GL_SCENE_ENTRY_POINTS(X) \
     X(GetLightfv, Required) X(GetMaterialfv, Optional) X(GetTexParameteriv, Optional) \
+    X(GetUniformfv, Optional) X(GetUniformiv, Optional) \
     X(Vertex3fv, Required)
 // Further entry points the post effects and compositing call.
 #define QF_GL_RENDER_ENTRY_POINTS(X)

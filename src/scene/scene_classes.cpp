@@ -6,9 +6,12 @@
 #include "scene/mesh_to_scene.h"
 #include "scene/point_light.h"
 #include "scene/scene_add.h"
+#include "scene/scene_dust_particles.h"
 #include "scene/scene_multiply.h"
+#include "scene/scene_normal_mapper.h"
 #include "scene/scene_transform.h"
 #include "scene/scene_transform_uv.h"
+#include "scene/scene_wire_deform.h"
 #include "scene/set_texture.h"
 #include "scene/z_buffer.h"
 
@@ -28,6 +31,8 @@ std::unique_ptr<Operator> createSceneOperator(int32_t typeId) {
             return std::make_unique<Material>();
         case 34:
             return std::make_unique<SetTexture>();
+        case 35:
+            return std::make_unique<SceneWireDeform>();
         case 36:
             return std::make_unique<SceneTransform>();
         case 37:
@@ -40,6 +45,10 @@ std::unique_ptr<Operator> createSceneOperator(int32_t typeId) {
             return std::make_unique<PointLight>();
         case 44:
             return std::make_unique<ZBuffer>();
+        case 45:
+            return std::make_unique<SceneDustParticles>();
+        case 68:
+            return std::make_unique<SceneNormalMapper>();
         default:
             return nullptr;
     }

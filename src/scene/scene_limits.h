@@ -12,5 +12,9 @@ namespace qf {
 inline constexpr int64_t kMaxSceneDrawsPerPass = int64_t{1} << 18;
 // Copies one SceneMultiply keeps (4 MB of matrices).
 inline constexpr int32_t kMaxSceneMultiplyCount = 1 << 16;
+// Rows of a SceneWireDeform data texture: within the texture height every GL 3 driver takes.
+inline constexpr int32_t kMaxWireDeformRows = 4096;
+// Particles of one SceneDustParticles; each costs twelve immediate-mode calls per pass.
+inline constexpr int32_t kMaxDustParticles = 1 << 16;
 
 }  // namespace qf

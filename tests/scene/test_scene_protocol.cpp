@@ -171,82 +171,6 @@ TEST_F(SceneTraversalTest, NinthEnabledLightIsIgnoredButCounted) {
     EXPECT_EQ(enabled, 8);
 }
 
-// Named GL values a scene must leave as it found them.
-using GlState = std::map<std::string, std::vector<double>>;
-
-GlState snapshotGlState() {
-    GlState s;
-    const auto ints = [&](const char* name, GLenum query, int n = 1) {
-        GLint v[16] = {};
-        gl.GetIntegerv(query, v);
-        s[name].assign(v, v + n);
-    };
-    const auto floats = [&](const std::string& name, GLenum query, int n) {
-        GLfloat v[16] = {};
-        gl.GetFloatv(query, v);
-        s[name].assign(v, v + n);
-    };
-    const auto enabled = [&](const std::string& name, GLenum cap) {
-        s[name] = {gl.IsEnabled(cap) ? 1.0 : 0.0};
-    };
-    ints("active texture", GL_ACTIVE_TEXTURE);
-    ints("client active texture", GL_CLIENT_ACTIVE_TEXTURE);
-    ints("matrix mode", GL_MATRIX_MODE);
-    ints("current program", GL_CURRENT_PROGRAM);
-    ints("blend func", GL_BLEND_SRC_RGB);
-    ints("blend dst rgb", GL_BLEND_DST_RGB);
-    ints("blend src alpha", GL_BLEND_SRC_ALPHA);
-    ints("blend dst alpha", GL_BLEND_DST_ALPHA);
-    ints("depth func", GL_DEPTH_FUNC);
-    ints("depth mask", GL_DEPTH_WRITEMASK);
-    ints("polygon mode", GL_POLYGON_MODE, 2);
-    ints("cull face mode", GL_CULL_FACE_MODE);
-    ints("local viewer", GL_LIGHT_MODEL_LOCAL_VIEWER);
-    ints("fog mode", GL_FOG_MODE);
-    ints("attrib stack", GL_ATTRIB_STACK_DEPTH);
-    ints("client attrib stack", GL_CLIENT_ATTRIB_STACK_DEPTH);
-    ints("modelview stack", GL_MODELVIEW_STACK_DEPTH);
-    ints("projection stack", GL_PROJECTION_STACK_DEPTH);
-    floats("clear colour", GL_COLOR_CLEAR_VALUE, 4);
-    floats("line width", GL_LINE_WIDTH, 1);
-    floats("modelview", GL_MODELVIEW_MATRIX, 16);
-    floats("projection", GL_PROJECTION_MATRIX, 16);
-    for (GLenum cap : {GL_LIGHTING, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
-                       GL_COLOR_MATERIAL, GL_POLYGON_OFFSET_FILL, GL_VERTEX_ARRAY, GL_NORMAL_ARRAY,
-                       GL_COLOR_ARRAY}) {
-        enabled("enable " + std::to_string(cap), cap);
-    }
-    for (GLenum light = GL_LIGHT0; light <= GL_LIGHT7; ++light)
-        enabled("light " + std::to_string(light - GL_LIGHT0), light);
-    if (gl.GetMaterialfv) {
-        GLfloat emission[4];
-        gl.GetMaterialfv(GL_FRONT, GL_EMISSION, emission);
-        s["front emission"].assign(emission, emission + 4);
-    }
-    GLint active = 0, clientActive = 0;
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    gl.GetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActive);
-    for (GLenum unit = 0; unit < 2; ++unit) {
-        const std::string u = " unit " + std::to_string(unit);
-        gl.ActiveTexture(GL_TEXTURE0 + unit);
-        gl.ClientActiveTexture(GL_TEXTURE0 + unit);
-        floats("texture matrix" + u, GL_TEXTURE_MATRIX, 16);
-        ints(("texture stack" + u).c_str(), GL_TEXTURE_STACK_DEPTH);
-        ints(("bound texture" + u).c_str(), GL_TEXTURE_BINDING_2D);
-        enabled("texture 2d" + u, GL_TEXTURE_2D);
-        enabled("coord array" + u, GL_TEXTURE_COORD_ARRAY);
-    }
-    gl.ActiveTexture(static_cast<GLenum>(active));
-    gl.ClientActiveTexture(static_cast<GLenum>(clientActive));
-    return s;
-}
-
-void expectSameState(const GlState& before, const GlState& after) {
-    for (const auto& [name, value] : before) {
-        EXPECT_EQ(after.at(name), value) << name;
-    }
-}
-
 // Every kind of node of the structure and state families, under one camera.
 const std::string kEveryStateNode =
     "          - class: Fog\n"
@@ -335,9 +259,9 @@ TEST_F(SceneTraversalTest, LeavesTheGlStateAsItFoundIt) {
     gl.Enable(GL_DEPTH_TEST);
     gl.ClearColor(0.5f, 0.25f, 0, 1);
 
-    const GlState before = snapshotGlState();
+    const testing::GlState before = testing::snapshotGlState();
     asRender(show.node("render"))->draw();
-    expectSameState(before, snapshotGlState());
+    testing::expectSameState(before, testing::snapshotGlState());
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     gl.UseProgram(0);
@@ -355,6 +279,54 @@ TEST_F(SceneTraversalTest, LeavesTheGlStateAsItFoundIt) {
     gl.BlendFunc(GL_ONE, GL_ZERO);
 }
 
+TEST_F(SceneTraversalTest, ProgramNodesLeaveTheGlStateAsTheyFoundIt) {
+    auto show = loadShowSource(cameraShow(
+        "          - class: SceneAdd\n"
+        "            children:\n"
+        "              - {class: PointLight, diffuse: \"#ffffffff\", intensity: [1, 1, 1],"
+        " attenuation: [1, 0, 0], enabled: 1}\n"
+        "              - class: SceneNormalMapper\n"
+        "                name: mapper\n"
+        "                parallaxScale: 0.05\n"
+        "                children:\n"
+        "                  - class: MeshToScene\n"
+        "                    children:\n"
+        "                      - class: MeshCalcTBNSpace\n"
+        "                        children:\n"
+        "                          - {class: Cube, segments: [2, 2, 2], size: [1, 1, 1]}\n"
+        "              - class: SceneWireDeform\n"
+        "                name: deform\n"
+        "                mapAxis: [0, 1, 0]\n"
+        "                upAxis: [0, 0, 1]\n"
+        "                uLength: 1\n"
+        "                resolution: 8\n"
+        "                splineValueRange: [0, 1]\n"
+        "                scale: 1\n"
+        "                useGlossMap: 1\n"
+        "                children:\n"
+        "                  - class: MeshToScene\n"
+        "                    children:\n"
+        "                      - {class: Cube, segments: [2, 5, 2], size: [0.2, 1, 0.2]}\n"
+        "              - {class: SceneDustParticles, name: dust, particleCount: 50, gridSize: 8,"
+        " sizeRange: [0.1, 0.2], textureCells: [2, 2], focusRange: 1}\n"));
+    testing::FixedTexture texture;
+    testing::FunctionSpline path([](float t) { return Vec3{t, t * t, 0}; });
+    show.node("mapper")->connect(&texture);
+    show.node("mapper")->connect(&texture);
+    show.node("deform")->connect(&path);
+    show.node("dust")->connect(&texture);
+    for (const char* name : {"mapper", "deform", "dust"}) show.node(name)->invalidate();
+
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.MatrixMode(GL_TEXTURE);
+    const testing::GlState before = testing::snapshotGlState();
+    asRender(show.node("render"))->draw();
+    testing::expectSameState(before, testing::snapshotGlState());
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.MatrixMode(GL_MODELVIEW);
+}
+
 TEST_F(SceneTraversalTest, NestingDeeperThanGlStacksDrawsWithoutOverflowing) {
     // Forty Materials in a chain: the attribute stack holds 16. The deep ones draw their
     // subtree without their own state rather than popping state that is not theirs.
@@ -367,9 +339,9 @@ TEST_F(SceneTraversalTest, NestingDeeperThanGlStacksDrawsWithoutOverflowing) {
     }
     yaml += indent + "- {class: SceneAdd}\n";
     auto show = loadShowSource(yaml);
-    const GlState before = snapshotGlState();
+    const testing::GlState before = testing::snapshotGlState();
     asRender(show.node("render"))->draw();
-    expectSameState(before, snapshotGlState());
+    testing::expectSameState(before, testing::snapshotGlState());
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <vector>
+
+#include "core/float_operator.h"
+#include "core/int_operator.h"
+#include "core/vector_parameters.h"
+#include "render/shader_program.h"
+#include "scene/scene_operator.h"
+
+namespace qf {
+
+// A field of camera-facing dust sprites filling a cube of edge gridSize around the viewer. The
+// sprites come from an atlas (input 0, a render operator): rows are variants, columns blur
+// levels picked by the distance from the focus plane. The field is generated from a seed in
+// process; sway, wrap-around, shock wave and billboarding happen in the vertex shader.
+class SceneDustParticles : public SceneOperator {
+public:
+    struct Particle {
+        Vec3 position;  // object space, before the shader's motion
+        float size;
+        float halfSize;  // corner offset
+        int32_t cell;    // atlas row; may be negative
+    };
+
+    int32_t getType() const override { return 45; }
+    void process() override;
+    void draw(SceneRenderContext& ctx) override;
+    // Builds the program on first use and generates the particles from the parameters.
+    virtual void generateParticles();
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    const ShaderProgram& program() const { return program_; }
+
+    IntOperator& particleCount() { return *particleCount_; }
+    IntOperator& seed() { return *seed_; }
+    FloatOperator& gridSize() { return *gridSize_; }
+    Vector2FloatOperator& sizeRange() { return *sizeRange_; }
+    Vector3FloatOperator& offset() { return *offset_; }
+    FloatOperator& focusDistance() { return *focusDistance_; }
+    FloatOperator& focusRange() { return *focusRange_; }
+    Vector2IntOperator& textureCells() { return *textureCells_; }
+    Vector3FloatOperator& waveOffset() { return *waveOffset_; }
+    Vector3FloatOperator& waveFrequency() { return *waveFrequency_; }
+    Vector3FloatOperator& waveAmplitude() { return *waveAmplitude_; }
+    Vector3FloatOperator& waveCenter() { return *waveCenter_; }
+    FloatOperator& waveCenterDist() { return *waveCenterDist_; }
+    FloatOperator& waveThickness() { return *waveThickness_; }
+    FloatOperator& waveIntensity() { return *waveIntensity_; }
+
+private:
+    IntOperator* particleCount_ = addParameter<IntOperator>();  // at most kMaxDustParticles
+    IntOperator* seed_ = addParameter<IntOperator>();
+    FloatOperator* gridSize_ = addParameter<FloatOperator>();  // cube edge and spread
+    Vector2FloatOperator* sizeRange_ = addParameter<Vector2FloatOperator>();
+    Vector3FloatOperator* offset_ = addParameter<Vector3FloatOperator>();
+    FloatOperator* focusDistance_ = addParameter<FloatOperator>();  // clip-space depth
+    FloatOperator* focusRange_ = addParameter<FloatOperator>();
+    Vector2IntOperator* textureCells_ = addParameter<Vector2IntOperator>();  // rows, columns
+    Vector3FloatOperator* waveOffset_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* waveFrequency_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* waveAmplitude_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* waveCenter_ = addParameter<Vector3FloatOperator>();
+    FloatOperator* waveCenterDist_ = addParameter<FloatOperator>();
+    FloatOperator* waveThickness_ = addParameter<FloatOperator>();
+    FloatOperator* waveIntensity_ = addParameter<FloatOperator>();
+
+    ShaderProgram program_;
+    std::vector<Particle> particles_;
+};
+
+}  // namespace qf
