@@ -167,8 +167,9 @@ private:
 
 // [SECTION] The simulated user of tests
 
-// Where each control was drawn last frame, and, when a test drives the dialog, the mouse that
-// clicks them: move over the control, press, release, one frame each.
+// Where each control was drawn and what the window showed last frame, and the mouse that
+// clicks the controls: move over the control, press, release, one frame each. Used only when
+// a test drives the dialog.
 class SimulatedUser : public SetupDialogDriver {
 public:
     SimulatedUser(SetupChoices& choices, SDL_Window* window)
@@ -187,10 +188,41 @@ public:
         SDL_PushEvent(&event);
     }
 
-    // Called after the back ends' new frame and before ImGui's: replaces the real mouse.
-    void moveMouse(ImGuiIO& io) {
+    std::optional<SetupControlBox> drawnAt(std::string_view control,
+                                           std::string_view entry) const override {
+        const auto drawn = drawnLastFrame_.find({std::string(control), std::string(entry)});
+        if (drawn == drawnLastFrame_.end()) return std::nullopt;
+        return drawn->second;
+    }
+    uint32_t pixel(int x, int y) const override {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return pixels_[static_cast<size_t>(y) * width_ + x] & 0xffffffu;
+    }
+
+    // Before the test sees the frame: what was drawn in the last one is what the user sees.
+    void startFrame() {
         drawnLastFrame_ = std::move(drawn_);
         drawn_.clear();
+    }
+
+    // Once the frame is drawn and before it is shown: keeps its pixels for pixel().
+    void capture(SDL_Renderer* renderer) {
+        int width = 0;
+        int height = 0;
+        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
+            failSdl("cannot size the frame");
+        }
+        pixels_.resize(static_cast<size_t>(width) * height);
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels_.data(),
+                                 width * 4) != 0) {
+            failSdl("cannot read the frame back");
+        }
+        width_ = width;
+        height_ = height;
+    }
+
+    // Called after the back ends' new frame and before ImGui's: replaces the real mouse.
+    void moveMouse(ImGuiIO& io) {
         ImVec2 position(-FLT_MAX, -FLT_MAX);
         bool down = false;
         if (!queue_.empty()) {
@@ -204,7 +236,8 @@ public:
                                                describe(queue_.front()) + "\" to click");
                     }
                     if (seekFrames_ > 2 && drawn != drawnLastFrame_.end()) {
-                        target_ = drawn->second;
+                        const SetupControlBox& box = drawn->second;
+                        target_ = ImVec2((box.left + box.right) / 2, (box.top + box.bottom) / 2);
                         position = target_;
                         phase_ = Phase::Press;
                     }
@@ -227,18 +260,16 @@ public:
         io.MouseDown[0] = down;
     }
 
-    // After each clickable item: remembers its centre if the user can see it.
+    // After each clickable item: remembers its box if the user can see it.
     void drawn(const char* control, const std::string& entry = {}) {
         if (!ImGui::IsItemVisible()) return;
         const ImVec2 min = ImGui::GetItemRectMin();
         const ImVec2 max = ImGui::GetItemRectMax();
-        const ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
         // Entries scrolled partly out of their list count only when their centre shows.
-        const ImVec2 clipMin = ImGui::GetWindowPos();
-        const ImVec2 clipMax(clipMin.x + ImGui::GetWindowWidth(),
-                             clipMin.y + ImGui::GetWindowHeight());
-        if (centre.y < clipMin.y || centre.y > clipMax.y) return;
-        drawn_[{control, entry}] = centre;
+        const float centreY = (min.y + max.y) / 2;
+        const float clipMinY = ImGui::GetWindowPos().y;
+        if (centreY < clipMinY || centreY > clipMinY + ImGui::GetWindowHeight()) return;
+        drawn_[{control, entry}] = {min.x, min.y, max.x, max.y};
     }
 
     // Whether a list should scroll so that this entry shows: it is the next to be clicked.
@@ -262,8 +293,11 @@ private:
     Phase phase_ = Phase::Seek;
     int seekFrames_ = 0;
     ImVec2 target_;
-    std::map<Control, ImVec2> drawn_;
-    std::map<Control, ImVec2> drawnLastFrame_;
+    std::map<Control, SetupControlBox> drawn_;
+    std::map<Control, SetupControlBox> drawnLastFrame_;
+    std::vector<uint32_t> pixels_;  // 0xXXRRGGBB, row by row
+    int width_ = 0;
+    int height_ = 0;
 };
 
 // [SECTION] Drawing one frame
@@ -406,6 +440,7 @@ SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions&
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         if (options.driver) {
+            user.startFrame();
             options.driver(frame, user);
             user.moveMouse(ImGui::GetIO());
         }
@@ -416,6 +451,7 @@ SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions&
         SDL_SetRenderDrawColor(window.renderer(), 0, 0, 0, 255);
         SDL_RenderClear(window.renderer());
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        if (options.driver) user.capture(window.renderer());
         SDL_RenderPresent(window.renderer());
 
         const uint32_t spent = SDL_GetTicks() - frameStart;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ namespace qf {
 class SetupDialogError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A control's box as drawn: window pixels, right and bottom exclusive.
+struct SetupControlBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // Stands in for the user in tests. Clicks go through the dialog's widgets with a simulated
@@ -39,6 +45,13 @@ public:
     virtual bool idle() const = 0;
     // As if the window's close button had been pressed.
     virtual void closeWindow() = 0;
+
+    // What the user saw last frame: where a control (named as for click) was drawn, empty
+    // when it was not visible; and the window's colour at (x, y), 0xRRGGBB, 0 outside the
+    // window or before the first frame.
+    virtual std::optional<SetupControlBox> drawnAt(std::string_view control,
+                                                   std::string_view entry = {}) const = 0;
+    virtual uint32_t pixel(int x, int y) const = 0;
 };
 
 struct SetupDialogOptions {

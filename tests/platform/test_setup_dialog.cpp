@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,8 +35,9 @@ using qf::testing::VirtualDisplay;
 // One thing the simulated user does once the previous clicks are done.
 using Step = std::function<void(SetupDialogDriver&)>;
 
-// Runs the dialog with steps as the user. Five seconds' worth of frames is plenty: a click
-// takes a few; past that the window is closed and the test fails.
+// Runs the dialog with steps as the user, from the third frame on: by then it has been drawn
+// twice, and lists scrolled in the first show where they stay. Five seconds' worth of frames
+// is plenty: a click takes a few; past that the window is closed and the test fails.
 SetupOutcome runSteps(DisplaySettings& settings, std::vector<Step> steps) {
     size_t next = 0;
     SetupDialogOptions options;
@@ -43,7 +45,7 @@ SetupOutcome runSteps(DisplaySettings& settings, std::vector<Step> steps) {
         if (frame > 300) {
             ADD_FAILURE() << "the dialog is still open after step " << next;
             user.closeWindow();
-        } else if (user.idle() && next < steps.size()) {
+        } else if (frame >= 2 && user.idle() && next < steps.size()) {
             steps[next++](user);
         }
     };
@@ -54,6 +56,46 @@ SetupOutcome runSteps(DisplaySettings& settings, std::vector<Step> steps) {
 
 std::string selectedLabel(const SetupChoices& c) {
     return c.labels(SetupList::Resolution).at(c.selectedIndex(SetupList::Resolution));
+}
+
+// The controls a click names alone, each seen where the dialog says it drew it: boxes apart,
+// and down each box's left edge (a button's face, a check box's square) one colour, unlike the
+// window just left of it and like the others of its kind. A control drawn at another's place,
+// or not at all, leaves its box showing the window.
+void expectControlsDrawnApart(const SetupDialogDriver& user) {
+    struct Control {
+        const char* name;
+        const char* kind;
+    };
+    const Control controls[] = {
+        {"start", "button"},
+        {"exit", "button"},
+        {"FullScreen", "check box"},
+        {"MSLinear", "check box"},
+    };
+    std::vector<SetupControlBox> seen;
+    std::map<std::string, uint32_t> faces;
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.name);
+        const std::optional<SetupControlBox> box = user.drawnAt(control.name);
+        ASSERT_TRUE(box) << "not drawn";
+        for (const SetupControlBox& other : seen) {
+            EXPECT_TRUE(box->right <= other.left || other.right <= box->left ||
+                        box->bottom <= other.top || other.bottom <= box->top)
+                << "drawn over another control";
+        }
+        seen.push_back(*box);
+        const int x = static_cast<int>(box->left) + 3;
+        const int top = static_cast<int>(box->top) + 3;
+        const int bottom = static_cast<int>(box->bottom) - 4;
+        const uint32_t face = user.pixel(x, top);
+        EXPECT_EQ(user.pixel(x, bottom), face);
+        EXPECT_NE(user.pixel(x - 6, (top + bottom) / 2), face) << "nothing drawn at its place";
+        const auto [kindFace, first] = faces.emplace(control.kind, face);
+        if (!first) {
+            EXPECT_EQ(face, kindFace->second) << "unlike the other " << control.kind;
+        }
+    }
 }
 
 const std::vector<std::string> kWindowedLabels{"640x480", "800x600", "1024x768", "1280x1024",
@@ -81,6 +123,14 @@ void runScenarios(bool offers1024x768) {
         EXPECT_EQ(s.quality, d.quality);
         EXPECT_EQ(s.aspect, d.aspect);
         EXPECT_TRUE(s.fullScreen && s.msLinear && s.vertexTextures);
+    }
+    {
+        SCOPED_TRACE("controls drawn apart");
+        DisplaySettings s;
+        runSteps(s, {[](SetupDialogDriver& user) {
+                     expectControlsDrawnApart(user);
+                     user.closeWindow();
+                 }});
     }
     {
         SCOPED_TRACE("windowed, other choices");
