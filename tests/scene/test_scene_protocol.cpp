@@ -447,8 +447,8 @@ TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     for (const ClassSpec& c : allClasses()) {
         if (c.family != Family::Scene && c.typeId != 28) continue;
         auto made = c.typeId == 28 ? createRenderOperator(c.typeId) : createSceneOperator(c.typeId);
-        if (!made) continue;  // not built yet
         SCOPED_TRACE(c.name);
+        ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
         testing::StreamWriter w = testing::schemaRecord(c, testing::RecordMode::Mixed);
         const size_t recordSize = w.size();
