@@ -29,11 +29,11 @@ public:
     Vector3FloatOperator& targetOffset() { return *targetOffset_; }
 
 private:
-    IntOperator* unused1_ = addParameter<IntOperator>();
+    [[maybe_unused]] IntOperator* unused1_ = addParameter<IntOperator>();  // read, never used
     Vector3FloatOperator* eye_ = addParameter<Vector3FloatOperator>();
     Vector3FloatOperator* target_ = addParameter<Vector3FloatOperator>();
     FloatOperator* roll_ = addParameter<FloatOperator>();  // radians about the view direction
-    Vector3FloatOperator* unused2_ = addParameter<Vector3FloatOperator>();
+    [[maybe_unused]] Vector3FloatOperator* unused2_ = addParameter<Vector3FloatOperator>();
     // H = near · tan(fieldOfView): the frustum's full height, not its half, is near · tan.
     FloatOperator* fieldOfView_ = addParameter<FloatOperator>();  // degrees
     Vector2FloatOperator* zoom_ = addParameter<Vector2FloatOperator>();
