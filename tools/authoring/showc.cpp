@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
             cpp += "const unsigned char kEmbeddedStreamData[] = {";
             for (size_t i = 0; i < bytes.size(); ++i) {
                 if (i % 16 == 0) cpp += "\n   ";
-                cpp += " " + std::to_string(bytes[i]) + ",";
+                // Appended piece by piece: GCC's -O3 warns falsely about " " + to_string(...).
+                cpp += ' ';
+                cpp += std::to_string(bytes[i]);
+                cpp += ',';
             }
             cpp +=
                 "\n};\nconst unsigned long kEmbeddedStreamSize = " + std::to_string(bytes.size()) +
