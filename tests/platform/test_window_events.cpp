@@ -2,6 +2,7 @@
 // the events that end the show (Escape, closing the window), injected into its queue.
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,7 +19,16 @@ using testing::VirtualDisplay;
 
 class WindowEvents : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+    static void SetUpTestSuite() {
+        // GLX unloads the driver when the last window goes, and LeakSanitizer cannot match
+        // the driver's process-long allocations to its suppressions once it is unmapped:
+        // keep it mapped.
+        for (const char* library :
+             {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+            dlopen(library, RTLD_NOW | RTLD_NODELETE);
+        }
+        display_ = new VirtualDisplay;
+    }
     static void TearDownTestSuite() {
         delete display_;
         display_ = nullptr;
