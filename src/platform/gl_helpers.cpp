@@ -60,6 +60,15 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GL
                   static_cast<GLfloat>(-eyeZ));
 }
 
+void popMatrixStacks() {
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+}
+
 GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
                         GLenum format, GLenum type, const void* data) {
     if (width < 1 || height < 1) return GL_INVALID_VALUE;

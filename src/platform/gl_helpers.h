@@ -14,6 +14,10 @@ void gluPerspective(GLdouble fovyDegrees, GLdouble aspect, GLdouble zNear, GLdou
 // A viewer at eye looking at centre, with up projected to the screen's vertical.
 void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY,
                GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ);
+// Pops the modelview, texture and projection stacks, in that order, leaving the projection
+// selected: the close of a pass that pushed all three.
+void popMatrixStacks();
+
 // Uploads an image with a full mipmap chain to the bound GL_TEXTURE_2D. Sizes need not be
 // powers of two (GL 2 takes any size, so the image is not rescaled first).
 GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,

@@ -105,12 +105,7 @@ void Layer2D::draw() {
     gl.Vertex2f(r.x0 - 0.5f, r.y1 - 0.5f);
     gl.End();
 
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrixStacks();
     gl.PopAttrib();
 }
 

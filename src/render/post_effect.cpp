@@ -55,12 +55,7 @@ void PostEffect::endPass(RenderTexture& output, int32_t boundUnits) {
         gl.UseProgram(0);
         unbindTextureUnits(boundUnits);
     }
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrixStacks();
     gl.PopAttrib();
     output.resolve();
 }

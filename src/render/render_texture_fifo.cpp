@@ -57,12 +57,7 @@ void RenderTextureFIFO::process() {
         gl.Vertex2f(x, y);
     }
     gl.End();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrixStacks();
     gl.PopAttrib();
     renderTexture_->resolve();
 }

@@ -122,12 +122,7 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     gl.Disable(GL_POLYGON_OFFSET_FILL);
 
     ctx.cameraToWorld = savedCameraToWorld;
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
+    popMatrixStacks();
     gl.PopAttrib();
     // The previous destination becomes current again without being cleared: drawing it anew
     // would wipe whatever was drawn into it before this scene.
