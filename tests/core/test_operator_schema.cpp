@@ -44,30 +44,9 @@ TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {
     const RecordMode modes[] = {RecordMode::Constant, RecordMode::Animated, RecordMode::Linked,
                                 RecordMode::Unknown, RecordMode::Mixed};
     for (const ClassSpec& c : allClasses()) {
-        for (RecordMode mode : modes) {
-            auto op = createOperator(c.typeId);
-            // A trailing marker that no record may eat.
-            StreamWriter w = schemaRecord(c, mode);
-            const size_t recordSize = w.size();
-            w.int32(0x5eed);
-            OperatorArena arena;
-            LoadContext in(w.bytes, arena);
-            op->load(in);
-            EXPECT_EQ(in.offset(), recordSize) << c.name << " mode " << int(mode);
-        }
-        // The parameters the class creates are those the schema lists, kind by kind. (A
-        // FloatOperator node is its own Float parameter.)
-        if (c.typeId == 14) continue;
-        auto op = createOperator(c.typeId);
-        int32_t index = 0;
-        for (const FieldSpec& f : c.fields) {
-            if (f.kind != FieldKind::Parameter) continue;
-            ASSERT_LT(index, op->parameterCount()) << c.name << " lacks parameter " << f.name;
-            EXPECT_EQ(op->parameter(index)->getType(), static_cast<int32_t>(f.param))
-                << c.name << "." << f.name;
-            ++index;
-        }
-        EXPECT_EQ(index, op->parameterCount()) << c.name;
+        for (RecordMode mode : modes) expectConsumesRecord(*createOperator(c.typeId), c, mode);
+        // (A FloatOperator node is its own Float parameter.)
+        if (c.typeId != 14) expectSchemaParameters(*createOperator(c.typeId), c);
     }
 }
 

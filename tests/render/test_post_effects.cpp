@@ -30,21 +30,8 @@ TEST(RenderSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
         auto made = createRenderOperator(c.typeId);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
-        StreamWriter w = schemaRecord(c, RecordMode::Mixed);
-        const size_t recordSize = w.size();
-        w.int32(0x5eed);
-        OperatorArena arena;
-        LoadContext in(w.bytes, arena);
-        made->load(in);
-        EXPECT_EQ(in.offset(), recordSize);
-        int32_t index = 0;
-        for (const FieldSpec& f : c.fields) {
-            if (f.kind != FieldKind::Parameter) continue;
-            ASSERT_LT(index, made->parameterCount()) << "lacks " << f.name;
-            EXPECT_EQ(made->parameter(index)->getType(), static_cast<int32_t>(f.param)) << f.name;
-            ++index;
-        }
-        EXPECT_EQ(index, made->parameterCount());
+        expectConsumesRecord(*made, c, RecordMode::Mixed);
+        expectSchemaParameters(*createRenderOperator(c.typeId), c);
     }
 }
 

@@ -450,21 +450,9 @@ TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
-        testing::StreamWriter w = testing::schemaRecord(c, testing::RecordMode::Mixed);
-        const size_t recordSize = w.size();
-        w.int32(0x5eed);
-        OperatorArena arena;
-        LoadContext in(w.bytes, arena);
-        made->load(in);
-        EXPECT_EQ(in.offset(), recordSize);
-        int32_t index = 0;
-        for (const FieldSpec& f : c.fields) {
-            if (f.kind != FieldKind::Parameter) continue;
-            ASSERT_LT(index, made->parameterCount()) << "lacks " << f.name;
-            EXPECT_EQ(made->parameter(index)->getType(), static_cast<int32_t>(f.param)) << f.name;
-            ++index;
-        }
-        EXPECT_EQ(index, made->parameterCount());
+        testing::expectConsumesRecord(*made, c, testing::RecordMode::Mixed);
+        testing::expectSchemaParameters(
+            *(c.typeId == 28 ? createRenderOperator(c.typeId) : createSceneOperator(c.typeId)), c);
     }
 }
 

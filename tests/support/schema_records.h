@@ -2,9 +2,13 @@
 
 // Stream records generated from the operator schema, for tests and the sample stream.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "core/operator.h"
 #include "core/operator_schema.h"
+#include "core/stream_reader.h"
 #include "support/stream_writer.h"
 
 namespace qf::testing {
@@ -90,6 +94,31 @@ inline StreamWriter schemaRecord(const ClassSpec& spec, RecordMode mode, int32_t
         ++index;
     }
     return w;
+}
+
+// Loads spec's record in mode into op and checks the load reads exactly that record: a
+// trailing marker follows that no record may eat.
+inline void expectConsumesRecord(Operator& op, const ClassSpec& spec, RecordMode mode) {
+    StreamWriter w = schemaRecord(spec, mode);
+    const size_t recordSize = w.size();
+    w.int32(0x5eed);
+    OperatorArena arena;
+    LoadContext in(w.bytes, arena);
+    op.load(in);
+    EXPECT_EQ(in.offset(), recordSize) << spec.name << " mode " << int(mode);
+}
+
+// The parameters op creates are those spec lists, kind by kind.
+inline void expectSchemaParameters(const Operator& op, const ClassSpec& spec) {
+    int32_t index = 0;
+    for (const FieldSpec& f : spec.fields) {
+        if (f.kind != FieldKind::Parameter) continue;
+        ASSERT_LT(index, op.parameterCount()) << spec.name << " lacks parameter " << f.name;
+        EXPECT_EQ(op.parameter(index)->getType(), static_cast<int32_t>(f.param))
+            << spec.name << "." << f.name;
+        ++index;
+    }
+    EXPECT_EQ(index, op.parameterCount()) << spec.name;
 }
 
 }  // namespace qf::testing
