@@ -85,6 +85,25 @@ Matrix4 Matrix4::fromEulerAngles(const Vec3& angles) {
     return out;
 }
 
+Matrix4 Matrix4::translation(const Vec3& t) {
+    Matrix4 m;
+    m.m[12] = t.x;
+    m.m[13] = t.y;
+    m.m[14] = t.z;
+    return m;
+}
+
+Matrix4 Matrix4::composeAboutPivot(const Vec3& translation, const Vec3& angles, const Vec3& scale,
+                                   const Vec3& pivot) {
+    const Matrix4 toPivot = Matrix4::translation(pivot);
+    Matrix4 fromPivot = toPivot;
+    fromPivot.invertRigid();
+    Matrix4 scaling;
+    scaling.setDiagonal(scale);
+    return Matrix4::translation(translation) * toPivot * fromEulerAngles(angles) * fromPivot *
+           toPivot * scaling * fromPivot;
+}
+
 Matrix4 Matrix4::compose(const Vec3& translation, const Vec3& angles, const Vec3& scale) {
     Matrix4 t;
     t.m[12] = translation.x;

@@ -29,6 +29,12 @@ struct Matrix4 {
     static Matrix4 fromEulerAngles(const Vec3& angles);
     // T(translation)·R(angles)·S(scale).
     static Matrix4 compose(const Vec3& translation, const Vec3& angles, const Vec3& scale);
+    // T(t).
+    static Matrix4 translation(const Vec3& t);
+    // T(translation)·T(pivot)·R(angles)·T(-pivot)·T(pivot)·S(scale)·T(-pivot), multiplied left
+    // to right: rotation and scale about the pivot. Meshes and scenes transform alike.
+    static Matrix4 composeAboutPivot(const Vec3& translation, const Vec3& angles, const Vec3& scale,
+                                     const Vec3& pivot);
 };
 
 // a·b by value, for chains of products.

@@ -4,16 +4,6 @@
 
 namespace qf {
 
-namespace {
-Matrix4 translationMatrix(const Vec3& t) {
-    Matrix4 m;
-    m.m[12] = t.x;
-    m.m[13] = t.y;
-    m.m[14] = t.z;
-    return m;
-}
-}  // namespace
-
 void MeshTransform::process() {
     if (!dirty_) return;
     clearDirty();
@@ -24,16 +14,10 @@ void MeshTransform::process() {
     }
     reuseInputMesh(*source);
 
-    // T(translation)·T(pivot)·R·T(-pivot)·T(pivot)·S·T(-pivot), multiplied left to right as
-    // SceneTransform does, so both round alike.
-    const Matrix4 toPivot = translationMatrix(pivot_->getComponents());
-    Matrix4 fromPivot = toPivot;
-    fromPivot.invertRigid();
-    Matrix4 scaling;
-    scaling.setDiagonal(scale_->getComponents());
-    const Matrix4 m = translationMatrix(translation_->getComponents()) * toPivot *
-                      Matrix4::fromEulerAngles(rotation_->getComponents()) * fromPivot * toPivot *
-                      scaling * fromPivot;
+    // The same product as SceneTransform's, so both round alike.
+    const Matrix4 m =
+        Matrix4::composeAboutPivot(translation_->getComponents(), rotation_->getComponents(),
+                                   scale_->getComponents(), pivot_->getComponents());
     Matrix4 normals = m;
     normals.m[12] = normals.m[13] = normals.m[14] = 0.0f;
 

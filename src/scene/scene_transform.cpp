@@ -2,16 +2,6 @@
 
 namespace qf {
 
-namespace {
-Matrix4 translationMatrix(const Vec3& t) {
-    Matrix4 m;
-    m.m[12] = t.x;
-    m.m[13] = t.y;
-    m.m[14] = t.z;
-    return m;
-}
-}  // namespace
-
 void drawWithModelMatrix(Operator* input, const Matrix4& model, const Vec3& scale,
                          SceneRenderContext& ctx) {
     const Vec3 savedScale = ctx.scale;
@@ -34,14 +24,9 @@ void SceneTransform::process() {
     processIfDirty(input(0));
     // T(translation)·T(pivot)·R·T(-pivot)·T(pivot)·S·T(-pivot), left to right, as MeshTransform
     // multiplies it, so both round alike.
-    const Matrix4 toPivot = translationMatrix(pivot_->getComponents());
-    Matrix4 fromPivot = toPivot;
-    fromPivot.invertRigid();
-    Matrix4 scaling;
-    scaling.setDiagonal(scale_->getComponents());
-    modelMatrix_ = translationMatrix(translation_->getComponents()) * toPivot *
-                   Matrix4::fromEulerAngles(rotation_->getComponents()) * fromPivot * toPivot *
-                   scaling * fromPivot;
+    modelMatrix_ =
+        Matrix4::composeAboutPivot(translation_->getComponents(), rotation_->getComponents(),
+                                   scale_->getComponents(), pivot_->getComponents());
 }
 
 void SceneTransform::draw(SceneRenderContext& ctx) {
