@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "core/operator_schema.h"
 #include "support/cli_fixture.h"
 
 namespace {
@@ -140,6 +143,27 @@ TEST_F(QuillfenCli, EvalDrawsRenderItemsHeadless) {
     EXPECT_NE(screen.out.find("\"width\":32"), std::string::npos) << screen.out;
     EXPECT_NE(screen.out.find("\"height\":16"), std::string::npos) << screen.out;
     EXPECT_NE(screen.out.find("\"source\":\"screen\""), std::string::npos) << screen.out;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qf::testing;
+
+// The embedded show is the showcase of the drawing families: losing one of their classes from
+// it (a scene dropped, a link renamed) must not go unnoticed.
+TEST_F(QuillfenRender, EmbeddedShowUsesEverySceneAndRenderClass) {
+    const Outcome r = run("inspect --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json classes = nlohmann::json::parse(r.out)["classes"];
+    int drawing = 0;
+    for (const qf::ClassSpec& spec : qf::allClasses()) {
+        if (spec.family != qf::Family::Scene && spec.family != qf::Family::Render) continue;
+        ++drawing;
+        EXPECT_GT(classes.value(spec.name, 0), 0) << spec.name << " is missing from the show";
+    }
+    EXPECT_EQ(drawing, 28);
 }
 
 }  // namespace
