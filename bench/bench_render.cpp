@@ -7,11 +7,11 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
+#include "null_gl.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "playback/frame_loop.h"
@@ -93,27 +93,16 @@ BENCHMARK(BM_RenderFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A GL call that does nothing and answers zero.
-template <class F>
-struct NoopGl;
-template <class R, class... A>
-struct NoopGl<R (*)(A...)> {
-    static R call(A...) {
-        if constexpr (!std::is_void_v<R>) return R{};
-    }
-};
-
 void BM_FrameCpuOutsideGl(benchmark::State& state) {
     auto window = createHeadlessWindow(64, 64);  // loading needs no GL, but keep it honest
     LoadedShow show = load();
-    const GlApi saved = gl;
-#define QF_GL_NOOP(name, need) gl.name = &NoopGl<decltype(gl.name)>::call;
-    QF_GL_ENTRY_POINTS(QF_GL_NOOP)
-#undef QF_GL_NOOP
-    int64_t frame = 0;
-    for (auto _ : state)
-        drawShowFrame(*show.graph, demoTimeOfMs(truncateToMs(static_cast<double>(frame++) / 60.0)));
-    gl = saved;
+    {
+        const bench::NullGl nullGl;  // the real table returns at the end of the block
+        int64_t frame = 0;
+        for (auto _ : state)
+            drawShowFrame(*show.graph,
+                          demoTimeOfMs(truncateToMs(static_cast<double>(frame++) / 60.0)));
+    }
     CurrentRenderTarget::instance().forget();
     RenderTexturePool::instance().reset();
 }

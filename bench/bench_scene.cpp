@@ -8,11 +8,11 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
+#include "null_gl.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "playback/frame_loop.h"
@@ -302,28 +302,16 @@ void BM_SceneStages(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneStages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A GL call that does nothing and answers zero.
-template <class F>
-struct NoopGl;
-template <class R, class... A>
-struct NoopGl<R (*)(A...)> {
-    static R call(A...) {
-        if constexpr (!std::is_void_v<R>) return R{};
-    }
-};
-
 void BM_SceneCpuOutsideGl(benchmark::State& state) {
     auto window = createHeadlessWindow(64, 64);
     LoadedShow show = load();
     DemoContext::instance().setScreenSize(1280, 720);
-    const GlApi saved = gl;
-#define QF_GL_NOOP(name, need) gl.name = &NoopGl<decltype(gl.name)>::call;
-    QF_GL_ENTRY_POINTS(QF_GL_NOOP)
-#undef QF_GL_NOOP
-    drawShowFrame(*show.graph, frameTime(0));  // bitmaps, particles and spline samples
-    int64_t frame = 1;
-    for (auto _ : state) drawShowFrame(*show.graph, frameTime(frame++));
-    gl = saved;
+    {
+        const bench::NullGl nullGl;                // the real table returns at the end of the block
+        drawShowFrame(*show.graph, frameTime(0));  // bitmaps, particles and spline samples
+        int64_t frame = 1;
+        for (auto _ : state) drawShowFrame(*show.graph, frameTime(frame++));
+    }
     CurrentRenderTarget::instance().forget();
     RenderTexturePool::instance().reset();
 }
