@@ -1,5 +1,6 @@
 #include "render/current_render_target.h"
 
+#include "core/demo_context.h"
 #include "platform/gl_api.h"
 #include "render/render_target.h"
 
@@ -20,7 +21,11 @@ void CurrentRenderTarget::restore() {
         target_->bindTarget();
         return;
     }
+    // Back to the window, over its whole drawing area: the viewport of the last off-screen
+    // texture would otherwise squeeze whatever draws next into that texture's size.
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    const Vec2i screen = DemoContext::instance().getScreenSize();
+    gl.Viewport(0, 0, screen.x, screen.y);
 }
 
 Vec2i CurrentRenderTarget::currentSize() const {

@@ -15,7 +15,8 @@ public:
 
     // Ends the recorded target, if any, then records target (which may be null).
     void set(RenderTarget* target);
-    // Binds the recorded target again, or the window's frame-buffer (viewport untouched).
+    // Binds the recorded target again, or the window's frame-buffer with the viewport on the
+    // whole screen.
     void restore();
     // The recorded target's size, or (0, 0) with none.
     Vec2i currentSize() const;

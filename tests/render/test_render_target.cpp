@@ -126,7 +126,9 @@ TEST_F(RenderTargetTest, NoClearFlagsClearsNothingButStillBinds) {
     expectPixel(readPixels(kTestScreen, kTestScreen), 3, 3, {0, 0, 255, 255});
 }
 
-TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowAndKeepsTheViewport) {
+// Whatever draws into the window after an off-screen pass must cover the whole drawing area,
+// not the last texture's corner.
+TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowOverTheWholeScreen) {
     RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
     t->bind();
     CurrentRenderTarget::instance().restore();
@@ -134,7 +136,8 @@ TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowAndKeepsTheViewport) 
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     gl.GetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(bound, 0);
-    EXPECT_EQ(viewport[2], 16);
+    EXPECT_EQ(viewport[2], kTestScreen);
+    EXPECT_EQ(viewport[3], kTestScreen);
 }
 
 TEST_F(RenderTargetTest, EndingATargetDirtiesItsReadersAndTextureForgetsAFreedTexture) {
