@@ -311,10 +311,21 @@ void GraphLoader::readBindings() {
     const float values[5] = {
         static_cast<float>(settings_.samples), settings_.aspect, settings_.msLinear ? 1.0f : 0.0f,
         static_cast<float>(settings_.quality), settings_.vertexTextures ? 1.0f : 0.0f};
+    // Entries 6 and 7, when present, pass the screen's width and height in pixels to scalars,
+    // so that a show can size its targets after the screen. Streams made before them may hold
+    // anything there, so an entry that is not a scalar operator is left alone, as entries past
+    // them always are.
+    const float screen[2] = {static_cast<float>(settings_.width),
+                             static_cast<float>(settings_.height)};
     for (int32_t i = 0; i < n; ++i) {
         const size_t at = in_.offset();
         const int32_t item = in_.readInt32("a binding's item");
-        if (i >= 6) continue;  // only the first six have a meaning
+        if (i >= 6) {
+            if (i < 8)
+                if (FloatOperator* scalar = asScalar(graph_->item(item)))
+                    scalar->setValue(screen[i - 6]);
+            continue;
+        }
         Operator* op = resolve(item, at, kRoles[i]);
         if (i < 5) {
             FloatOperator* scalar = asScalar(op);

@@ -545,15 +545,27 @@ void Compiler::writeBindings(const YAML::Node& bindings, const Section& section)
     }
     if (!bindings.IsMap()) fail(bindings, "expected a map of bindings by role");
     checkKeys(bindings,
-              {"samples", "aspect", "msLinear", "quality", "vertexTextures", "audio", "extra"},
+              {"samples", "aspect", "msLinear", "quality", "vertexTextures", "audio", "screenWidth",
+               "screenHeight", "extra"},
               "the bindings");
     const YAML::Node extra = bindings["extra"];
     if (extra && !extra.IsSequence()) fail(extra, "expected a list of item numbers");
+    // The screen entries sit at fixed places after the six, so a height needs a width before it.
+    const YAML::Node screenWidth = bindings[std::string(kScreenBindingRoles[0])];
+    const YAML::Node screenHeight = bindings[std::string(kScreenBindingRoles[1])];
+    if (screenHeight && !screenWidth)
+        fail(screenHeight, "'screenHeight' needs 'screenWidth' beside it");
     mark(bindings);
-    w_.int32(6 + static_cast<int32_t>(extra ? extra.size() : 0));
+    const int32_t screenCount = screenHeight ? 2 : screenWidth ? 1 : 0;
+    w_.int32(6 + screenCount + static_cast<int32_t>(extra ? extra.size() : 0));
     for (std::string_view role : kBindingRoles) {
         const YAML::Node target = bindings[std::string(role)];
         if (!target) fail(bindings, "the bindings need '" + std::string(role) + "'");
+        mark(target);
+        w_.int32(itemOf(target, section, "binding"));
+    }
+    for (const YAML::Node& target : {screenWidth, screenHeight}) {
+        if (!target) continue;
         mark(target);
         w_.int32(itemOf(target, section, "binding"));
     }

@@ -247,9 +247,15 @@ public:
         for (size_t i = 0; i < kBindingRoles.size(); ++i) {
             y_ << YAML::Key << std::string(kBindingRoles[i]) << YAML::Value << names_.at(items[i]);
         }
-        if (items.size() > kBindingRoles.size()) {
+        size_t next = kBindingRoles.size();
+        for (std::string_view role : kScreenBindingRoles) {
+            if (next >= items.size() || !names_.count(items[next])) break;
+            y_ << YAML::Key << std::string(role) << YAML::Value << names_.at(items[next]);
+            ++next;
+        }
+        if (items.size() > next) {
             y_ << YAML::Key << "extra" << YAML::Value << YAML::Flow << YAML::BeginSeq;
-            for (size_t i = kBindingRoles.size(); i < items.size(); ++i) y_ << items[i];
+            for (size_t i = next; i < items.size(); ++i) y_ << items[i];
             y_ << YAML::EndSeq;
         }
         y_ << YAML::EndMap;
@@ -465,7 +471,8 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
     for (const auto& track : tracks) {
         for (const Clip& c : track) referenced.push_back(c.item);
     }
-    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size(); ++i)
+    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size();
+         ++i)
         referenced.push_back(bindings[i]);
     writer.nameReferenced(main, referenced);
     writer.graph(main);

@@ -15,6 +15,9 @@ inline constexpr std::array<std::string_view, 4> kInterpolationNames = {"linear"
                                                                         "eased"};
 inline constexpr std::array<std::string_view, 6> kBindingRoles = {
     "samples", "aspect", "msLinear", "quality", "vertexTextures", "audio"};
+// Optional entries after the six: scalars that receive the screen's width and height in pixels.
+inline constexpr std::array<std::string_view, 2> kScreenBindingRoles = {"screenWidth",
+                                                                        "screenHeight"};
 
 // Node keys that are not fields of the class.
 inline constexpr std::string_view kClassKey = "class";
