@@ -1,16 +1,20 @@
 #include "playback/player_startup.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/gl_stats.h"
 #include "platform/loading_screen.h"
 #include "platform/setup_dialog.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
+#include "playback/frame_stats.h"
 #include "playback/music_stream.h"
 #include "render/drawing_families.h"
 
@@ -94,7 +98,44 @@ int runPlayer(const PlayerOptions& options) {
     std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
     if (!note.empty()) std::fprintf(stderr, "quillfen: %s\n", note.c_str());
     AudioFeed feed(*music, graph->audioTarget);
-    runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs);
+    if (!options.stats) {
+        runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs);
+        return 0;
+    }
+
+    // Each frame is timed from the end of the one before (what the viewer waits), with the
+    // refreshes of a 60 Hz display it missed.
+    std::optional<GlCallCounter> counter(std::in_place);
+    std::vector<FrameSample> frames;
+    GlCounts before;
+    auto last = std::chrono::steady_clock::now();
+    auto afterFrame = [&](float t) {
+        const auto now = std::chrono::steady_clock::now();
+        FrameSample sample;
+        sample.time = t;
+        sample.ms = std::chrono::duration<double, std::milli>(now - last).count();
+        sample.dropped = frames.empty() ? 0 : droppedRefreshes(sample.ms / 1000.0, 60.0);
+        sample.gl = counter->counts() - before;
+        before = counter->counts();
+        last = now;
+        frames.push_back(sample);
+    };
+    auto report = [&] {
+        const FrameSummary s = summarizeFrames(frames);
+        std::printf("played %lld frames; dropped %lld (60 Hz refreshes that showed an old frame)\n",
+                    static_cast<long long>(s.frames), static_cast<long long>(s.dropped));
+        std::printf("%s", formatFrameSummary(s, [&](double t) {
+                              return describeClipsOnScreen(*graph, t);
+                          }).c_str());
+        std::fflush(stdout);
+    };
+    // Escape ends the process at once, as always, but not before the figures are out.
+    mainWindow->setQuitHandler([&] {
+        report();
+        quitProcessNow();
+    });
+    runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs, afterFrame);
+    report();
     return 0;
 }
 

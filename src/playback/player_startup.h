@@ -24,6 +24,8 @@ struct PlayerOptions {
     std::filesystem::path music = "kel_gigo.mp3";
     bool audio = true;  // false: a steady clock stands in for the audio device
     int64_t endMs = kDemoEndMs;
+    // Print frame-time statistics on stdout when the show ends (also by Escape).
+    bool stats = false;
 };
 
 // Runs the whole show and returns the exit code: 0 after the show or when the user chose

@@ -1,6 +1,7 @@
 #include "render/shader_program.h"
 
 #include <cstdio>
+#include <map>
 
 #include "core/float_operator.h"
 #include "core/vector_parameters.h"
@@ -10,6 +11,13 @@ namespace qf {
 namespace {
 
 int gReportedFailures = 0;
+
+// Program name to the class that built it. Names are reused after a program is deleted, so
+// the entry is replaced at every build.
+std::map<GLuint, const char*>& programOwners() {
+    static std::map<GLuint, const char*> owners;
+    return owners;
+}
 
 std::string shaderLog(GLuint shader) {
     if (!gl.GetShaderiv || !gl.GetShaderInfoLog) return {};
@@ -54,12 +62,18 @@ int ShaderProgram::reportedFailures() {
     return gReportedFailures;
 }
 
+const char* ShaderProgram::ownerOf(GLuint program) {
+    const auto found = programOwners().find(program);
+    return found == programOwners().end() ? nullptr : found->second;
+}
+
 void ShaderProgram::build(Source vertex, Source fragment,
                           std::initializer_list<AttributeBinding> attributes,
                           const char* ownerClass) {
     if (!vertex.empty()) vertexShader_ = compile(GL_VERTEX_SHADER, vertex, ownerClass);
     if (!fragment.empty()) fragmentShader_ = compile(GL_FRAGMENT_SHADER, fragment, ownerClass);
     program_ = gl.CreateProgram();
+    programOwners()[program_] = ownerClass;
     if (vertexShader_) gl.AttachShader(program_, vertexShader_);
     if (fragmentShader_) gl.AttachShader(program_, fragmentShader_);
     for (const AttributeBinding& binding : attributes)

@@ -48,6 +48,8 @@ public:
 
     // Failures reported so far in this process; tests and tools read it.
     static int reportedFailures();
+    // The class that built a program name, or null: benchmarks name their costs with it.
+    static const char* ownerOf(GLuint program);
 
 private:
     GLuint vertexShader_ = 0;

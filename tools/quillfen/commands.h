@@ -44,6 +44,7 @@ struct PlayOptions {
     bool noAudio = false;
     bool headless = false;
     double until = 161.4;  // seconds: the show's end
+    bool stats = false;    // frame-time statistics at the end
 };
 int runPlay(const PlayOptions& options);
 
@@ -59,5 +60,19 @@ struct RenderOptions {
     bool quiet = false;
 };
 int runRender(const RenderOptions& options);
+
+struct BenchOptions {
+    std::string stream;  // empty: the embedded stream
+    DisplayOptions display;
+    int fps = 60;
+    double from = 0.0;
+    std::optional<double> to;  // default: the end of the show or of the music
+    std::string music = "kel_gigo.mp3";
+    bool noAudio = false;
+    bool json = false;
+    bool quiet = false;
+    bool drawCosts = false;  // time every draw alone and list where the time goes
+};
+int runBench(const BenchOptions& options);
 
 }  // namespace qf::cli

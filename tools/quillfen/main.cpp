@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     playCmd->add_option("--until", play.until, "end the show at this time in seconds")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 161.4));
+    playCmd->add_flag("--stats", play.stats,
+                      "print frame-time statistics at the end: frames shown and dropped, "
+                      "percentiles, the slowest moments");
 
     qf::cli::RenderOptions render;
     auto* renderCmd = app.add_subcommand(
@@ -88,6 +91,27 @@ int main(int argc, char** argv) {
     renderCmd->add_option("--music", render.music, "the soundtrack (MP3)")->capture_default_str();
     renderCmd->add_flag("-q,--quiet", render.quiet, "no progress output");
 
+    qf::cli::BenchOptions bench;
+    auto* benchCmd = app.add_subcommand(
+        "bench",
+        "Measure how fast a show draws here: headless frames at fixed time steps, no encoding; "
+        "frame-time percentiles, the slowest moments, GL work per frame and start-up time");
+    benchCmd->add_option("STREAM", bench.stream, "content stream or show source (.yaml)")
+        ->check(CLI::ExistingFile);
+    qf::cli::addDisplayOptions(benchCmd, bench.display, false);
+    benchCmd->add_option("--fps", bench.fps, "frames per second of show time")
+        ->capture_default_str();
+    benchCmd->add_option("--from", bench.from, "first frame's time in seconds")
+        ->capture_default_str();
+    benchCmd->add_option("--to", bench.to,
+                         "end time in seconds (default: the end of the show or the music)");
+    benchCmd->add_option("--music", bench.music, "the soundtrack (MP3)")->capture_default_str();
+    benchCmd->add_flag("--no-audio", bench.noAudio, "no music: the audio target stays unfed");
+    benchCmd->add_flag("--json", bench.json, "print one JSON object");
+    benchCmd->add_flag("--draw-costs", bench.drawCosts,
+                       "time every draw alone and list where the time goes (slows the frames)");
+    benchCmd->add_flag("-q,--quiet", bench.quiet, "no progress output");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -97,6 +121,7 @@ int main(int argc, char** argv) {
         if (*decompileCmd) return qf::cli::runDecompile(decompile);
         if (*playCmd) return qf::cli::runPlay(play);
         if (*renderCmd) return qf::cli::runRender(render);
+        if (*benchCmd) return qf::cli::runBench(bench);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillfen: error: %s\n", e.what());
         return 1;

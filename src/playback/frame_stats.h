@@ -1,0 +1,66 @@
+#pragma once
+
+// Frame times as a game benchmark reports them: percentiles rather than an average, which hides
+// the stutter, and the slowest moments of the show with what was on screen there. Shared by
+// `quillfen bench` (fixed time steps) and `play --stats` (a real play).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gl_stats.h"
+
+namespace qf {
+
+class Graph;
+
+struct FrameSample {
+    double time = 0.0;    // demo seconds of the frame
+    double ms = 0.0;      // wall time the frame took
+    GlCounts gl;          // what it asked of GL
+    int64_t dropped = 0;  // refreshes it missed (real plays only)
+};
+
+struct SlowMoment {
+    double time = 0.0;
+    double ms = 0.0;
+};
+
+struct FrameSummary {
+    int64_t frames = 0;
+    double seconds = 0.0;  // wall time of all frames
+    double fps = 0.0;      // frames / seconds
+    double medianMs = 0.0, p95Ms = 0.0, maxMs = 0.0;
+    double passesPerFrame = 0.0, drawsPerFrame = 0.0, uploadsPerFrame = 0.0,
+           uploadBytesPerFrame = 0.0, blitsPerFrame = 0.0;
+    int64_t dropped = 0;
+    // The slowest frames, slowest first, each at least a second of show apart from the others
+    // so that one slow stretch is named once.
+    std::vector<SlowMoment> slowest;
+};
+
+// Nearest-rank percentile (0 < p <= 100) of unsorted values; 0 for none.
+double percentile(std::vector<double> values, double p);
+
+FrameSummary summarizeFrames(const std::vector<FrameSample>& frames, int slowestCount = 5);
+
+// The lines both reports share: frame-time percentiles, GL work per frame and the slowest
+// moments, each followed by describeMoment(time) (what was on screen then).
+std::string formatFrameSummary(const FrameSummary& summary,
+                               const std::function<std::string(double)>& describeMoment);
+
+// The operators of the clips active at demo time t, by item number and class name, in track
+// order: what a slow moment showed.
+struct ClipOnScreen {
+    int32_t item = 0;
+    std::string className;
+};
+std::vector<ClipOnScreen> clipsOnScreen(const Graph& graph, double t);
+std::string describeClipsOnScreen(const Graph& graph, double t);
+
+// Refreshes of a display at refreshHz that showed the previous frame again because this one took
+// intervalSeconds: 0 for a frame on time.
+int64_t droppedRefreshes(double intervalSeconds, double refreshHz);
+
+}  // namespace qf

@@ -1,0 +1,290 @@
+// quillfen bench: how fast a show draws here. Renders headless at fixed time steps without
+// encoding and reports frame-time percentiles, the slowest moments and what they show, the GL
+// work per frame, the start-up time, and the cost of one full-screen textured pass on the same
+// surface, so a show's cost also reads as a number of such passes.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "commands.h"
+#include "core/demo_context.h"
+#include "core/graph_loader.h"
+#include "platform/gl_api.h"
+#include "platform/gl_context.h"
+#include "platform/gl_helpers.h"
+#include "platform/gl_stats.h"
+#include "playback/audio_feed.h"
+#include "playback/frame_loop.h"
+#include "playback/frame_stats.h"
+#include "playback/music_stream.h"
+#include "render/drawing_families.h"
+#include "render/render_operator.h"
+#include "render/render_texture.h"
+#include "render/shader_program.h"
+#include "stream_source.h"
+
+namespace qf::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Milliseconds since the process started, from the kernel's record of its start (10 ms steps):
+// the start-up figure then includes loading the program and its libraries.
+double msSinceLaunch() {
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // Field 22 (start time in clock ticks after boot) follows the parenthesised command name.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return 0.0;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + now.tv_nsec / 1.0e6;
+    return nowMs - static_cast<double>(startTicks) * 1000.0 / ticks;
+}
+
+// Median time of one full-screen textured quad (linear filtering, no blending) from a texture
+// of the screen's size into another: what a copy or a one-tap effect costs on this surface.
+double fullScreenPassMs(int32_t width, int32_t height) {
+    RenderTexture source({width, height}, 1, false);
+    RenderTexture target({width, height}, 1, false);
+    source.bind();
+    gl.ClearColor(0.3f, 0.5f, 0.7f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.PushAttrib(0xFFFFF);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_LIGHTING);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_TEXTURE);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, source.colorTexture());
+    target.bind();
+    gl.Finish();
+    std::vector<double> times;
+    for (int i = 0; i < 25; ++i) {
+        const auto start = Clock::now();
+        drawFullTargetQuad();
+        gl.Finish();
+        times.push_back(msSince(start));
+    }
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    popMatrixStacks();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopAttrib();
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    gl.Viewport(0, 0, width, height);
+    // The first draws compile the pipeline's variant.
+    times.erase(times.begin(), times.begin() + 5);
+    return percentile(times, 50.0);
+}
+
+const char* qualityName(int32_t q) {
+    static const char* const names[] = {"Poor", "Low", "Medium", "High", "Ultra"};
+    return q >= 0 && q <= 4 ? names[q] : "?";
+}
+
+}  // namespace
+
+int runBench(const BenchOptions& options) {
+    const double launchMs = msSinceLaunch();
+    const auto commandStart = Clock::now();
+    if (options.fps < 1 || options.fps > 1000)
+        throw CommandError("--fps " + std::to_string(options.fps) + ": give 1 to 1000");
+    if (!std::isfinite(options.from) || options.from < 0.0)
+        throw CommandError("--from " + std::to_string(options.from) + ": give a time >= 0 s");
+    if (options.to && !(std::isfinite(*options.to) && *options.to > options.from))
+        throw CommandError("--to " + std::to_string(*options.to) + ": must be after --from");
+    DisplaySettings settings = options.display.settings();
+    settings.fullScreen = false;
+    const StreamSource source = openStream(options.stream);
+
+    std::optional<MusicStream> music;
+    auto stepStart = Clock::now();
+    if (!options.noAudio) {
+        try {
+            music.emplace(MusicStream::decode(options.music));
+        } catch (const MusicError& e) {
+            throw CommandError(std::string(e.what()) + " (or bench with --no-audio)");
+        }
+    }
+    const double musicMs = msSince(stepStart);
+    double showEnd = static_cast<double>(kDemoEndMs) / 1000.0;
+    if (music) showEnd = std::min(showEnd, music->lengthSeconds());
+    const double from = options.from;
+    const double to = options.to ? *options.to : showEnd;
+    const int64_t frameCount = static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
+    if (frameCount < 1) throw CommandError("nothing to measure between --from and --to");
+
+    stepStart = Clock::now();
+    DemoContext::instance().setScreenSize(settings.width, settings.height);
+    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height);
+    GLint vertexUnits = 0;
+    gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
+    settings.vertexTextures = vertexUnits > 0;
+    const double contextMs = msSince(stepStart);
+
+    stepStart = Clock::now();
+    registerDrawingFamilies();
+    std::unique_ptr<Graph> graph;
+    try {
+        GraphLoader loader(source.bytes, settings);
+        loader.load();
+        graph = loader.release();
+    } catch (const StreamError& e) {
+        throw CommandError(source.label + ": " + e.what());
+    }
+    const double loadMs = msSince(stepStart);
+    std::optional<AudioFeed> feed;
+    if (music) feed.emplace(*music, graph->audioTarget);
+
+    auto clipsAt = [&](double t) {
+        nlohmann::json clips = nlohmann::json::array();
+        for (const ClipOnScreen& c : clipsOnScreen(*graph, t))
+            clips.push_back({{"item", c.item}, {"class", c.className}});
+        return clips;
+    };
+
+    // Frame i shows music position from + i / fps, as `render` draws it.
+    auto drawFrame = [&](int64_t i) {
+        const double position = from + static_cast<double>(i) / options.fps + 1e-9;
+        if (feed) feed->deliverAt(position);
+        drawShowFrame(*graph, demoTimeOfMs(truncateToMs(position)));
+        window->present();
+        gl.Finish();
+        return position;
+    };
+
+    prepareFrameState();
+    stepStart = Clock::now();
+    drawFrame(0);
+    const double firstFrameMs = msSince(stepStart);
+    const double startupMs = launchMs + msSince(commandStart);
+
+    const double passMs = fullScreenPassMs(settings.width, settings.height);
+    prepareFrameState();
+
+    std::vector<FrameSample> samples;
+    samples.reserve(static_cast<size_t>(frameCount));
+    nlohmann::json costs = nlohmann::json::array();
+    {
+        GlCallCounter counter;
+        counter.timeDraws(options.drawCosts);
+        for (int64_t i = 0; i < frameCount; ++i) {
+            const GlCounts before = counter.counts();
+            const auto start = Clock::now();
+            FrameSample sample;
+            sample.time = drawFrame(i);
+            sample.ms = msSince(start);
+            sample.gl = counter.counts() - before;
+            samples.push_back(sample);
+            if (!options.quiet && !options.json && isatty(STDERR_FILENO) && i % 30 == 29)
+                std::fprintf(stderr, "\r%lld/%lld frames", static_cast<long long>(i + 1),
+                             static_cast<long long>(frameCount));
+        }
+        if (!options.quiet && !options.json && isatty(STDERR_FILENO))
+            std::fprintf(stderr, "\r%*s\r", 40, "");
+        for (const DrawCost& c : counter.drawCosts()) {
+            const char* owner = ShaderProgram::ownerOf(c.program);
+            const std::string what = c.kind != "draw" ? c.kind
+                                     : c.program == 0 ? std::string("fixed function")
+                                     : owner          ? std::string(owner)
+                                                      : "program " + std::to_string(c.program);
+            costs.push_back({{"what", what},
+                             {"width", c.width},
+                             {"height", c.height},
+                             {"callsPerFrame", static_cast<double>(c.calls) / frameCount},
+                             {"msPerFrame", c.ms / frameCount}});
+        }
+    }
+    const FrameSummary s = summarizeFrames(samples);
+
+    nlohmann::json slowest = nlohmann::json::array();
+    for (const SlowMoment& m : s.slowest)
+        slowest.push_back({{"time", m.time}, {"ms", m.ms}, {"clips", clipsAt(m.time)}});
+    nlohmann::json report = {
+        {"stream", source.label},
+        {"width", settings.width},
+        {"height", settings.height},
+        {"quality", settings.quality},
+        {"samples", settings.samples},
+        {"msLinear", settings.msLinear},
+        {"fps", options.fps},
+        {"from", from},
+        {"to", to},
+        {"frames", s.frames},
+        {"startup",
+         {{"toFirstFrameMs", startupMs},
+          {"musicMs", musicMs},
+          {"contextMs", contextMs},
+          {"loadMs", loadMs},
+          {"firstFrameMs", firstFrameMs}}},
+        {"framesPerSecond", s.fps},
+        {"frameMs", {{"median", s.medianMs}, {"p95", s.p95Ms}, {"max", s.maxMs}}},
+        {"fullScreenPassMs", passMs},
+        {"medianFrameInPasses", passMs > 0 ? s.medianMs / passMs : 0.0},
+        {"perFrame",
+         {{"passes", s.passesPerFrame},
+          {"draws", s.drawsPerFrame},
+          {"textureUploads", s.uploadsPerFrame},
+          {"uploadBytes", s.uploadBytesPerFrame},
+          {"blits", s.blitsPerFrame}}},
+        {"slowest", slowest}};
+    if (options.drawCosts) report["drawCosts"] = costs;
+    if (options.json) {
+        std::printf("%s\n", report.dump(2).c_str());
+        return 0;
+    }
+    std::printf(
+        "%s at %dx%d, quality %s, %d samples, MSLinear %s: %.2f-%.2f s at %d fps, %lld "
+        "frames\n",
+        source.label.c_str(), settings.width, settings.height, qualityName(settings.quality),
+        settings.samples, settings.msLinear ? "on" : "off", from, to, options.fps,
+        static_cast<long long>(s.frames));
+    std::printf(
+        "start-up     %.0f ms from launch to the first frame (music %.0f, context %.0f, "
+        "load and precalculation %.0f, first frame %.0f)\n",
+        startupMs, musicMs, contextMs, loadMs, firstFrameMs);
+    std::printf("full-screen  one textured pass %.3f ms: the median frame costs %.1f of them\n",
+                passMs, passMs > 0 ? s.medianMs / passMs : 0.0);
+    std::printf("%s", formatFrameSummary(s, [&](double t) {
+                          return describeClipsOnScreen(*graph, t);
+                      }).c_str());
+    if (options.drawCosts) {
+        std::printf("draw costs (each draw timed alone, so the frames above ran slower):\n");
+        for (const auto& c : costs)
+            std::printf("  %8.2f ms/frame  %6.1f calls  %-22s %dx%d\n",
+                        c["msPerFrame"].get<double>(), c["callsPerFrame"].get<double>(),
+                        c["what"].get<std::string>().c_str(), c["width"].get<int>(),
+                        c["height"].get<int>());
+    }
+    return 0;
+}
+
+}  // namespace qf::cli
