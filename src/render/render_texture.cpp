@@ -48,6 +48,7 @@ bool RenderTexture::multisampled() const {
 
 void RenderTexture::create() {
     const int32_t w = width_, h = height_;
+    unresolved_ = true;
     if (multisampled()) {
         gl.GenRenderbuffersEXT(1, &msColorRenderbuffer_);
         gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, msColorRenderbuffer_);
@@ -136,6 +137,7 @@ void RenderTexture::bind() {
         gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, msFramebuffer_);
         gl.Viewport(0, 0, width_, height_);
         gl.Enable(GL_MULTISAMPLE);
+        unresolved_ = true;
         return;
     }
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer_);
@@ -143,7 +145,11 @@ void RenderTexture::bind() {
 }
 
 void RenderTexture::resolve() {
-    if (multisampleTargetSupport == 1 && samples_ != 0) {
+    const bool copy = multisampleTargetSupport == 1 && samples_ != 0 && unresolved_;
+    if (copy) {
+        // The copy runs with multisampling off; whatever draws next (a multisampled window,
+        // another target) finds it as it was.
+        const bool multisample = gl.IsEnabled(GL_MULTISAMPLE) != GL_FALSE;
         gl.Disable(GL_MULTISAMPLE);
         if (gl.IsFramebufferEXT(framebuffer_) && gl.IsFramebufferEXT(msFramebuffer_)) {
             gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, msFramebuffer_);
@@ -152,8 +158,11 @@ void RenderTexture::resolve() {
             if (hasDepth_) mask |= GL_DEPTH_BUFFER_BIT;
             gl.BlitFramebufferEXT(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
         }
+        if (multisample) gl.Enable(GL_MULTISAMPLE);
     }
     CurrentRenderTarget::instance().restore();
+    // Rebinding the current target (often this one) is part of ending it, not new drawing.
+    if (copy) unresolved_ = false;
 }
 
 RenderTexturePool& RenderTexturePool::instance() {

@@ -26,7 +26,9 @@ public:
     // Makes this the destination of drawing, with the viewport on its size. Objects that went
     // missing are made anew first.
     void bind();
-    // Ends drawing into it: resolves multisampling, then rebinds the current target.
+    // Ends drawing into it: resolves multisampling, then rebinds the current target. A resolve
+    // with nothing bound for drawing since the last one would copy the same samples into the
+    // same texture again, so it skips the copy.
     void resolve();
 
     int32_t width() const { return width_; }
@@ -54,6 +56,9 @@ private:
     int32_t samples_ = 0;
     bool linearFilter_ = true;
     bool hasDepth_;
+    // Whether the multisampled buffers may hold samples the textures do not have yet: set
+    // when they are made or bound for drawing, cleared by a resolve.
+    bool unresolved_ = true;
 };
 
 // Off-screen textures shared by exact size: a holder gives one back by lowering its use count,
