@@ -7,7 +7,7 @@ namespace qf {
 
 class Operator;
 
-// A new operator of the class with this type id, or null for an id outside 10 to 80. Classes
+// A new operator of the class with this type id, or null for an id outside kFirstTypeId..kLastTypeId. Classes
 // whose family is not built (or not registered) are placeholders that read their records by the
 // schema, so tools without GL can still load, inspect and compile any stream.
 std::unique_ptr<Operator> createOperator(int32_t typeId);

@@ -292,6 +292,19 @@ constexpr FieldSpec kPointLightFields[] = {
     param(Vector3Float, "attenuation"),
     param(Int, "enabled"),
 };
+// A point light's fields first, then its cone and shadow.
+constexpr FieldSpec kSpotLightFields[] = {
+    param(Color, "ambient"),
+    param(Color, "diffuse"),
+    param(Color, "specular"),
+    param(Vector3Float, "intensity"),
+    param(Vector3Float, "attenuation"),
+    param(Int, "enabled"),
+    param(Vector3Float, "direction"),
+    param(Float, "cutoff"),
+    param(Float, "exponent"),
+    param(Int, "shadow"),
+};
 constexpr FieldSpec kZBufferFields[] = {
     param(Int, "depthMode"),
     param(Int, "depthFunc"),
@@ -490,10 +503,11 @@ constexpr ClassSpec kClasses[] = {
     {78, "Radial", Family::Bitmap, kRadialFields},
     {79, "SplineAdd", Family::Spline, kNoFields},
     {80, "SplineLine", Family::Spline, kSplineLineFields},
+    {81, "SpotLight", Family::Scene, kSpotLightFields},
 };
 
 constexpr size_t kClassCount = kLastTypeId - kFirstTypeId + 1;
-static_assert(std::size(kClasses) == kClassCount, "one entry per type id 10..80");
+static_assert(std::size(kClasses) == kClassCount, "one entry per type id, none missing");
 
 constexpr bool idsConsecutive() {
     for (size_t i = 0; i < std::size(kClasses); ++i) {

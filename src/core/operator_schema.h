@@ -45,11 +45,11 @@ struct ClassSpec {
 };
 
 constexpr int32_t kFirstTypeId = 10;
-constexpr int32_t kLastTypeId = 80;
+constexpr int32_t kLastTypeId = 81;
 
-// Every graph node class, in type id order (10 to 80, none missing).
+// Every graph node class, in type id order (kFirstTypeId to kLastTypeId, none missing).
 std::span<const ClassSpec> allClasses();
-// The class with this type id, or null for an id outside 10 to 80.
+// The class with this type id, or null for an id outside kFirstTypeId..kLastTypeId.
 const ClassSpec* findClass(int32_t typeId);
 // The class with this name, or null.
 const ClassSpec* findClassByName(std::string_view name);

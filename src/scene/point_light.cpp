@@ -20,10 +20,14 @@ void PointLight::draw(SceneRenderContext& ctx) {
 }
 
 void PointLight::applyLight() {
-    if (enabled_->getValue() == 0) return;
+    setUpLight();
+}
+
+GLenum PointLight::setUpLight() {
+    if (enabled_->getValue() == 0) return 0;
     GLenum light = GL_LIGHT0;
     while (light <= GL_LIGHT7 && gl.IsEnabled(light)) ++light;
-    if (light > GL_LIGHT7) return;
+    if (light > GL_LIGHT7) return 0;
 
     const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gl.Lightfv(light, GL_POSITION, origin);
@@ -41,6 +45,7 @@ void PointLight::applyLight() {
     gl.Lightf(light, GL_QUADRATIC_ATTENUATION, attenuation.z);
     gl.Enable(GL_LIGHTING);
     gl.Enable(light);
+    return light;
 }
 
 }  // namespace qf

@@ -23,6 +23,10 @@ public:
     Vector3FloatOperator& attenuation() { return *attenuation_; }
     IntOperator& enabled() { return *enabled_; }
 
+protected:
+    // The set-up of applyLight; returns the GL light it took, or 0 when none.
+    GLenum setUpLight();
+
 private:
     ColorOperator* ambient_ = addParameter<ColorOperator>();
     ColorOperator* diffuse_ = addParameter<ColorOperator>();

@@ -13,6 +13,7 @@
 #include "scene/scene_transform_uv.h"
 #include "scene/scene_wire_deform.h"
 #include "scene/set_texture.h"
+#include "scene/spot_light.h"
 #include "scene/z_buffer.h"
 
 namespace qf {
@@ -49,6 +50,8 @@ std::unique_ptr<Operator> createSceneOperator(int32_t typeId) {
             return std::make_unique<SceneDustParticles>();
         case 68:
             return std::make_unique<SceneNormalMapper>();
+        case 81:
+            return std::make_unique<SpotLight>();
         default:
             return nullptr;
     }

@@ -84,8 +84,10 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     gl.GetLightfv(glLight, GL_SPOT_CUTOFF, &cutoff);
     const Vec4 worldPosition = Matrix4::transformVec4(
         ctx.cameraToWorld, {position[0], position[1], position[2], position[3]});
-    const Vec3 worldDirection =
-        Matrix4::transformPoint(ctx.cameraToWorld, {direction[0], direction[1], direction[2]});
+    // A direction turns with the camera but does not move with it.
+    const Vec4 turned =
+        Matrix4::transformVec4(ctx.cameraToWorld, {direction[0], direction[1], direction[2], 0.0f});
+    const Vec3 worldDirection{turned.x, turned.y, turned.z};
 
     GLint viewport[4], matrixMode = GL_MODELVIEW;
     gl.GetIntegerv(GL_VIEWPORT, viewport);
@@ -117,7 +119,12 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     ctx.cameraToWorld = view;
     ctx.cameraToWorld.invertRigid();
 
+    // A shadow map is depths: they are written only where tested. They are pushed a little
+    // away from the light, so a surface does not shadow itself.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_TRUE);
     gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(2.0f, 4.0f);
     draw(ctx);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
 

@@ -37,7 +37,8 @@ TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
         ASSERT_NE(op, nullptr) << c.name;
         EXPECT_EQ(op->getType(), c.typeId) << c.name;
     }
-    for (int32_t id : {-1, 0, 1, 8, 9, 81, 1000}) EXPECT_EQ(createOperator(id), nullptr) << id;
+    for (int32_t id : {-1, 0, 1, 8, 9, kLastTypeId + 1, 1000})
+        EXPECT_EQ(createOperator(id), nullptr) << id;
 }
 
 TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {
