@@ -151,19 +151,30 @@ namespace {
 
 using namespace qf::testing;
 
-// The embedded show is the showcase of the drawing families: losing one of their classes from
-// it (a scene dropped, a link renamed) must not go unnoticed.
-TEST_F(QuillfenRender, EmbeddedShowUsesEverySceneAndRenderClass) {
-    const Outcome r = run("inspect --json");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const nlohmann::json classes = nlohmann::json::parse(r.out)["classes"];
-    int drawing = 0;
-    for (const qf::ClassSpec& spec : qf::allClasses()) {
-        if (spec.family != qf::Family::Scene && spec.family != qf::Family::Render) continue;
-        ++drawing;
-        EXPECT_GT(classes.value(spec.name, 0), 0) << spec.name << " is missing from the show";
+// Both shows use every class: the showcase, so that every class is seen working, and the
+// fixture, so that the tests exercise every class. Losing one (a scene dropped, a link renamed)
+// must not go unnoticed. The fixture also gives values in every way a record can, and fills
+// every binding: its decompiled source shows each.
+TEST_F(QuillfenRender, BothShowsUseEveryClassAndTheFixtureEveryModeAndBinding) {
+    for (const std::string& stream : {std::string(), std::string(QF_FIXTURE_SHOW)}) {
+        SCOPED_TRACE(stream.empty() ? "the embedded showcase" : stream);
+        const Outcome r = run("inspect --json " + stream);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json description = nlohmann::json::parse(r.out);
+        for (const qf::ClassSpec& spec : qf::allClasses())
+            EXPECT_GT(description["classes"].value(spec.name, 0), 0) << spec.name << " is missing";
+        EXPECT_EQ(description["bindings"], 8);
     }
-    EXPECT_EQ(drawing, 28);
+
+    const std::string source = (dir_ / "fixture.yaml").string();
+    ASSERT_EQ(run("compile " + std::string(QF_FIXTURE_SHOW) + " -o " + (dir_ / "f.qfs").string())
+                  .exitCode,
+              0);
+    ASSERT_EQ(run("decompile " + (dir_ / "f.qfs").string() + " -o " + source).exitCode, 0);
+    const std::string text = slurp(source);
+    for (const char* mark : {"keys:", "link:", "mode:", "loading:", "crossLinks:", "screenWidth:",
+                             "screenHeight:", "audio:", "vertexTextures:"})
+        EXPECT_NE(text.find(mark), std::string::npos) << mark;
 }
 
 }  // namespace
