@@ -12,6 +12,7 @@
 #include "playback/audio_output.h"
 #include "playback/timeline_clip.h"
 #include "render/render_operator.h"
+#include "render/render_texture.h"
 
 namespace qf {
 
@@ -55,6 +56,7 @@ void drawShowFrame(const Graph& graph, float t) {
         gl.PopAttrib();
     }
     bindScreen();
+    RenderTexturePool::instance().endFrame();
 }
 
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,

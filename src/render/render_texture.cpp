@@ -174,11 +174,24 @@ RenderTexture* RenderTexturePool::acquire(Vec2i size, bool hasDepth) {
     for (RenderTexture* texture : textures_) {
         if (texture->useCount == 0 && texture->size() == size) {
             texture->useCount = 1;
+            texture->idleFrames = 0;
             return texture;
         }
     }
     textures_.push_back(new RenderTexture(size, 1, hasDepth));
     return textures_.back();
+}
+
+void RenderTexturePool::endFrame() {
+    std::erase_if(textures_, [](RenderTexture* texture) {
+        if (texture->useCount > 0) {
+            texture->idleFrames = 0;
+            return false;
+        }
+        if (++texture->idleFrames < kIdleFrames) return false;
+        delete texture;
+        return true;
+    });
 }
 
 void RenderTexturePool::reset() {

@@ -42,6 +42,8 @@ public:
     bool hasDepth() const { return hasDepth_; }
     // Holders of this texture; 0 means the pool may hand it out again.
     int32_t useCount = 0;
+    // Frame ends the texture has been free at in a row (the pool's bookkeeping).
+    int32_t idleFrames = 0;
 
 private:
     bool multisampled() const;
@@ -62,7 +64,9 @@ private:
 };
 
 // Off-screen textures shared by exact size: a holder gives one back by lowering its use count,
-// and the next request of that size takes it again. Textures are kept for the whole run.
+// and the next request of that size takes it again. A texture nobody has held for a few frames
+// is deleted, so that sizes which keep changing (an animated resize, a target following an
+// animated size) do not pile up textures for the rest of the run.
 class RenderTexturePool {
 public:
     static RenderTexturePool& instance();
@@ -70,6 +74,11 @@ public:
     // A texture of this size that the caller now holds. A free texture of equal size is reused
     // whatever its depth and multisample settings.
     RenderTexture* acquire(Vec2i size, bool hasDepth);
+    // Called once a frame, after it is drawn: deletes the textures that have been free at the
+    // end of kIdleFrames frames in a row. A texture given back and taken again within a frame
+    // (a pass's temporary) is never free here.
+    void endFrame();
+    static constexpr int32_t kIdleFrames = 3;
 
     int32_t textureCount() const { return static_cast<int32_t>(textures_.size()); }
     // Texture i in insertion order, 0 <= i < textureCount().

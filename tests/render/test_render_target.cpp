@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/demo_context.h"
 #include "platform/gl_api.h"
 #include "platform/gl_extensions.h"
 #include "render/current_render_target.h"
@@ -50,6 +51,36 @@ TEST_F(RenderTexturePoolTest, SharesTexturesOfEqualSizeOnlyWhenFree) {
     EXPECT_FALSE(c->hasDepth());
     EXPECT_EQ(c->useCount, 1);
     EXPECT_EQ(pool.textureCount(), 3);
+}
+
+// A size that changes every frame (an animated resize) must not leave a texture behind per
+// frame: what nobody holds for a few frames goes, what is held or taken again stays.
+TEST_F(RenderTexturePoolTest, TexturesNobodyHoldsForAFewFramesAreDeleted) {
+    auto show = loadShowSource(
+        "nodes:\n"
+        "  - class: fxResize\n"
+        "    name: resize\n"
+        "    width: {keys: [[0, 8], [100, 108]]}\n"
+        "    height: 8\n"
+        "    children:\n"
+        "      - {class: RenderTarget, mode: 1, width: 8, height: 8, clearFlags: 1}\n");
+    RenderTexturePool& pool = RenderTexturePool::instance();
+    RenderTexture* kept = pool.acquire({4, 4}, false);  // held throughout
+    for (int frame = 0; frame < 100; ++frame) {
+        DemoContext::instance().setTime(static_cast<float>(frame));
+        show.node("resize")->process();
+        // A pass's temporary: given back and taken again every frame.
+        RenderTexture* temporary = pool.acquire({2, 2}, false);
+        releaseHeld(temporary);
+        pool.endFrame();
+        ASSERT_LE(pool.textureCount(), 3 + RenderTexturePool::kIdleFrames) << "frame " << frame;
+    }
+    EXPECT_EQ(kept->useCount, 1);
+    bool temporaryKept = false;
+    for (int32_t i = 0; i < pool.textureCount(); ++i)
+        temporaryKept |= pool.texture(i).size() == Vec2i{2, 2};
+    EXPECT_TRUE(temporaryKept) << "a texture taken again every frame is not deleted";
+    releaseHeld(kept);
 }
 
 TEST_F(RenderTexturePoolTest, SetMultisampleRemakesObjectsOnlyOnChange) {
