@@ -8,7 +8,9 @@
 #include "core/graph_loader.h"
 #include "core/operator_schema.h"
 #include "core/vector_parameters.h"
+#include "playback/timeline_clip.h"
 #include "scalar/float_adapters.h"
+#include "support/hostile_streams.h"
 #include "support/schema_records.h"
 #include "support/show_builder.h"
 
@@ -250,6 +252,30 @@ std::vector<Malformed> malformedStreams() {
         s.add(type::Clamp, StreamWriter().linked(1).constFloat(1));
         cases.push_back({"cyclic parameter link", s.build(), 13, "makes the graph cyclic"});
     }
+    // An adapter's components read the adapter's inputs, and the adapter is an input of its
+    // consumer: both are edges a cycle may run through, though invalidation skips them.
+    cases.push_back({"input cycle through an adapter", hostile::adapterCycle(), 32,
+                     "the cross link from item 1 into item 2 makes the graph cyclic"});
+    {
+        ShowBuilder s;  // a Noise under an adapter, its range linked to that adapter
+        const int32_t pair = s.add(type::Float2Adapter);
+        s.add(type::Noise, StreamWriter().linked(pair).constInt(0), pair);
+        cases.push_back(
+            {"parameter link through an adapter", s.build(), 21, "a linked parameter makes"});
+    }
+    {
+        // The second cross link closes a cycle; the third names a missing item and the link
+        // phase would close another: the first fault in stream order is the one reported.
+        ShowBuilder s;
+        const int32_t a = s.add(type::Multiply);
+        const int32_t b = s.add(type::Multiply, {}, a);
+        s.add(type::FloatOperator, StreamWriter().linked(a));
+        s.crossLink(a, 3, 0);
+        s.crossLink(b, a, 0);
+        s.crossLink(b, 9, 0);
+        cases.push_back({"first of several faults", s.build(), 53,
+                         "the cross link from item 1 into item 2 makes the graph cyclic"});
+    }
     {
         ShowBuilder s;
         s.add(type::FloatOperator, StreamWriter().linked(5));
@@ -419,6 +445,40 @@ TEST(GraphLoader, MoreThan9999NodesAreRefused) {
                 EXPECT_NE(e.reason().find("more than 9999 nodes"), std::string::npos);
             }
         }
+    }
+}
+
+TEST(GraphLoader, ClipLocalTimesKeepOnePerPathWithinTheFrameBound) {
+    // Every path from the clip's operator to its LocalTime adds one entry; each entry's
+    // setValue starts a wave over all paths above the LocalTime.
+    {
+        auto g = load(hostile::localTimeLadder(6));
+        ASSERT_EQ(g->clips.size(), 1u);
+        EXPECT_EQ(g->clips[0]->localTimes().count(), 64);
+    }
+    for (int levels : {16, 20}) {
+        try {
+            load(hostile::localTimeLadder(levels));
+            ADD_FAILURE() << levels << " levels loaded";
+        } catch (const StreamError& e) {
+            EXPECT_NE(e.reason().find("operators in one frame"), std::string::npos) << e.what();
+            EXPECT_NE(e.reason().find("the clip on item"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(DemoContext::instance().timeline().count(), 0);
+    }
+}
+
+TEST(GraphLoader, LongLinkChainsLoadOrAreRefusedByDepth) {
+    // Each link joins the head of all the links before it; the loader checks for cycles once.
+    auto g = load(hostile::linkedChain(4000));
+    EXPECT_EQ(asScalar(g->item(1))->getValue(), 1.0f);
+    try {
+        load(hostile::linkedChain(9999));
+        ADD_FAILURE() << "a chain of 9999 loaded";
+    } catch (const StreamError& e) {
+        EXPECT_EQ(e.offset(), 8u);
+        EXPECT_NE(e.reason().find("starts a chain of 9999 operators"), std::string::npos)
+            << e.what();
     }
 }
 
