@@ -8,6 +8,7 @@ namespace qf {
 
 void BitmapOperator::process() {
     resizeToSource();
+    chargeImage(1);
     buffer_.fill(OPAQUE_BLACK);
     clearDirty();
 }
@@ -20,6 +21,11 @@ void BitmapOperator::invalidate() {
 void BitmapOperator::resizeToSource() {
     const BitmapOperator* source = inputCount() > 0 ? asBitmap(input(0)) : nullptr;
     buffer_.resize(source ? source->buffer_.size() : DEFAULT_BITMAP_SIZE);
+}
+
+void BitmapOperator::chargeImage(int64_t workPerPixel, int64_t extraBytes) {
+    holdResultBytes(4 * pixelCount() + extraBytes);
+    spendWork(workPerPixel * pixelCount());
 }
 
 BitmapOperator* BitmapOperator::pullInput(int32_t i) {
@@ -38,6 +44,7 @@ int32_t BitmapOperator::bitmapInputCount() const {
 bool BitmapOperator::startOverInput() {
     const BitmapOperator* source = pullInput(0);
     resizeToSource();
+    chargeImage(1);
     if (!source) {
         buffer_.fill(TRANSPARENT_BLACK);
         return false;

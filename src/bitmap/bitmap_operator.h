@@ -29,7 +29,15 @@ public:
     // DEFAULT_BITMAP_SIZE without one. A first input that is not a bitmap counts as none.
     virtual void resizeToSource();
 
+    // Pixels at the current size.
+    int64_t pixelCount() const { return int64_t{buffer_.width()} * buffer_.height(); }
+
 protected:
+    // Counts the image at its current size (and extraBytes of working storage beside it)
+    // against the show's memory budget, and workPerPixel units of work for each pixel. Call
+    // after sizing, before the pixels are touched.
+    void chargeImage(int64_t workPerPixel, int64_t extraBytes = 0);
+
     // Input i computed (when dirty) and ready to read, or null when there is no such input or
     // it is not a bitmap.
     BitmapOperator* pullInput(int32_t i);

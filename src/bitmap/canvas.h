@@ -14,6 +14,8 @@ public:
     void load(LoadContext& in) override;
     void process() override;
     void resizeToSource() override {}
+    // The size comes from the stream.
+    int64_t plannedResultBytes() const override { return 4 * pixelCount(); }
 
     ColorOperator& fill() { return *fill_; }
 

@@ -57,6 +57,14 @@ void Operator::insertInput(Operator* producer, int32_t at) {
     producer->outputs_.push_back(this);
 }
 
+bool hasConstantValue(const Operator& parameter) {
+    if (parameter.inputCount() != 0) return false;
+    for (int32_t i = 0; i < parameter.parameterCount(); ++i) {
+        if (parameter.parameter(i) && !hasConstantValue(*parameter.parameter(i))) return false;
+    }
+    return true;
+}
+
 Operator* ItemTable::resolve(int32_t item, size_t offset, const char* role) const {
     Operator* op = get(item);
     if (!op) {

@@ -102,6 +102,10 @@ private:
     uint8_t parameterCount_ = 0;
 };
 
+// True when a parameter holds a value of its own: neither it nor any of its components follows
+// a curve or a link.
+bool hasConstantValue(const Operator& parameter);
+
 // The loader's table of graph nodes by item number (1 to count; entry 0 holds no operator).
 // Links resolve against it; a bad item number stops the load with the offset where it was read.
 class ItemTable {

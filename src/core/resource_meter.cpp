@@ -38,6 +38,31 @@ std::string formatBytes(int64_t bytes) {
     return text;
 }
 
+std::optional<int64_t> parseByteCount(std::string_view text) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value > (INT64_MAX - 9) / 10) return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (i == 0) return std::nullopt;
+    std::string_view suffix = text.substr(i);
+    int shift = 0;
+    if (!suffix.empty()) {
+        const char unit = static_cast<char>(suffix[0] & ~0x20);  // upper case
+        const std::string_view units = "KMGT";
+        const size_t at = units.find(unit);
+        if (at == std::string_view::npos) return std::nullopt;
+        shift = 10 * static_cast<int>(at + 1);
+        suffix.remove_prefix(1);
+        std::string rest(suffix);
+        for (char& c : rest) c = static_cast<char>(c | 0x20);  // lower case
+        if (rest != "" && rest != "b" && rest != "ib") return std::nullopt;
+    }
+    if (value == 0 || value > (INT64_MAX >> shift)) return std::nullopt;
+    return value << shift;
+}
+
 void ResourceMeter::hold(const Operator* op, int64_t bytes) {
     int64_t& mine = holdings_[op];
     const int64_t total = held_ - mine + bytes;

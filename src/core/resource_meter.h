@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/stream_reader.h"
@@ -25,10 +27,11 @@ class Operator;
 struct ResourceLimits {
     // 2 GiB: the address space the show was made for, far above any normal show's results.
     static constexpr int64_t kDefaultMemoryBytes = int64_t{2} << 30;
-    // About two seconds of the release build's work for the whole precalculation.
-    static constexpr int64_t kDefaultPrecalcWork = int64_t{2} << 30;
-    // About half a second for what one frame recomputes.
-    static constexpr int64_t kDefaultFrameWork = int64_t{1} << 29;
+    // About a second of the release build's work for the whole precalculation (the sample
+    // show's takes about a fortieth of it).
+    static constexpr int64_t kDefaultPrecalcWork = int64_t{1} << 30;
+    // About a quarter of a second for what one frame recomputes.
+    static constexpr int64_t kDefaultFrameWork = int64_t{1} << 28;
 
     int64_t memoryBytes = kDefaultMemoryBytes;
     int64_t precalcWork = kDefaultPrecalcWork;
@@ -46,6 +49,10 @@ public:
 
 // Formats a byte count for messages: "1.5 GiB", "640 KiB", "12 bytes".
 std::string formatBytes(int64_t bytes);
+// Reads a positive byte count: digits, then optionally K, M, G or T (powers of 1024), which
+// may be followed by "B" or "iB", in either case ("512M", "4GiB", "1048576"). Nothing for
+// anything else.
+std::optional<int64_t> parseByteCount(std::string_view text);
 
 class ResourceMeter {
 public:

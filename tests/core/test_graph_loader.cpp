@@ -7,6 +7,7 @@
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
 #include "core/operator_schema.h"
+#include "core/resource_meter.h"
 #include "core/vector_parameters.h"
 #include "playback/timeline_clip.h"
 #include "scalar/float_adapters.h"
@@ -507,6 +508,133 @@ TEST(GraphLoader, GraphsThatWouldExplodeOrOverflowAreRefused) {
     } catch (const StreamError& e) {
         EXPECT_NE(e.reason().find("chain of"), std::string::npos) << e.what();
     }
+}
+
+// --- budgets ----------------------------------------------------------------------------
+
+constexpr int32_t kCanvas = 18, kTorus = 66;
+
+// A Canvas of w x h whose child is given.
+StreamWriter canvasRecord(int32_t w, int32_t h) {
+    return StreamWriter().int32(w).int32(h).constColor(1, 2, 3, 255);
+}
+
+StreamWriter blurRecord(int32_t kernel, StreamWriter radius) {
+    return StreamWriter().constInt(kernel).constInt(2).constInt(0).append(radius).constInt(1);
+}
+
+struct OverBudget {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    ResourceLimits limits;
+    const char* reason;  // a substring of the message, naming the node
+};
+
+void expectRefused(const OverBudget& c) {
+    try {
+        GraphLoader loader(c.bytes, {});
+        loader.graph().meter.setLimits(c.limits);
+        loader.load();
+        ADD_FAILURE() << c.name << ": loaded";
+    } catch (const BudgetError& e) {
+        EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.name << ": " << e.what();
+        EXPECT_LE(e.offset(), c.bytes.size()) << c.name;
+    }
+}
+
+TEST(GraphLoader, TheMemoryBudgetNamesTheNodeThatPassesIt) {
+    // 4000 arrays of 4 MiB each: refused before precalculation allocates any of them.
+    try {
+        load(hostile::arrayFlood(4000));
+        ADD_FAILURE() << "the array flood loaded";
+    } catch (const BudgetError& e) {
+        EXPECT_EQ(e.offset(), 8u + 512u * 17u);
+        EXPECT_NE(e.reason().find("item 513 (ArrayConstant) needs 4 MiB"), std::string::npos)
+            << e.what();
+        EXPECT_NE(e.reason().find("past the memory budget of 2 GiB"), std::string::npos)
+            << e.what();
+    }
+
+    ResourceLimits small;
+    small.memoryBytes = int64_t{64} << 20;
+    std::vector<OverBudget> cases;
+    {
+        ShowBuilder s;  // constant sizes: refused at load
+        s.add(kCanvas, canvasRecord(4096, 4096));
+        s.add(kCanvas, canvasRecord(16, 16));
+        cases.push_back({"canvases", s.build(), small, "item 2 (Canvas) needs 1 KiB"});
+    }
+    {
+        ShowBuilder s;
+        s.add(kTorus,
+              StreamWriter().constVec2i(512, 512).constVec2(1, 0.5).constVec2(360, 360).constVec2(
+                  0, 0));
+        cases.push_back({"torus", s.build(), small, "item 1 (Torus) needs 68 MiB"});
+    }
+    {
+        // Sizes that follow other nodes: refused when computed. Each blur holds its image and
+        // the pass between its two directions.
+        ShowBuilder s;
+        const int32_t a = s.add(type::Blur, blurRecord(0, StreamWriter().constInt(2)));
+        const int32_t b = s.add(type::Blur, blurRecord(0, StreamWriter().constInt(2)), a);
+        s.add(kCanvas, canvasRecord(2048, 2048), b);
+        cases.push_back(
+            {"blurs over a canvas", s.build(), small, "item 1 (Blur) needs 32 MiB for its result"});
+    }
+    {
+        // Counts linked to a product of 1024 x 1024.
+        ShowBuilder s;
+        const int32_t m = s.add(type::Multiply);
+        s.add(type::FloatOperator, constant(1024), m);
+        s.add(type::FloatOperator, constant(1024), m);
+        for (int i = 0; i < 20; ++i) {
+            s.add(type::ArrayConstant, StreamWriter().linked(m).constFloat(1));
+        }
+        cases.push_back(
+            {"linked array counts", s.build(), small, "item 20 (ArrayConstant) needs 4 MiB"});
+    }
+    for (const OverBudget& c : cases) expectRefused(c);
+}
+
+TEST(GraphLoader, TheWorkBudgetsNameTheNodeThatPassesThem) {
+    ResourceLimits small;
+    small.precalcWork = int64_t{1} << 24;
+    const std::vector<OverBudget> cases = {
+        // Smoothing a torus whose corners crowd together compares each with hundreds.
+        {"crowded smoothing", hostile::crowdedSmoothing(22, 2000, 1), small,
+         "item 1 (MeshSmoothNormals) passes the precalculation's work budget"},
+        // A Gaussian blur of radius 1000 reads 2001 taps a pixel in each direction.
+        {"wide blur",
+         [] {
+             ShowBuilder s;
+             const int32_t blur = s.add(type::Blur, blurRecord(2, StreamWriter().constInt(1000)));
+             s.add(kCanvas, canvasRecord(1024, 1024), blur);
+             return s.build();
+         }(),
+         ResourceLimits{}, "item 1 (Blur) passes the precalculation's work budget"},
+    };
+    for (const OverBudget& c : cases) expectRefused(c);
+
+    // A blur whose radius grows with time: cheap at precalculation, past one frame's budget
+    // when the time reaches it.
+    ShowBuilder s;
+    const int32_t blur =
+        s.add(type::Blur, blurRecord(2, StreamWriter().animatedScalar(0, 0, {{0, 1}, {1, 1000}})));
+    s.add(kCanvas, canvasRecord(1024, 1024), blur);
+    auto g = load(s.build());
+    DemoContext::instance().setTime(0.5f);
+    try {
+        g->item(blur)->process();
+        ADD_FAILURE() << "a blur of radius 500 fitted in one frame";
+    } catch (const BudgetError& e) {
+        EXPECT_EQ(e.offset(), 8u);
+        EXPECT_NE(e.reason().find("item 1 (Blur) passes one frame's work budget"),
+                  std::string::npos)
+            << e.what();
+    }
+    // The next frame starts afresh.
+    DemoContext::instance().setTime(0.0f);
+    EXPECT_NO_THROW(g->item(blur)->process());
 }
 
 }  // namespace

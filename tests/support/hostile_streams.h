@@ -74,7 +74,7 @@ inline std::vector<uint8_t> linkedChain(int length) {
 // Smoothing over a mirrored Torus of ringSegments x tubeSegments quads whose sweep is so small
 // that its corners crowd together: tens of thousands of neighbours per box query.
 inline std::vector<uint8_t> crowdedSmoothing(int32_t ringSegments = 22,
-                                             int32_t tubeSegments = 10756) {
+                                             int32_t tubeSegments = 10756, double sweep = 0.001) {
     ShowBuilder show;
     const int32_t smooth = show.add(id::MeshSmoothNormals, StreamWriter().constInt(40));
     const int32_t transform = show.add(
@@ -85,7 +85,7 @@ inline std::vector<uint8_t> crowdedSmoothing(int32_t ringSegments = 22,
              StreamWriter()
                  .constVec2i(ringSegments, tubeSegments)
                  .constVec2(1, 0.25)
-                 .constVec2(0.001, 0.001)
+                 .constVec2(sweep, sweep)
                  .constVec2(0, 0),
              transform);
     return show.build();
