@@ -23,6 +23,17 @@ void BitmapOperator::resizeToSource() {
     buffer_.resize(source ? source->buffer_.size() : DEFAULT_BITMAP_SIZE);
 }
 
+int64_t BitmapOperator::plannedResultBytes() const {
+    // Follows first inputs to the image that decides the size; the graph is acyclic by now.
+    const BitmapOperator* op = this;
+    while (!op->sizesItself()) {
+        const BitmapOperator* source = op->inputCount() > 0 ? asBitmap(op->input(0)) : nullptr;
+        if (!source) return 4 * int64_t{DEFAULT_BITMAP_SIZE.x} * DEFAULT_BITMAP_SIZE.y;
+        op = source;
+    }
+    return 4 * op->pixelCount();
+}
+
 void BitmapOperator::chargeImage(int64_t workPerPixel, int64_t extraBytes) {
     holdResultBytes(4 * pixelCount() + extraBytes);
     spendWork(workPerPixel * pixelCount());

@@ -32,6 +32,11 @@ public:
     // Pixels at the current size.
     int64_t pixelCount() const { return int64_t{buffer_.width()} * buffer_.height(); }
 
+    // Images take their size from their first input, from the stream (sizesItself) or
+    // DEFAULT_BITMAP_SIZE, never from animation: every image's size is known at load.
+    int64_t plannedResultBytes() const override;
+    virtual bool sizesItself() const { return false; }
+
 protected:
     // Counts the image at its current size (and extraBytes of working storage beside it)
     // against the show's memory budget, and workPerPixel units of work for each pixel. Call

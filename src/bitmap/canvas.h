@@ -14,8 +14,7 @@ public:
     void load(LoadContext& in) override;
     void process() override;
     void resizeToSource() override {}
-    // The size comes from the stream.
-    int64_t plannedResultBytes() const override { return 4 * pixelCount(); }
+    bool sizesItself() const override { return true; }
 
     ColorOperator& fill() { return *fill_; }
 

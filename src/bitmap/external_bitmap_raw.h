@@ -15,8 +15,7 @@ public:
     void process() override { clearDirty(); }
     void invalidate() override { Operator::invalidate(); }
     void resizeToSource() override {}
-    // The size comes from the stream.
-    int64_t plannedResultBytes() const override { return 4 * pixelCount(); }
+    bool sizesItself() const override { return true; }
 };
 
 }  // namespace qf

@@ -28,7 +28,7 @@ struct ResourceLimits {
     // 2 GiB: the address space the show was made for, far above any normal show's results.
     static constexpr int64_t kDefaultMemoryBytes = int64_t{2} << 30;
     // About a second of the release build's work for the whole precalculation (the sample
-    // show's takes about a fortieth of it).
+    // show's takes about a 45th of it).
     static constexpr int64_t kDefaultPrecalcWork = int64_t{1} << 30;
     // About a quarter of a second for what one frame recomputes.
     static constexpr int64_t kDefaultFrameWork = int64_t{1} << 28;

@@ -565,6 +565,15 @@ TEST(GraphLoader, TheMemoryBudgetNamesTheNodeThatPassesIt) {
         cases.push_back({"canvases", s.build(), small, "item 2 (Canvas) needs 1 KiB"});
     }
     {
+        ShowBuilder s;  // images without an input take the default size, 1 MiB
+        for (int i = 0; i < 100; ++i) {
+            s.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Constant));
+        }
+        cases.push_back({"default-sized images", s.build(), small,
+                         "item 65 (Rect) needs 1 MiB for its result, which brings the show's "
+                         "results to at least 65 MiB"});
+    }
+    {
         ShowBuilder s;
         s.add(kTorus,
               StreamWriter().constVec2i(512, 512).constVec2(1, 0.5).constVec2(360, 360).constVec2(
