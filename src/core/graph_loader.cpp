@@ -10,6 +10,7 @@
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
 #include "playback/timeline_clip.h"
+#include "scalar/local_time.h"
 
 // [SECTION] Construction and the loading-screen graph
 // [SECTION] Tree, cross links and link phase
@@ -342,6 +343,41 @@ int64_t GraphLoader::waveOf(const Operator* root) {
     return waves_.at(root);
 }
 
+GraphLoader::UpstreamWalk GraphLoader::upstreamWalkOf(const Operator* root) {
+    if (auto it = walks_.find(root); it != walks_.end()) return it->second;
+    auto forEachSource = [](const Operator* op, auto&& visit) {
+        for (int32_t i = 0; i < op->parameterCount(); ++i) {
+            if (const Operator* p = op->parameter(i)) visit(p);
+        }
+        for (const Operator* in : op->inputs()) {
+            if (in) visit(in);
+        }
+    };
+    std::vector<std::pair<const Operator*, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [op, expanded] = stack.back();
+        stack.pop_back();
+        if (walks_.count(op)) continue;
+        if (!expanded) {
+            stack.push_back({op, true});
+            forEachSource(op, [&](const Operator* next) {
+                if (!walks_.count(next)) stack.push_back({next, false});
+            });
+            continue;
+        }
+        UpstreamWalk walk{1, 0, 0};
+        if (dynamic_cast<const LocalTime*>(op)) walk = {1, 1, waveOf(op)};
+        forEachSource(op, [&](const Operator* next) {
+            const UpstreamWalk& w = walks_.at(next);
+            walk.visits = std::min(walk.visits + w.visits, kMaxTimelineVisits + 1);
+            walk.localTimes = std::min(walk.localTimes + w.localTimes, kMaxFrameInvalidations + 1);
+            walk.waves = std::min(walk.waves + w.waves, kMaxFrameInvalidations + 1);
+        });
+        walks_.emplace(op, walk);
+    }
+    return walks_.at(root);
+}
+
 void GraphLoader::checkGraphShape(int32_t firstItem) {
     // How deep evaluation and invalidation may recurse: the longest chain of dependency edges
     // from each operator (every invalidation edge is one of them, reversed).
@@ -392,6 +428,11 @@ void GraphLoader::checkPlannedMemory() {
 
 // [SECTION] Timeline and bindings
 
+void GraphLoader::failTimelinePaths(size_t clipAt) const {
+    in_.fail(clipAt, "the timeline's clips reach their operators' inputs along more than " +
+                         std::to_string(kMaxTimelineVisits) + " paths");
+}
+
 void GraphLoader::readTimeline() {
     PtrList& timeline = DemoContext::instance().timeline();
     // One frame invalidates what setting the time reaches, then, for the active clip of each
@@ -417,31 +458,33 @@ void GraphLoader::readTimeline() {
             const float offset = in_.readFixed("a clip's offset");
             const float scale = in_.readFixed("a clip's scale");
             auto clip = std::make_unique<TimelineClip>(op, start, end, offset, scale);
-            if (!clip->collect(timelineVisitsLeft_)) {
-                in_.fail(clipAt,
-                         "the timeline's clips reach their operators' inputs along more "
-                         "than " +
-                             std::to_string(kMaxTimelineVisits) + " paths");
-            }
-            int64_t clipWave = 0;
-            for (const PtrList* list : {&clip->timeSources(), &clip->localTimes()}) {
-                for (int32_t k = 0; k < list->count() && clipWave <= kMaxFrameInvalidations; ++k) {
-                    clipWave += waveOf(list->pointerAt<Operator>(k));
+            // The walk that collects the clip's LocalTimes, and what setting them costs a
+            // frame, are counted first: a clip over too many paths is refused without walking.
+            const UpstreamWalk walk = upstreamWalkOf(op);
+            if (walk.visits > timelineVisitsLeft_) failTimelinePaths(clipAt);
+            // One frame sets the time, then the active clip of each track: the worst frame
+            // takes the costliest clip of every track.
+            auto account = [&](int64_t clipWave, int64_t settings) {
+                if (clipWave > trackWave) {
+                    frameWave += clipWave - trackWave;
+                    trackWave = clipWave;
                 }
+                if (frameWave <= kMaxFrameInvalidations) return;
+                in_.fail(clipAt, "the clip on " + itemName(op, item) + " sets its local time " +
+                                     std::to_string(settings) +
+                                     " times a frame, and the invalidations that start would "
+                                     "visit more than " +
+                                     std::to_string(kMaxFrameInvalidations) +
+                                     " operators in one frame");
+            };
+            account(walk.waves, walk.localTimes);
+            if (!clip->collect(timelineVisitsLeft_)) failTimelinePaths(clipAt);
+            int64_t clipWave = walk.waves;
+            const PtrList& sources = clip->timeSources();
+            for (int32_t k = 0; k < sources.count() && clipWave <= kMaxFrameInvalidations; ++k) {
+                clipWave += waveOf(sources.pointerAt<Operator>(k));
             }
-            if (clipWave > trackWave) {
-                frameWave += clipWave - trackWave;
-                trackWave = clipWave;
-            }
-            if (frameWave > kMaxFrameInvalidations) {
-                in_.fail(
-                    clipAt,
-                    "the clip on " + itemName(op, item) + " sets its local time " +
-                        std::to_string(clip->timeSources().count() + clip->localTimes().count()) +
-                        " times a frame, and the invalidations that start would "
-                        "visit more than " +
-                        std::to_string(kMaxFrameInvalidations) + " operators in one frame");
-            }
+            account(clipWave, sources.count() + walk.localTimes);
             track->appendPointer(clip.get());
             graph_->clips.push_back(std::move(clip));
             ++graph_->stats.clips;

@@ -87,6 +87,16 @@ private:
     // Operators one invalidate of op visits, shared paths counted once per path (capped just
     // past kMaxInvalidationWave).
     int64_t waveOf(const Operator* op);
+    // A clip's walk upstream of op (over parameters, then inputs, once per path): the
+    // operators it visits, the LocalTimes it collects and the waves those start, counted
+    // without walking (each capped just past its bound).
+    struct UpstreamWalk {
+        int64_t visits = 0;
+        int64_t localTimes = 0;
+        int64_t waves = 0;
+    };
+    UpstreamWalk upstreamWalkOf(const Operator* op);
+    [[noreturn]] void failTimelinePaths(size_t clipAt) const;
     void checkPlannedMemory();
     void readTimeline();
     void readBindings();
@@ -106,6 +116,7 @@ private:
     int64_t timelineVisitsLeft_ = kMaxTimelineVisits;
     mutable std::vector<AddedEdge> addedEdges_;
     std::unordered_map<const Operator*, int64_t> waves_;
+    std::unordered_map<const Operator*, UpstreamWalk> walks_;
     int64_t timeWave_ = 0;  // what setting the time invalidates each frame
 };
 

@@ -1,22 +1,15 @@
 // Feeds arbitrary bytes to the graph loader: it must load or report a StreamError, and never
 // crash, hang or read out of bounds.
-//
-// The show budgets are cut to a sixteenth (memory) and a sixty-fourth (work): an input still
-// reaches every check, and one that uses its whole budget stays well inside the per-input
-// timeout even under the sanitizers.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/graph_loader.h"
-#include "core/resource_meter.h"
 #include "core/stream_reader.h"
+#include "fuzz_limits.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qf::ResourceLimits& limits = qf::ResourceLimits::defaults();
-    limits.memoryBytes /= 16;
-    limits.precalcWork /= 64;
-    limits.frameWork /= 64;
+    qf::ResourceLimits::defaults() = qf::testing::fuzzLimits();
     return 0;
 }
 
