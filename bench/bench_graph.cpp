@@ -1,5 +1,6 @@
-// Graph core costs: loading a large stream (beside a plain copy of its bytes), one setTime on
-// a graph of animated parameters, and one invalidate wave through a long chain.
+// Graph core costs: loading a large stream (beside a plain copy of its bytes), loading a chain of
+// 9999 linked scalars (refused by depth, after the link phase), one setTime on a graph of
+// animated parameters, and one invalidate wave through a long chain.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 #include "core/demo_context.h"
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
+#include "core/stream_reader.h"
+#include "support/hostile_streams.h"
 #include "support/schema_records.h"
 #include "support/show_builder.h"
 
@@ -62,6 +65,21 @@ void BM_LoadLargeStream(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_LoadLargeStream)->Unit(benchmark::kMillisecond);
+
+// Each link joins the head of everything linked so far: a check per link that searched
+// downstream made this quadratic.
+void BM_LoadLinkedChain(benchmark::State& state) {
+    static const auto bytes = hostile::linkedChain(9999);
+    for (auto _ : state) {
+        try {
+            GraphLoader loader(bytes, {});
+            loader.readStream();
+        } catch (const StreamError&) {
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LoadLinkedChain)->Unit(benchmark::kMillisecond);
 
 void BM_CopyLargeStream(benchmark::State& state) {
     const auto& bytes = largeStream();

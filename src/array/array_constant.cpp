@@ -6,9 +6,14 @@
 
 namespace qf {
 
+int64_t ArrayConstant::plannedResultBytes() const {
+    return hasConstantValue(*count_) ? 4 * int64_t{clampArrayCount(count_->getValue())} : 0;
+}
+
 void ArrayConstant::process() {
     if (!dirty_) return;
-    array_.resize(clampArrayCount(count_->getValue()));
+    resizeArray(clampArrayCount(count_->getValue()));
+    spendWork(array_.count());
     std::ranges::fill(array_.elements(), value_->getValue());
     clearDirty();
 }

@@ -14,6 +14,8 @@ public:
     int32_t getType() const override { return 55; }
     void process() override;
     void resizeToSource() override {}
+    // Known when the count is a constant.
+    int64_t plannedResultBytes() const override;
 
     IntOperator& count() { return *count_; }
     FloatOperator& value() { return *value_; }

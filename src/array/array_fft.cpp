@@ -1,5 +1,6 @@
 #include "array/array_fft.h"
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -91,6 +92,10 @@ void ArrayFFT::process() {
     // keeps 2n in range.
     if (!isPowerOfTwo(static_cast<uint32_t>(n)) || n > kMaxArrayCount) return;
 
+    // The window, the complex work buffer (shared, sized for the largest block) and the
+    // spectrum; a transform costs about n log n steps.
+    if (window_.count() != n) holdResultBytes(int64_t{n} * 14);
+    spendWork(int64_t{n} * (std::countr_zero(static_cast<uint32_t>(n)) + 4));
     if (window_.count() != n) {
         window_.resize(n);
         for (int32_t i = 0; i < n; ++i) {

@@ -19,18 +19,23 @@ void ArrayFIFO::resetSharedState() {
     writeCounter = 0;
 }
 
+int64_t ArrayFIFO::plannedResultBytes() const {
+    return hasConstantValue(*length_) ? 4 * int64_t{clampArrayCount(length_->getValue())} : 0;
+}
+
 void ArrayFIFO::process() {
     if (!dirty_) return;
     clearDirty();
     const int32_t length = clampArrayCount(length_->getValue());
     if (length != array_.count()) {
-        array_.resize(length);
+        resizeArray(length);
         std::ranges::fill(array_.elements(), 0.0f);
     }
     if (inputCount() != 1) return;
     const float v = scalarValue(input(0));
     const int32_t count = array_.count();
     if (count == 0) return;
+    spendWork(count);
 
     switch (mode_->getValue()) {
         case 0: {

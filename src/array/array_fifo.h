@@ -14,6 +14,8 @@ public:
     int32_t getType() const override { return 56; }
     void process() override;
     void resizeToSource() override {}
+    // Known when the length is a constant.
+    int64_t plannedResultBytes() const override;
 
     IntOperator& length() { return *length_; }
     IntOperator& mode() { return *mode_; }

@@ -6,6 +6,7 @@ namespace qf {
 
 void ArrayOperator::process() {
     resizeToSource();
+    spendWork(array_.count());
     std::ranges::fill(array_.elements(), 0.0f);
     clearDirty();
 }
@@ -17,7 +18,13 @@ void ArrayOperator::invalidate() {
 
 void ArrayOperator::resizeToSource() {
     const ArrayOperator* source = inputCount() > 0 ? asArray(input(0)) : nullptr;
-    array_.resize(source ? source->getCount() : 512);
+    resizeArray(source ? source->getCount() : 512);
+}
+
+void ArrayOperator::resizeArray(int32_t n) {
+    if (n == array_.count()) return;
+    holdResultBytes(4 * int64_t{std::max(n, 0)});
+    array_.resize(n);
 }
 
 ArrayOperator* asArray(Operator* op) {

@@ -24,6 +24,10 @@ public:
     virtual void resizeToSource();
 
 protected:
+    // Resizes the result to n elements (none for n <= 0), counting them against the show's
+    // memory budget first.
+    void resizeArray(int32_t n);
+
     FloatArray array_;
 };
 

@@ -18,6 +18,7 @@ void AdjustLevel2D::process() {
         return;
     }
     resizeToSource();
+    chargeImage(2);
     const Color inLow = inLow_->getComponents(), inHigh = inHigh_->getComponents();
     const Color outLow = outLow_->getComponents(), outHigh = outHigh_->getComponents();
     const ChannelCurveTable curve(gamma_->getComponents());

@@ -29,7 +29,20 @@ public:
     // DEFAULT_BITMAP_SIZE without one. A first input that is not a bitmap counts as none.
     virtual void resizeToSource();
 
+    // Pixels at the current size.
+    int64_t pixelCount() const { return int64_t{buffer_.width()} * buffer_.height(); }
+
+    // Images take their size from their first input, from the stream (sizesItself) or
+    // DEFAULT_BITMAP_SIZE, never from animation: every image's size is known at load.
+    int64_t plannedResultBytes() const override;
+    virtual bool sizesItself() const { return false; }
+
 protected:
+    // Counts the image at its current size (and extraBytes of working storage beside it)
+    // against the show's memory budget, and workPerPixel units of work for each pixel. Call
+    // after sizing, before the pixels are touched.
+    void chargeImage(int64_t workPerPixel, int64_t extraBytes = 0);
+
     // Input i computed (when dirty) and ready to read, or null when there is no such input or
     // it is not a bitmap.
     BitmapOperator* pullInput(int32_t i);

@@ -408,6 +408,11 @@ void Blur::process() {
     const int32_t radius = std::min(radius_->getValue(), kMaxRadius);
     const bool wrap = wrap_->getValue() != 0;
     const auto strength = static_cast<float>(strength_->getValue());
+    // Exact box and triangle kernels cost a few steps a pixel whatever the radius; the others
+    // read 2 * radius + 1 taps a pixel in each pass.
+    const int64_t passes = direction == 2 ? 2 : 1;
+    const int64_t taps = integerWeights(kernel, std::max(radius, 0)) ? 4 : 2 * int64_t{radius} + 1;
+    chargeImage(1 + passes * taps * 4, direction == 2 ? 4 * pixelCount() : 0);
     if (intermediate_.size() != buffer_.size()) intermediate_.resize(buffer_.size());
 
     const PixelBuffer& in = source->readPixelBuffer();

@@ -11,6 +11,7 @@ void Canvas::load(LoadContext& in) {
 
 void Canvas::process() {
     pullInput(0);
+    chargeImage(1);
     buffer_.fill(fill_->getComponents());
     clearDirty();
 }

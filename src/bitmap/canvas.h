@@ -14,6 +14,7 @@ public:
     void load(LoadContext& in) override;
     void process() override;
     void resizeToSource() override {}
+    bool sizesItself() const override { return true; }
 
     ColorOperator& fill() { return *fill_; }
 

@@ -48,6 +48,7 @@ void CanvasSize::process() {
         BitmapOperator::process();
         return;
     }
+    chargeImage(2);
     const PixelBuffer& in = source->readPixelBuffer();
     const int32_t alignX = alignX_->getValue(), alignY = alignY_->getValue();
     const bool tile = tile_->getValue() != 0;

@@ -16,6 +16,7 @@ public:
     void load(LoadContext& in) override;
     void process() override;
     void resizeToSource() override {}
+    bool sizesItself() const override { return true; }
 
 private:
     // Placement of a smaller input: 0 right (bottom), 1 centre, 2 left (top); of a larger

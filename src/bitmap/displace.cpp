@@ -18,6 +18,7 @@ void Displace::process() {
         return;
     }
     resizeToSource();
+    chargeImage(4);
     const PixelBuffer& in = image->readPixelBuffer();
     const PixelBuffer& offsets = map->readPixelBuffer();
     const Vec2i amount = amount_->getComponents();

@@ -15,6 +15,7 @@ public:
     void process() override { clearDirty(); }
     void invalidate() override { Operator::invalidate(); }
     void resizeToSource() override {}
+    bool sizesItself() const override { return true; }
 };
 
 }  // namespace qf

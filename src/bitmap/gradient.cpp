@@ -13,6 +13,7 @@ using namespace bitmap;
 
 void Gradient::process() {
     startOverInput();
+    spendWork(8 * pixelCount());
     const int32_t mode = mode_->getValue();
     const Vec2i pa = pointA_->getComponents(), pb = pointB_->getComponents();
     const Color colorA = colorA_->getComponents(), colorB = colorB_->getComponents();

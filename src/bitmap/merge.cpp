@@ -192,6 +192,7 @@ void Merge::process() {
     other_ = colorOther_->getComponents();
     shift_ = offset_->getComponents();
     resizeToSource();
+    chargeImage(1 + 6 * (inputCount() - 1));
     const PixelBuffer& background = first->readPixelBuffer();
     std::ranges::copy(background.pixels(), buffer_.pixels().begin());
 

@@ -24,6 +24,7 @@ void NormalMap::process() {
         return;
     }
     resizeToSource();
+    chargeImage(8);
     const PixelBuffer& in = source->readPixelBuffer();
     const float k = 256.0f / strength_->getValue();
     const int32_t width = buffer_.width(), height = buffer_.height();

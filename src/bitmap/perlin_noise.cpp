@@ -62,6 +62,8 @@ void PerlinNoise::process() {
     const int32_t width = buffer_.width(), height = buffer_.height();
     const float p = static_cast<float>(persistence_->getValue()) / 255.0f;
     const int32_t octaves = std::min(octaves_->getValue(), kMaxOctaves);
+    // Every octave samples the lattice noise once per pixel; the raw values sit beside the image.
+    chargeImage(4 + 24 * (std::max(octaves, 0) + 1), 4 * pixelCount());
     const bool tileable = tileable_->getValue() == 1;
     const Color low = colorLow_->getComponents(), high = colorHigh_->getComponents();
 

@@ -23,6 +23,7 @@ int32_t ramp(float d, float r) {
 
 void Radial::process() {
     startOverInput();
+    spendWork(8 * pixelCount());
     const int32_t mode = mode_->getValue();
     const Vec2i center = center_->getComponents();
     const auto radius = static_cast<float>(radius_->getValue());

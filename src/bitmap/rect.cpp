@@ -9,6 +9,7 @@ using namespace bitmap;
 
 void Rect::process() {
     const bool overInput = startOverInput();
+    spendWork(pixelCount());
     const Vec2i position = position_->getComponents(), size = size_->getComponents();
     const Color color = color_->getComponents();
     const int32_t width = buffer_.width(), height = buffer_.height();

@@ -51,6 +51,10 @@ void Text::process() {
     request.x = static_cast<float>(wrapMul(position.x, width)) / 256.0f;
     request.y = static_cast<float>(wrapMul(position.y, height)) / 256.0f;
     request.color = color;
+    // Each glyph is rendered at its full size before it is clipped to the image.
+    const double emPixels = std::min(double(request.emPoints) * 96.0 / 72.0, 65536.0);
+    spendWork(pixelCount() +
+              static_cast<int64_t>(drawn.size()) * static_cast<int64_t>(emPixels * emPixels));
     drawText(buffer_, request);
     clearDirty();
 }

@@ -25,6 +25,7 @@ void Transform2D::process() {
         return;
     }
     resizeToSource();
+    chargeImage(12);
     const PixelBuffer& in = source->readPixelBuffer();
     const Vec2i offset = offset_->getComponents(), zoom = zoom_->getComponents();
     const Vec2i center = center_->getComponents();

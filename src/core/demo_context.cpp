@@ -11,6 +11,7 @@ DemoContext& DemoContext::instance() {
 
 void DemoContext::setTime(float seconds) {
     time_ = seconds;
+    ++timeSets_;
     for (int32_t i = 0; i < timeListeners_.count(); ++i) {
         timeListeners_.pointerAt<FloatOperator>(i)->setValue(seconds);
     }

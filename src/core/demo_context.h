@@ -20,6 +20,8 @@ public:
     // Stores the time, then sets it into every time listener in order (each invalidates).
     void setTime(float seconds);
     float getTime() const { return time_; }
+    // How many times the time was set: a new count starts a new frame's work.
+    uint64_t timeSetCount() const { return timeSets_; }
     void setScreenSize(int32_t width, int32_t height);
     Vec2i getScreenSize() const;
 
@@ -39,7 +41,8 @@ private:
     DemoContext() = default;
 
     PtrList timeListeners_;
-    float time_ = 0.0f;           // seconds
+    float time_ = 0.0f;  // seconds
+    uint64_t timeSets_ = 0;
     int32_t screenWidth_ = 640;   // pixels
     int32_t screenHeight_ = 480;  // pixels
     PtrList timeline_;

@@ -5,6 +5,10 @@
 
 namespace qf {
 
+Graph::Graph() {
+    arena.setMeter(&meter);
+}
+
 Graph::~Graph() {
     PtrList& timeline = DemoContext::instance().timeline();
     for (const auto& track : tracks) timeline.remove(timeline.indexOfPointer(track.get()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ptr_list.h"
+#include "core/resource_meter.h"
 #include "core/stream_reader.h"
 
 namespace qf {
@@ -28,11 +29,12 @@ struct GraphStats {
 
 class Graph {
 public:
-    Graph() = default;
+    Graph();
     ~Graph();
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
+    ResourceMeter meter{*this};  // before the arena: its operators report to it
     OperatorArena arena;
     std::vector<Operator*> items{nullptr};  // by item number; entry 0 holds no operator
     std::vector<Operator*> roots;

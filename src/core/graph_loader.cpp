@@ -10,6 +10,7 @@
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
 #include "playback/timeline_clip.h"
+#include "scalar/local_time.h"
 
 // [SECTION] Construction and the loading-screen graph
 // [SECTION] Tree, cross links and link phase
@@ -41,9 +42,7 @@ GraphLoader::GraphLoader(std::span<const uint8_t> stream, const DisplaySettings&
     PtrList& listeners = DemoContext::instance().timeListeners();
     const int32_t listenersBefore = listeners.count();
     readTree();
-    applyCrossLinks();
-    runLinkPhase();
-    checkGraphShape(1);
+    wireGraph();
     graph_->stats.preambleNodes = itemCount_;
     if (!graph_->roots.empty()) graph_->loadingOperator = graph_->roots.front();
     // The loading screen drives its own time listeners; the main graph starts with none of them.
@@ -55,12 +54,19 @@ GraphLoader::GraphLoader(std::span<const uint8_t> stream, const DisplaySettings&
     graph_->items.assign(1, nullptr);
     graph_->itemOffsets.assign(1, 0);
     itemCount_ = 0;
+    addedEdges_.clear();
 }
 
 GraphLoader::~GraphLoader() = default;
 
 Operator* GraphLoader::get(int32_t item) const {
     return graph_->item(item);
+}
+
+void GraphLoader::connectLinked(Operator* consumer, Operator* producer, size_t offset,
+                                const char* role) const {
+    consumer->connect(producer);
+    addedEdges_.push_back({consumer, producer, offset, role, 0, 0});
 }
 
 void GraphLoader::load() {
@@ -84,10 +90,7 @@ void GraphLoader::readStream() {
     precalculating_ = false;
     readTree();
     progress();
-    applyCrossLinks();
-    progress();
-    runLinkPhase();
-    checkGraphShape(1);
+    wireGraph();
     progress();
     readTimeline();
     readBindings();
@@ -155,6 +158,21 @@ void GraphLoader::readTree() {
     }
 }
 
+void GraphLoader::wireGraph() {
+    // A fault found while wiring is reported only if no earlier edge closed a cycle, as if
+    // every edge had been checked when it was added.
+    try {
+        applyCrossLinks();
+        progress();
+        runLinkPhase();
+    } catch (const StreamError&) {
+        refuseCycles();
+        throw;
+    }
+    refuseCycles();
+    checkGraphShape(1);
+}
+
 void GraphLoader::applyCrossLinks() {
     const size_t countAt = in_.offset();
     const int32_t n = in_.readInt32("the cross-link count");
@@ -175,13 +193,10 @@ void GraphLoader::applyCrossLinks() {
             in_.fail(positionAt,
                      "a cross link's input position " + std::to_string(position) + " is negative");
         }
-        if (consumer == producer || reaches(consumer, producer)) {
-            in_.fail(recordAt, "the cross link from item " + std::to_string(producerItem) +
-                                   " into item " + std::to_string(consumerItem) +
-                                   " makes the graph cyclic");
-        }
-        // A position past the current inputs appends.
+        // A position past the current inputs appends. Cycles are looked for once, over the
+        // finished graph.
         consumer->insertInput(producer, std::min(position, consumer->inputCount()));
+        addedEdges_.push_back({consumer, producer, recordAt, nullptr, consumerItem, producerItem});
         ++graph_->stats.crossLinks;
     }
 }
@@ -194,71 +209,235 @@ void GraphLoader::runLinkPhase() {
 
 // [SECTION] Graph shape checks
 
-void GraphLoader::checkGraphShape(int32_t firstItem) {
-    // Per operator: how many operators one invalidate of it visits (shared paths counted once
-    // per path) and how deep the wave goes. Computed bottom-up with an explicit stack.
-    struct Shape {
-        int64_t wave = 0;
-        int32_t depth = 0;
-    };
-    std::unordered_map<const Operator*, Shape> shapes;
-    shapes.reserve(graph_->arena.operators().size() * 2);
-    auto shapeOf = [&](const Operator* root) {
-        if (auto it = shapes.find(root); it != shapes.end()) return it->second;
-        std::vector<std::pair<const Operator*, bool>> stack{{root, false}};
-        while (!stack.empty()) {
-            auto [op, expanded] = stack.back();
-            stack.pop_back();
-            if (shapes.count(op)) continue;
-            if (!expanded) {
-                stack.push_back({op, true});
-                for (const Operator* next : op->invalidationTargets()) {
-                    if (next && !shapes.count(next)) stack.push_back({next, false});
-                }
-                continue;
+namespace {
+
+// The edges that must form no cycle: from each operator to its inputs, its parameters and the
+// adapter whose inputs it reads. Every operator reachable from the arena along them is
+// numbered; edges are kept in compressed rows.
+struct DependencyGraph {
+    std::vector<const Operator*> ops;
+    std::unordered_map<const Operator*, int32_t> index;
+    std::vector<size_t> rowStart;  // edges of op i: targets[rowStart[i] .. rowStart[i + 1])
+    std::vector<int32_t> targets;
+
+    explicit DependencyGraph(const OperatorArena& arena) {
+        ops.reserve(arena.operators().size() * 2);
+        index.reserve(arena.operators().size() * 2);
+        for (const auto& owned : arena.operators()) number(owned.get());
+        for (size_t i = 0; i < ops.size(); ++i) {
+            rowStart.push_back(targets.size());
+            const Operator* op = ops[i];
+            for (const Operator* in : op->inputs()) {
+                if (in) targets.push_back(number(in));
             }
-            Shape s{1, 1};
-            for (const Operator* next : op->invalidationTargets()) {
-                if (!next) continue;
-                const Shape& t = shapes.at(next);
-                s.wave = std::min(s.wave + t.wave, kMaxInvalidationWave + 1);
-                s.depth = std::max(s.depth, t.depth + 1);
+            for (int32_t p = 0; p < op->parameterCount(); ++p) {
+                if (const Operator* param = op->parameter(p)) targets.push_back(number(param));
             }
-            shapes.emplace(op, s);
+            if (const Operator* owner = op->readsInputsOf()) targets.push_back(number(owner));
         }
-        return shapes.at(root);
+        rowStart.push_back(targets.size());
+    }
+
+    int32_t number(const Operator* op) {
+        const auto [it, fresh] = index.try_emplace(op, static_cast<int32_t>(ops.size()));
+        if (fresh) ops.push_back(op);
+        return it->second;
+    }
+
+    // Consumers before the operators they read, using only the edges whose label is below
+    // limit (labels: -1 for edges of the tree and of parameter ownership). Returns false when
+    // a cycle leaves operators unordered.
+    bool order(const std::vector<int32_t>* labels, int32_t limit,
+               std::vector<int32_t>& sorted) const {
+        auto allowed = [&](size_t e) { return !labels || (*labels)[e] < limit; };
+        std::vector<int32_t> waiting(ops.size(), 0);
+        for (size_t e = 0; e < targets.size(); ++e) {
+            if (allowed(e)) ++waiting[static_cast<size_t>(targets[e])];
+        }
+        sorted.clear();
+        for (size_t i = 0; i < ops.size(); ++i) {
+            if (waiting[i] == 0) sorted.push_back(static_cast<int32_t>(i));
+        }
+        for (size_t next = 0; next < sorted.size(); ++next) {
+            const auto i = static_cast<size_t>(sorted[next]);
+            for (size_t e = rowStart[i]; e < rowStart[i + 1]; ++e) {
+                if (allowed(e) && --waiting[static_cast<size_t>(targets[e])] == 0) {
+                    sorted.push_back(targets[e]);
+                }
+            }
+        }
+        return sorted.size() == ops.size();
+    }
+};
+
+}  // namespace
+
+void GraphLoader::refuseCycles() {
+    DependencyGraph deps(graph_->arena);
+    std::vector<int32_t> sorted;
+    if (deps.order(nullptr, 0, sorted)) return;
+    // Some added edge closed a cycle: label each with its rank and find the first one whose
+    // addition leaves the graph cyclic (cycles only grow as edges are added).
+    std::vector<int32_t> labels(deps.targets.size(), -1);
+    std::unordered_map<int64_t, std::vector<size_t>> unlabelled;  // (consumer, producer) -> edges
+    auto pairKey = [](int32_t from, int32_t to) {
+        return static_cast<int64_t>(from) << 32 | static_cast<uint32_t>(to);
     };
+    for (size_t i = 0; i < deps.ops.size(); ++i) {
+        // A row starts with the operator's inputs, the only edges that links add.
+        const auto& inputs = deps.ops[i]->inputs();
+        const auto count = static_cast<size_t>(
+            std::count_if(inputs.begin(), inputs.end(), [](const Operator* in) { return in; }));
+        for (size_t e = deps.rowStart[i]; e < deps.rowStart[i] + count; ++e) {
+            unlabelled[pairKey(static_cast<int32_t>(i), deps.targets[e])].push_back(e);
+        }
+    }
+    for (size_t k = 0; k < addedEdges_.size(); ++k) {
+        const AddedEdge& edge = addedEdges_[k];
+        auto it =
+            unlabelled.find(pairKey(deps.index.at(edge.consumer), deps.index.at(edge.producer)));
+        if (it == unlabelled.end() || it->second.empty()) continue;
+        labels[it->second.back()] = static_cast<int32_t>(k);
+        it->second.pop_back();
+    }
+    auto cyclic = [&](size_t withEdges) {
+        return !deps.order(&labels, static_cast<int32_t>(withEdges), sorted);
+    };
+    if (cyclic(0)) in_.fail(graph_->itemOffsets.back(), "the graph is cyclic");
+    size_t acyclic = 0;
+    size_t closing = addedEdges_.size();  // the first edge count that leaves a cycle
+    while (closing - acyclic > 1) {
+        const size_t mid = acyclic + (closing - acyclic) / 2;
+        (cyclic(mid) ? closing : acyclic) = mid;
+    }
+    const AddedEdge& edge = addedEdges_[closing - 1];
+    if (!edge.role) {
+        in_.fail(edge.offset, "the cross link from item " + std::to_string(edge.producerItem) +
+                                  " into item " + std::to_string(edge.consumerItem) +
+                                  " makes the graph cyclic");
+    }
+    in_.fail(edge.offset, std::string(edge.role) + " makes the graph cyclic");
+}
+
+int64_t GraphLoader::waveOf(const Operator* root) {
+    if (auto it = waves_.find(root); it != waves_.end()) return it->second;
+    // Bottom-up with an explicit stack; the graph is known to be acyclic here.
+    std::vector<std::pair<const Operator*, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [op, expanded] = stack.back();
+        stack.pop_back();
+        if (waves_.count(op)) continue;
+        if (!expanded) {
+            stack.push_back({op, true});
+            for (const Operator* next : op->invalidationTargets()) {
+                if (next && !waves_.count(next)) stack.push_back({next, false});
+            }
+            continue;
+        }
+        int64_t wave = 1;
+        for (const Operator* next : op->invalidationTargets()) {
+            if (next) wave = std::min(wave + waves_.at(next), kMaxInvalidationWave + 1);
+        }
+        waves_.emplace(op, wave);
+    }
+    return waves_.at(root);
+}
+
+GraphLoader::UpstreamWalk GraphLoader::upstreamWalkOf(const Operator* root) {
+    if (auto it = walks_.find(root); it != walks_.end()) return it->second;
+    auto forEachSource = [](const Operator* op, auto&& visit) {
+        for (int32_t i = 0; i < op->parameterCount(); ++i) {
+            if (const Operator* p = op->parameter(i)) visit(p);
+        }
+        for (const Operator* in : op->inputs()) {
+            if (in) visit(in);
+        }
+    };
+    std::vector<std::pair<const Operator*, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [op, expanded] = stack.back();
+        stack.pop_back();
+        if (walks_.count(op)) continue;
+        if (!expanded) {
+            stack.push_back({op, true});
+            forEachSource(op, [&](const Operator* next) {
+                if (!walks_.count(next)) stack.push_back({next, false});
+            });
+            continue;
+        }
+        UpstreamWalk walk{1, 0, 0};
+        if (dynamic_cast<const LocalTime*>(op)) walk = {1, 1, waveOf(op)};
+        forEachSource(op, [&](const Operator* next) {
+            const UpstreamWalk& w = walks_.at(next);
+            walk.visits = std::min(walk.visits + w.visits, kMaxTimelineVisits + 1);
+            walk.localTimes = std::min(walk.localTimes + w.localTimes, kMaxFrameInvalidations + 1);
+            walk.waves = std::min(walk.waves + w.waves, kMaxFrameInvalidations + 1);
+        });
+        walks_.emplace(op, walk);
+    }
+    return walks_.at(root);
+}
+
+void GraphLoader::checkGraphShape(int32_t firstItem) {
+    // How deep evaluation and invalidation may recurse: the longest chain of dependency edges
+    // from each operator (every invalidation edge is one of them, reversed).
+    DependencyGraph deps(graph_->arena);
+    std::vector<int32_t> sorted;
+    deps.order(nullptr, 0, sorted);
+    std::vector<int32_t> depth(deps.ops.size(), 1);
+    for (auto i = sorted.rbegin(); i != sorted.rend(); ++i) {
+        const auto op = static_cast<size_t>(*i);
+        for (size_t e = deps.rowStart[op]; e < deps.rowStart[op + 1]; ++e) {
+            depth[op] = std::max(depth[op], depth[static_cast<size_t>(deps.targets[e])] + 1);
+        }
+    }
     for (int32_t i = firstItem; i <= itemCount_; ++i) {
         const Operator* op = get(i);
-        const Shape s = shapeOf(op);
+        const int32_t d = depth[static_cast<size_t>(deps.index.at(op))];
         const size_t at = graph_->itemOffsets[static_cast<size_t>(i)];
-        if (s.depth > kMaxDepth) {
-            in_.fail(at, itemName(op, i) + " starts a chain of " + std::to_string(s.depth) +
+        if (d > kMaxDepth) {
+            in_.fail(at, itemName(op, i) + " starts a chain of " + std::to_string(d) +
                              " operators; at most " + std::to_string(kMaxDepth) + " are supported");
         }
-        if (s.wave > kMaxInvalidationWave) {
+        if (waveOf(op) > kMaxInvalidationWave) {
             in_.fail(at, itemName(op, i) + " reaches more than " +
                              std::to_string(kMaxInvalidationWave) +
                              " operators along its shared paths");
         }
     }
     // The time listeners are invalidated every frame: bound their waves together.
-    int64_t frameWave = 0;
+    timeWave_ = 0;
     PtrList& listeners = DemoContext::instance().timeListeners();
     for (int32_t i = 0; i < listeners.count(); ++i) {
-        frameWave += shapeOf(listeners.pointerAt<Operator>(i)).wave;
-        if (frameWave > 4 * kMaxInvalidationWave) {
+        timeWave_ += waveOf(listeners.pointerAt<Operator>(i));
+        if (timeWave_ > kMaxFrameInvalidations) {
             in_.fail(in_.offset(), "setting the time would invalidate more than " +
-                                       std::to_string(4 * kMaxInvalidationWave) +
+                                       std::to_string(kMaxFrameInvalidations) +
                                        " operators per frame");
         }
     }
 }
 
+void GraphLoader::checkPlannedMemory() {
+    for (int32_t i = 1; i <= itemCount_; ++i) {
+        const Operator* op = get(i);
+        if (const int64_t bytes = op->plannedResultBytes(); bytes > 0)
+            graph_->meter.plan(op, bytes);
+    }
+}
+
 // [SECTION] Timeline and bindings
+
+void GraphLoader::failTimelinePaths(size_t clipAt) const {
+    in_.fail(clipAt, "the timeline's clips reach their operators' inputs along more than " +
+                         std::to_string(kMaxTimelineVisits) + " paths");
+}
 
 void GraphLoader::readTimeline() {
     PtrList& timeline = DemoContext::instance().timeline();
+    // One frame invalidates what setting the time reaches, then, for the active clip of each
+    // track, what its local time reaches from every entry of its lists: bound the worst frame.
+    int64_t frameWave = timeWave_;
     for (;;) {
         const size_t countAt = in_.offset();
         const int32_t n = in_.readInt32("a timeline track's clip count");
@@ -269,6 +448,7 @@ void GraphLoader::readTimeline() {
                                   (n < 0 ? " is negative" : " runs past the end of the stream"));
         }
         auto track = std::make_unique<PtrList>();
+        int64_t trackWave = 0;  // the costliest clip of the track so far
         for (int32_t i = 0; i < n; ++i) {
             const size_t clipAt = in_.offset();
             const int32_t item = in_.readInt32("a clip's item");
@@ -278,12 +458,33 @@ void GraphLoader::readTimeline() {
             const float offset = in_.readFixed("a clip's offset");
             const float scale = in_.readFixed("a clip's scale");
             auto clip = std::make_unique<TimelineClip>(op, start, end, offset, scale);
-            if (!clip->collect(timelineVisitsLeft_)) {
-                in_.fail(clipAt,
-                         "the timeline's clips reach their operators' inputs along more "
-                         "than " +
-                             std::to_string(kMaxTimelineVisits) + " paths");
+            // The walk that collects the clip's LocalTimes, and what setting them costs a
+            // frame, are counted first: a clip over too many paths is refused without walking.
+            const UpstreamWalk walk = upstreamWalkOf(op);
+            if (walk.visits > timelineVisitsLeft_) failTimelinePaths(clipAt);
+            // One frame sets the time, then the active clip of each track: the worst frame
+            // takes the costliest clip of every track.
+            auto account = [&](int64_t clipWave, int64_t settings) {
+                if (clipWave > trackWave) {
+                    frameWave += clipWave - trackWave;
+                    trackWave = clipWave;
+                }
+                if (frameWave <= kMaxFrameInvalidations) return;
+                in_.fail(clipAt, "the clip on " + itemName(op, item) + " sets its local time " +
+                                     std::to_string(settings) +
+                                     " times a frame, and the invalidations that start would "
+                                     "visit more than " +
+                                     std::to_string(kMaxFrameInvalidations) +
+                                     " operators in one frame");
+            };
+            account(walk.waves, walk.localTimes);
+            if (!clip->collect(timelineVisitsLeft_)) failTimelinePaths(clipAt);
+            int64_t clipWave = walk.waves;
+            const PtrList& sources = clip->timeSources();
+            for (int32_t k = 0; k < sources.count() && clipWave <= kMaxFrameInvalidations; ++k) {
+                clipWave += waveOf(sources.pointerAt<Operator>(k));
             }
+            account(clipWave, sources.count() + walk.localTimes);
             track->appendPointer(clip.get());
             graph_->clips.push_back(std::move(clip));
             ++graph_->stats.clips;
@@ -348,15 +549,18 @@ void GraphLoader::readBindings() {
 // [SECTION] Precalculation and progress
 
 void GraphLoader::precalculate() {
+    checkPlannedMemory();
     DemoContext::instance().setTime(0.0f);
     precalcIndex_ = 0;
     precalcCount_ = static_cast<int32_t>(graph_->roots.size());
     precalculating_ = true;
+    graph_->meter.beginPrecalculation();
     for (int32_t i = 0; i < precalcCount_; ++i) {
         precalcIndex_ = i;
         progress();
         graph_->roots[static_cast<size_t>(i)]->process();
     }
+    graph_->meter.endPrecalculation();
     loading_ = false;
     finished_ = true;
     progress();

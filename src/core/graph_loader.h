@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "core/display_settings.h"
@@ -22,9 +23,11 @@ public:
     static constexpr int32_t kPreambleMarker = 465144;
     static constexpr int32_t kMaxNodes = 9999;
     // Bounds that keep a user's graph from hanging or overflowing the stack: the operators one
-    // invalidate may visit (it visits shared paths once per path), the visits the timeline's
-    // upstream walks may make in all, and the depth of the graph.
+    // invalidate may visit (it visits shared paths once per path), the visits one frame's
+    // invalidations may make in all (setting the time, then the active clips' local times),
+    // the visits the timeline's upstream walks may make in all, and the depth of the graph.
     static constexpr int64_t kMaxInvalidationWave = int64_t{1} << 22;
+    static constexpr int64_t kMaxFrameInvalidations = int64_t{1} << 24;
     static constexpr int64_t kMaxTimelineVisits = int64_t{1} << 24;
     static constexpr int32_t kMaxDepth = 4000;
 
@@ -59,12 +62,42 @@ public:
     // ItemTable
     int32_t count() const override { return itemCount_; }
     Operator* get(int32_t item) const override;
+    void connectLinked(Operator* consumer, Operator* producer, size_t offset,
+                       const char* role) const override;
 
 private:
+    // An edge added after the tree (a cross link or a linked parameter), kept so that the one
+    // cycle check over the finished graph can name the first edge that closed a cycle.
+    struct AddedEdge {
+        Operator* consumer;
+        Operator* producer;
+        size_t offset;
+        const char* role;  // null for a cross link
+        int32_t consumerItem, producerItem;
+    };
+
     void readTree();
+    // Cross links, then the link phase, refusing the first edge that closes a cycle.
+    void wireGraph();
     void applyCrossLinks();
     void runLinkPhase();
+    // Throws for the first added edge that closes a cycle, if any does.
+    void refuseCycles();
     void checkGraphShape(int32_t firstItem);
+    // Operators one invalidate of op visits, shared paths counted once per path (capped just
+    // past kMaxInvalidationWave).
+    int64_t waveOf(const Operator* op);
+    // A clip's walk upstream of op (over parameters, then inputs, once per path): the
+    // operators it visits, the LocalTimes it collects and the waves those start, counted
+    // without walking (each capped just past its bound).
+    struct UpstreamWalk {
+        int64_t visits = 0;
+        int64_t localTimes = 0;
+        int64_t waves = 0;
+    };
+    UpstreamWalk upstreamWalkOf(const Operator* op);
+    [[noreturn]] void failTimelinePaths(size_t clipAt) const;
+    void checkPlannedMemory();
     void readTimeline();
     void readBindings();
     void progress();
@@ -81,6 +114,10 @@ private:
     int32_t precalcIndex_ = 0;
     int32_t precalcCount_ = 0;
     int64_t timelineVisitsLeft_ = kMaxTimelineVisits;
+    mutable std::vector<AddedEdge> addedEdges_;
+    std::unordered_map<const Operator*, int64_t> waves_;
+    std::unordered_map<const Operator*, UpstreamWalk> walks_;
+    int64_t timeWave_ = 0;  // what setting the time invalidates each frame
 };
 
 }  // namespace qf

@@ -1,8 +1,8 @@
 #include "core/operator.h"
 
 #include <string>
-#include <unordered_set>
 
+#include "core/resource_meter.h"
 #include "core/stream_reader.h"
 
 namespace qf {
@@ -39,6 +39,14 @@ void Operator::deleteParameters() {
     }
 }
 
+void Operator::holdResultBytes(int64_t bytes) const {
+    if (meter_) meter_->hold(this, bytes);
+}
+
+void Operator::spendWork(int64_t units) const {
+    if (meter_) meter_->spend(this, units);
+}
+
 void Operator::connect(Operator* producer) {
     inputs_.push_back(producer);
     producer->outputs_.push_back(this);
@@ -49,6 +57,14 @@ void Operator::insertInput(Operator* producer, int32_t at) {
     producer->outputs_.push_back(this);
 }
 
+bool hasConstantValue(const Operator& parameter) {
+    if (parameter.inputCount() != 0) return false;
+    for (int32_t i = 0; i < parameter.parameterCount(); ++i) {
+        if (parameter.parameter(i) && !hasConstantValue(*parameter.parameter(i))) return false;
+    }
+    return true;
+}
+
 Operator* ItemTable::resolve(int32_t item, size_t offset, const char* role) const {
     Operator* op = get(item);
     if (!op) {
@@ -56,31 +72,6 @@ Operator* ItemTable::resolve(int32_t item, size_t offset, const char* role) cons
                                       ", but the items are 1 to " + std::to_string(count()));
     }
     return op;
-}
-
-void ItemTable::connectChecked(Operator* consumer, Operator* producer, size_t offset,
-                               const char* role) const {
-    // The new edge runs producer -> consumer; it closes a cycle when the consumer already
-    // reaches the producer.
-    if (consumer == producer || reaches(consumer, producer)) {
-        throw StreamError(offset, std::string(role) + " makes the graph cyclic");
-    }
-    consumer->connect(producer);
-}
-
-bool reaches(const Operator* start, const Operator* target) {
-    std::vector<const Operator*> stack{start};
-    std::unordered_set<const Operator*> seen{start};
-    while (!stack.empty()) {
-        const Operator* op = stack.back();
-        stack.pop_back();
-        for (const Operator* next : op->invalidationTargets()) {
-            if (!next) continue;
-            if (next == target) return true;
-            if (seen.insert(next).second) stack.push_back(next);
-        }
-    }
-    return false;
 }
 
 }  // namespace qf

@@ -12,6 +12,7 @@ namespace qf {
 
 class LoadContext;
 class ItemTable;
+class ResourceMeter;
 
 class Operator {
 public:
@@ -56,6 +57,23 @@ public:
     // The operators an invalidate of this one reaches directly: its outputs, except for
     // operators that forward the wave elsewhere (the adapters). Used by the graph checks.
     virtual std::span<Operator* const> invalidationTargets() const { return outputs_; }
+    // An operator whose inputs this one reads as if they were its own (an adapter's component
+    // reads its adapter's), or null. With inputs and parameters it makes the edges that must
+    // form no cycle.
+    virtual const Operator* readsInputsOf() const { return nullptr; }
+
+    // The bytes of results this operator will hold, when the stream alone fixes them (constant
+    // sizes); 0 when they depend on animation, links or other nodes. Checked before anything
+    // is computed.
+    virtual int64_t plannedResultBytes() const { return 0; }
+
+    // The show this operator belongs to keeps count of its results and work (none for an
+    // operator made outside a loaded show). Both throw a BudgetError past a budget, so call
+    // them before allocating or computing.
+    void attachMeter(ResourceMeter* meter) { meter_ = meter; }
+    ResourceMeter* meter() const { return meter_; }
+    void holdResultBytes(int64_t bytes) const;
+    void spendWork(int64_t units) const;
 
 protected:
     // Creates the next parameter (parameters are created in load order) and registers this
@@ -80,8 +98,13 @@ private:
     std::vector<Operator*> inputs_;
     std::vector<Operator*> outputs_;
     std::vector<Operator*> parameters_;  // owned
+    ResourceMeter* meter_ = nullptr;
     uint8_t parameterCount_ = 0;
 };
+
+// True when a parameter holds a value of its own: neither it nor any of its components follows
+// a curve or a link.
+bool hasConstantValue(const Operator& parameter);
 
 // The loader's table of graph nodes by item number (1 to count; entry 0 holds no operator).
 // Links resolve against it; a bad item number stops the load with the offset where it was read.
@@ -93,12 +116,10 @@ public:
 
     // The node at item, or a stream error naming offset and role when there is none.
     Operator* resolve(int32_t item, size_t offset, const char* role) const;
-    // Connects producer as an input of consumer, refusing an edge that would close a cycle.
-    void connectChecked(Operator* consumer, Operator* producer, size_t offset,
-                        const char* role) const;
+    // Connects producer as an input of consumer for a linked parameter. The table checks the
+    // finished graph for cycles once, and names this link (offset, role) if it closes one.
+    virtual void connectLinked(Operator* consumer, Operator* producer, size_t offset,
+                               const char* role) const = 0;
 };
-
-// True when target can be reached from start by following invalidation edges.
-bool reaches(const Operator* start, const Operator* target);
 
 }  // namespace qf

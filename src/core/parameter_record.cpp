@@ -40,7 +40,7 @@ void linkScalarParameter(Operator* parameter, const ParameterLink& link, const I
                                            std::to_string(link.item) +
                                            ", which is not a scalar operator");
     }
-    items.connectChecked(parameter, source, link.offset, "a linked parameter");
+    items.connectLinked(parameter, source, link.offset, "a linked parameter");
 }
 
 }  // namespace qf

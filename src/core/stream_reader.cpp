@@ -90,6 +90,7 @@ OperatorArena::~OperatorArena() {
 }
 
 Operator* OperatorArena::adopt(std::unique_ptr<Operator> op) {
+    op->attachMeter(meter_);
     owned_.push_back(std::move(op));
     return owned_.back().get();
 }

@@ -15,6 +15,7 @@
 namespace qf {
 
 class Operator;
+class ResourceMeter;
 
 // A stream that cannot be loaded: where (byte offset from the start) and why.
 class StreamError : public std::runtime_error {
@@ -73,10 +74,13 @@ public:
         adopt(std::unique_ptr<Operator>(std::move(owned)));
         return raw;
     }
+    // Takes op and attaches it to the meter, so its results and work count against the show.
     Operator* adopt(std::unique_ptr<Operator> op);
     const std::vector<std::unique_ptr<Operator>>& operators() const { return owned_; }
+    void setMeter(ResourceMeter* meter) { meter_ = meter; }
 
 private:
+    ResourceMeter* meter_ = nullptr;
     std::vector<std::unique_ptr<Operator>> owned_;
 };
 

@@ -33,8 +33,8 @@ void BasicOperator::link(const ItemTable& items) {
                                             std::to_string(link_.item) + "; expected " + expected);
     }
     for (int i = 0; i < n; ++i) {
-        items.connectChecked(parameter(i), adapter->component(i), link_.offset,
-                             "a linked parameter");
+        items.connectLinked(parameter(i), adapter->component(i), link_.offset,
+                            "a linked parameter");
     }
 }
 

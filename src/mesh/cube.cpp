@@ -13,6 +13,14 @@ float fraction(int64_t i, int64_t divisions) {
 }
 }  // namespace
 
+int64_t Cube::plannedResultBytes() const {
+    if (!hasConstantValue(*segments_)) return 0;
+    const Vec3i n = segments_->getComponents();
+    const int64_t dx = gridDivisions(n.x), dy = gridDivisions(n.y), dz = gridDivisions(n.z);
+    const int64_t quads = 2 * (dx * dy + dz * dy + dz * dx);
+    return quadsFit(quads) ? quads * 4 * int64_t{sizeof(MeshVertex)} : 0;
+}
+
 void Cube::process() {
     if (!dirty_) return;
     clearMesh();
@@ -21,6 +29,7 @@ void Cube::process() {
     const int64_t dx = gridDivisions(n.x), dy = gridDivisions(n.y), dz = gridDivisions(n.z);
     const int64_t quads = 2 * (dx * dy + dz * dy + dz * dx);
     if (quadsFit(quads)) {
+        chargeVertices(quads * 4, 10);
         mesh_.vertices.reserve(static_cast<size_t>(quads * 4));
         const Vec3 mn = Vec3::scale(size, -0.5f), mx = -mn;
         auto quad = [this](const MeshVertex(&q)[4]) { appendVertices(4, q); };

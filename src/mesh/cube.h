@@ -12,6 +12,8 @@ class Cube : public MeshOperator {
 public:
     int32_t getType() const override { return 38; }
     void process() override;
+    // Known when the segment counts are constants.
+    int64_t plannedResultBytes() const override;
 
     Vector3IntOperator& segments() { return *segments_; }
     Vector3FloatOperator& size() { return *size_; }

@@ -11,6 +11,7 @@ void MeshCalcTBNSpace::process() {
         return;
     }
     copyMeshFrom(*source);
+    chargeVertices(mesh_.vertexCount(), 4);
 
     MeshVertex* v = mesh_.vertices.data();
     auto fill = [v](int32_t first, int32_t corners) {

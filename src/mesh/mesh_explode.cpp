@@ -14,6 +14,7 @@ void MeshExplode::process() {
         return;
     }
     reuseInputMesh(*source);
+    chargeVertices(mesh_.vertexCount(), 8);
     const int32_t seed = seed_->getValue();
     const float amount = amount_->getValue();
     const Vec3 center = center_->getComponents();

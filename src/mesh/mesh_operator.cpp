@@ -22,6 +22,7 @@ void MeshOperator::copyMeshFrom(MeshOperator& source) {
     if (&source == this) return;
     if (source.isDirty()) source.process();
     const Mesh& from = source.mesh_;
+    chargeVertices(from.vertexCount(), 2);
     mesh_.pointCount = from.pointCount;
     mesh_.lineCount = from.lineCount;
     mesh_.triangleCount = from.triangleCount;
@@ -41,6 +42,11 @@ void MeshOperator::computeFaceNormals() {
             quadNormal(v[i].position, v[i + 1].position, v[i + 2].position, v[i + 3].position);
         for (int32_t k = 0; k < 4; ++k) v[i + k].normal = n;
     }
+}
+
+void MeshOperator::chargeVertices(int64_t vertices, int64_t workPerVertex) {
+    holdResultBytes(vertices * static_cast<int64_t>(sizeof(MeshVertex)));
+    spendWork(vertices * workPerVertex);
 }
 
 MeshOperator* MeshOperator::singleMeshInput() const {

@@ -26,6 +26,10 @@ public:
     void computeFaceNormals();
 
 protected:
+    // Counts a mesh of this many vertices against the show's memory budget, and workPerVertex
+    // units of work for each vertex. Call before the vertices are allocated or computed.
+    void chargeVertices(int64_t vertices, int64_t workPerVertex);
+
     // The single input as a mesh operator, or null when there is not exactly one input or it
     // is not a mesh (a stream that wires, say, a bitmap here reads as "no input").
     MeshOperator* singleMeshInput() const;

@@ -17,6 +17,11 @@ namespace qf {
 
 namespace {
 
+// Work units of a corner found by a box query, and of one comparison of two face normals
+// (measured on crowded clusters, where these dominate).
+constexpr int64_t kWorkPerFound = 4;
+constexpr int64_t kWorkPerComparison = 6;
+
 // [SECTION] corner records and their grouping by exact position
 
 // One triangle or quad corner.
@@ -150,6 +155,39 @@ bool sameNormalBits(const Vec3& a, const Vec3& b) {
     return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
 }
 
+// Floats in [-1, 1] as ordered integers, and back.
+int32_t orderKey(float f) {
+    const auto bits = std::bit_cast<uint32_t>(f);
+    return bits & 0x80000000u ? -static_cast<int32_t>(bits & 0x7fffffffu)
+                              : static_cast<int32_t>(bits);
+}
+float fromOrderKey(int32_t key) {
+    return key >= 0 ? std::bit_cast<float>(static_cast<uint32_t>(key))
+                    : std::bit_cast<float>(static_cast<uint32_t>(-key) | 0x80000000u);
+}
+
+// acos(d) < crease, for float d, is d >= lowest && d <= 1: acos does not rise on [-1, 1] and
+// is NaN outside it. The lowest such d is found once per process, so the comparisons of
+// crowded clusters cost a compare instead of an acos each, with the same outcome.
+struct CreaseTest {
+    float lowest = 2.0f;  // above 1: no dot product passes
+
+    explicit CreaseTest(float crease) {
+        if (!(std::acos(1.0f) < crease)) return;
+        int32_t lo = orderKey(-1.0f), hi = orderKey(1.0f);  // acos(fromOrderKey(hi)) < crease
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (std::acos(fromOrderKey(mid)) < crease) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        lowest = fromOrderKey(hi);
+    }
+    bool within(float dot) const { return dot >= lowest && dot <= 1.0f; }
+};
+
 }  // namespace
 
 // [SECTION] process: cluster search and normal averaging
@@ -164,7 +202,7 @@ void MeshSmoothNormals::process() {
     }
     copyMeshFrom(*source);
     creaseRadians_ = static_cast<float>(creaseAngle_->getValue()) * PI / 180.0f;
-    const float crease = creaseRadians_;
+    const CreaseTest crease(creaseRadians_);
 
     std::vector<CornerRecord> corners;
     corners.reserve(static_cast<size_t>(3 * mesh_.triangleCount + 4 * mesh_.quadCount));
@@ -175,6 +213,8 @@ void MeshSmoothNormals::process() {
         for (int32_t k = 0; k < 4; ++k) corners.push_back({i + k, -1, i, -1, false});
     }
     if (corners.empty()) return;
+    // Grouping, ordering and building the tree: a few steps per corner.
+    spendWork(32 * static_cast<int64_t>(corners.size()));
 
     std::vector<int32_t> heads = groupByPosition(corners, mesh_.vertices);
     balancedInsertionOrder(heads, corners, mesh_.vertices);
@@ -186,34 +226,11 @@ void MeshSmoothNormals::process() {
     }
 
     MeshVertex* v = mesh_.vertices.data();
-    int64_t budget = kWorkAllowance + kWorkPerCorner * static_cast<int64_t>(corners.size());
     const Vec3 margin{EPSILON, EPSILON, EPSILON};
     PtrList found;
     std::vector<CornerRecord*> cluster;
-    std::vector<Vec3> normals;
-    std::vector<int32_t> byNormal;
-
-    // The averaged normal of cluster member j: its own face normal plus those of the other
-    // members within the crease angle, in list order.
-    auto average = [&](size_t j) {
-        const Vec3& nj = normals[j];
-        Vec3 sum = nj;
-        int32_t n = 1;
-        for (size_t k = 0; k < normals.size(); ++k) {
-            if (k == j) continue;
-            const Vec3& nk = normals[k];
-            if (Vec3::approxEquals(nj, nk) || std::acos(Vec3::dot(nj, nk)) < crease) {
-                sum += nk;
-                ++n;
-            }
-        }
-        sum = sum * (1.0f / static_cast<float>(n));
-        sum.normalize();
-        return sum;
-    };
-
-    for (CornerRecord& corner : corners) {
-        if (corner.done) continue;
+    // The corners within the box around corner's position, in the tree's order.
+    auto query = [&](const CornerRecord& corner) {
         const Vec3& p = v[corner.vertex].position;
         found.clear();
         tree.queryBox(p - margin, p + margin, found);
@@ -224,20 +241,69 @@ void MeshSmoothNormals::process() {
                 cluster.push_back(c);
             }
         }
-        const auto size = static_cast<int64_t>(cluster.size());
-        budget -= size;
-        normals.clear();
+        spendWork(kWorkPerFound * static_cast<int64_t>(cluster.size()));
+    };
+
+    // Every cluster a corner belongs to rewrites its normal, so only the last one counts. Where
+    // clusters overlap (corners crowded closer than the box), the first pass finds each
+    // corner's last cluster and the second averages each corner once, there.
+    std::vector<int32_t> lastCluster(corners.size(), -1);
+    std::vector<int32_t> queried;  // the corner that started each cluster
+    for (CornerRecord& corner : corners) {
+        if (corner.done) continue;
+        query(corner);
+        const auto index = static_cast<int32_t>(queried.size());
+        queried.push_back(static_cast<int32_t>(&corner - corners.data()));
         for (CornerRecord* c : cluster) {
-            normals.push_back(faceNormalOf(*c, v));
             c->done = true;
+            lastCluster[static_cast<size_t>(c - corners.data())] = index;
         }
+    }
+
+    std::vector<Vec3> normals;
+    std::vector<char> endsHere;  // whether the cluster's member j ends in this cluster
+    std::vector<int32_t> byNormal;
+    // The averaged normal of cluster member j: its own face normal plus those of the other
+    // members within the crease angle, in list order.
+    auto average = [&](size_t j) {
+        const Vec3& nj = normals[j];
+        Vec3 sum = nj;
+        int32_t n = 1;
+        for (size_t k = 0; k < normals.size(); ++k) {
+            if (k == j) continue;
+            const Vec3& nk = normals[k];
+            if (Vec3::approxEquals(nj, nk) || crease.within(Vec3::dot(nj, nk))) {
+                sum += nk;
+                ++n;
+            }
+        }
+        sum = sum * (1.0f / static_cast<float>(n));
+        sum.normalize();
+        return sum;
+    };
+
+    for (size_t index = 0; index < queried.size(); ++index) {
+        query(corners[static_cast<size_t>(queried[index])]);
         // A NaN position finds nothing, not even itself: it keeps its normal.
         if (cluster.empty()) continue;
+        normals.clear();
+        endsHere.clear();
+        int64_t finals = 0;
+        for (CornerRecord* c : cluster) {
+            normals.push_back(faceNormalOf(*c, v));
+            const bool last =
+                lastCluster[static_cast<size_t>(c - corners.data())] == static_cast<int32_t>(index);
+            endsHere.push_back(last);
+            finals += last;
+        }
+        const auto size = static_cast<int64_t>(cluster.size());
+        if (finals == 0) continue;
 
         if (size <= 64) {
-            budget -= size * size;
-            if (budget < 0) break;
-            for (size_t j = 0; j < cluster.size(); ++j) v[cluster[j]->vertex].normal = average(j);
+            spendWork(kWorkPerComparison * finals * size);
+            for (size_t j = 0; j < cluster.size(); ++j) {
+                if (endsHere[j]) v[cluster[j]->vertex].normal = average(j);
+            }
             continue;
         }
         // A large cluster: members with bit-identical face normals get the same average
@@ -250,21 +316,39 @@ void MeshSmoothNormals::process() {
                                            std::bit_cast<uint32_t>(n.y),
                                            std::bit_cast<uint32_t>(n.z)};
         };
+        spendWork(size * 8);
         std::ranges::sort(byNormal, {}, normalKey);
-        int64_t distinct = 0;
-        for (size_t j = 0; j < byNormal.size(); ++j) {
-            if (j == 0 ||
-                !sameNormalBits(normals[size_t(byNormal[j])], normals[size_t(byNormal[j - 1])])) {
-                ++distinct;
+        // The groups of equal normals that hold a member ending here.
+        int64_t needed = 0;
+        for (size_t first = 0, j = 0; j <= byNormal.size(); ++j) {
+            if (j < byNormal.size() &&
+                (j == first ||
+                 sameNormalBits(normals[size_t(byNormal[j])], normals[size_t(byNormal[first])]))) {
+                continue;
             }
+            for (size_t k = first; k < j; ++k) {
+                if (endsHere[size_t(byNormal[k])]) {
+                    ++needed;
+                    break;
+                }
+            }
+            first = j;
         }
-        budget -= distinct * size;
-        if (budget < 0) break;
+        spendWork(kWorkPerComparison * needed * size);
         Vec3 result;
+        bool computed = false;
+        size_t groupStart = 0;
         for (size_t j = 0; j < byNormal.size(); ++j) {
             const auto member = static_cast<size_t>(byNormal[j]);
             if (j == 0 || !sameNormalBits(normals[member], normals[size_t(byNormal[j - 1])])) {
-                result = average(member);
+                groupStart = j;
+                computed = false;
+            }
+            if (!endsHere[member]) continue;
+            if (!computed) {
+                // Each group's average comes from its first member.
+                result = average(static_cast<size_t>(byNormal[groupStart]));
+                computed = true;
             }
             v[cluster[member]->vertex].normal = result;
         }

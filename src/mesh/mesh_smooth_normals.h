@@ -17,13 +17,6 @@ public:
     IntOperator& creaseAngle() { return *creaseAngle_; }
     float creaseRadians() const { return creaseRadians_; }
 
-    // Work allowed per corner (box-query results plus normal comparisons), on top of a fixed
-    // allowance for small meshes. Only a degenerate mesh, one shrunk so far that thousands of
-    // corners fall within 0.001 of each other, reaches it; the clusters past the budget keep
-    // their face normals instead of costing quadratic time.
-    static constexpr int64_t kWorkPerCorner = 256;
-    static constexpr int64_t kWorkAllowance = int64_t{1} << 24;
-
 private:
     IntOperator* creaseAngle_ = addParameter<IntOperator>();  // degrees
     float creaseRadians_ = 0.0f;

@@ -13,6 +13,7 @@ void MeshTransform::process() {
         return;
     }
     reuseInputMesh(*source);
+    chargeVertices(mesh_.vertexCount(), 8);
 
     // The same product as SceneTransform's, so both round alike.
     const Matrix4 m =

@@ -4,6 +4,13 @@
 
 namespace qf {
 
+int64_t Plane::plannedResultBytes() const {
+    if (!hasConstantValue(*segments_)) return 0;
+    const Vec2i n = segments_->getComponents();
+    const int64_t quads = gridDivisions(n.x) * gridDivisions(n.y);
+    return quadsFit(quads) ? quads * 4 * int64_t{sizeof(MeshVertex)} : 0;
+}
+
 void Plane::process() {
     if (!dirty_) return;
     clearMesh();
@@ -11,6 +18,7 @@ void Plane::process() {
     const Vec2 size = size_->getComponents();
     const int64_t columns = gridDivisions(n.x), rows = gridDivisions(n.y);
     if (quadsFit(columns * rows)) {
+        chargeVertices(columns * rows * 4, 10);
         mesh_.vertices.reserve(static_cast<size_t>(columns * rows * 4));
         const float x0 = -size.x * 0.5f, y0 = -size.y * 0.5f;
         const auto fx = static_cast<float>(columns), fy = static_cast<float>(rows);

@@ -10,6 +10,8 @@ class Plane : public MeshOperator {
 public:
     int32_t getType() const override { return 70; }
     void process() override;
+    // Known when the segment counts are constants.
+    int64_t plannedResultBytes() const override;
 
     Vector2IntOperator& segments() { return *segments_; }
     Vector2FloatOperator& size() { return *size_; }

@@ -24,6 +24,13 @@ float angleNext(float angle, float step) {
 
 }  // namespace
 
+int64_t Torus::plannedResultBytes() const {
+    if (!hasConstantValue(*segments_)) return 0;
+    const Vec2i n = segments_->getComponents();
+    const int64_t quads = n.x >= 1 && n.y >= 1 ? int64_t{n.x} * n.y : 0;
+    return quadsFit(quads) ? quads * 4 * int64_t{sizeof(MeshVertex)} : 0;
+}
+
 void Torus::process() {
     if (!dirty_) return;
     clearMesh();
@@ -33,6 +40,7 @@ void Torus::process() {
     const Vec2 start = startAngle_->getComponents();
     if (n.x >= 1 && n.y >= 1 && quadsFit(static_cast<int64_t>(n.x) * n.y)) {
         const int32_t sx = n.x, sy = n.y;
+        chargeVertices(int64_t{sx} * sy * 4, 40);
         mesh_.vertices.reserve(static_cast<size_t>(sx) * static_cast<size_t>(sy) * 4);
         const float a0 = radians(start.x);
         const float b0 = radians(start.y - 90.0f);  // the tube starts on the inner equator

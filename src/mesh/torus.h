@@ -11,6 +11,8 @@ class Torus : public MeshOperator {
 public:
     int32_t getType() const override { return 66; }
     void process() override;
+    // Known when the segment counts are constants.
+    int64_t plannedResultBytes() const override;
 
     Vector2IntOperator& segments() { return *segments_; }
     Vector2FloatOperator& radii() { return *radii_; }

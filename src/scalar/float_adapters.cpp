@@ -7,6 +7,10 @@ float FloatAdapter::getValue() {
     return 0.0f;
 }
 
+const Operator* FloatAdapter::readsInputsOf() const {
+    return owner_;
+}
+
 void FloatAdapterBase::process() {
     for (int i = 0; i < componentCount(); ++i) component(i)->process();
 }

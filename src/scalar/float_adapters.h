@@ -17,6 +17,7 @@ public:
     FloatAdapter(FloatAdapterBase* owner, int32_t index) : owner_(owner), index_(index) {}
     float getValue() override;
     int32_t index() const { return index_; }
+    const Operator* readsInputsOf() const override;
 
 private:
     FloatAdapterBase* owner_;

@@ -18,6 +18,7 @@ void Sum::process() {
     const int32_t first = std::max(range.x, 0);
     const int32_t end = std::min(range.y, a.count());
     value_ = 0.0f;
+    spendWork(static_cast<int64_t>(end) - first);
     for (int32_t i = first; i < end; ++i) value_ += a[i];
 }
 

@@ -19,6 +19,8 @@ void SplineCache::process() {
     bool same = entries_.size() == wanted;
     for (int i = 0; i < 4; ++i) same = same && revisions[i] == stamps_[i];
     if (same) return;
+    holdResultBytes(static_cast<int64_t>(wanted * sizeof(Entry)));
+    spendWork(static_cast<int64_t>(wanted));
     for (int i = 0; i < 4; ++i) stamps_[i] = revisions[i];
     entries_.assign(wanted, Entry{});
     // Left at 1 when they would divide by zero; evaluate returns (0, 0, 0) then anyway.

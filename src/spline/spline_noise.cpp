@@ -25,6 +25,8 @@ void SplineNoise::process() {
     const int32_t n = clampCount(pointCount_->getValue(), kMaxSplinePoints);
     const Vec3 a = amplitude_->getComponents();
     const Vec3 step = axis * spacing;
+    holdResultBytes(int64_t{n} * static_cast<int64_t>(sizeof(Vec3) + 2 * sizeof(float)));
+    spendWork(int64_t{n} * 8);
     for (int32_t j = 0; j < n; ++j) {
         const float r1 = hashNoise2(seed, 0);
         const float r2 = hashNoise2(wrapAdd(seed, 10000), 0);

@@ -22,6 +22,8 @@ Vec3 SplineSmooth::evaluate(float t) {
     // would either hide the curve for good or average zero samples.
     process();
     if (sampleCount_ <= 0) return {};
+    // Smoothing over smoothing multiplies the samples: each level counts its own.
+    spendWork(sampleCount_);
     float c = t - static_cast<float>(sampleCount_ - 1) * sampleSpacing_ * 0.5f;
     Vec3 sum;
     for (int32_t i = 0; i < sampleCount_; ++i) {

@@ -7,8 +7,11 @@
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
 #include "core/operator_schema.h"
+#include "core/resource_meter.h"
 #include "core/vector_parameters.h"
+#include "playback/timeline_clip.h"
 #include "scalar/float_adapters.h"
+#include "support/hostile_streams.h"
 #include "support/schema_records.h"
 #include "support/show_builder.h"
 
@@ -250,6 +253,30 @@ std::vector<Malformed> malformedStreams() {
         s.add(type::Clamp, StreamWriter().linked(1).constFloat(1));
         cases.push_back({"cyclic parameter link", s.build(), 13, "makes the graph cyclic"});
     }
+    // An adapter's components read the adapter's inputs, and the adapter is an input of its
+    // consumer: both are edges a cycle may run through, though invalidation skips them.
+    cases.push_back({"input cycle through an adapter", hostile::adapterCycle(), 32,
+                     "the cross link from item 1 into item 2 makes the graph cyclic"});
+    {
+        ShowBuilder s;  // a Noise under an adapter, its range linked to that adapter
+        const int32_t pair = s.add(type::Float2Adapter);
+        s.add(type::Noise, StreamWriter().linked(pair).constInt(0), pair);
+        cases.push_back(
+            {"parameter link through an adapter", s.build(), 21, "a linked parameter makes"});
+    }
+    {
+        // The second cross link closes a cycle; the third names a missing item and the link
+        // phase would close another: the first fault in stream order is the one reported.
+        ShowBuilder s;
+        const int32_t a = s.add(type::Multiply);
+        const int32_t b = s.add(type::Multiply, {}, a);
+        s.add(type::FloatOperator, StreamWriter().linked(a));
+        s.crossLink(a, 3, 0);
+        s.crossLink(b, a, 0);
+        s.crossLink(b, 9, 0);
+        cases.push_back({"first of several faults", s.build(), 53,
+                         "the cross link from item 1 into item 2 makes the graph cyclic"});
+    }
     {
         ShowBuilder s;
         s.add(type::FloatOperator, StreamWriter().linked(5));
@@ -422,6 +449,40 @@ TEST(GraphLoader, MoreThan9999NodesAreRefused) {
     }
 }
 
+TEST(GraphLoader, ClipLocalTimesKeepOnePerPathWithinTheFrameBound) {
+    // Every path from the clip's operator to its LocalTime adds one entry; each entry's
+    // setValue starts a wave over all paths above the LocalTime.
+    {
+        auto g = load(hostile::localTimeLadder(6));
+        ASSERT_EQ(g->clips.size(), 1u);
+        EXPECT_EQ(g->clips[0]->localTimes().count(), 64);
+    }
+    for (int levels : {16, 20}) {
+        try {
+            load(hostile::localTimeLadder(levels));
+            ADD_FAILURE() << levels << " levels loaded";
+        } catch (const StreamError& e) {
+            EXPECT_NE(e.reason().find("operators in one frame"), std::string::npos) << e.what();
+            EXPECT_NE(e.reason().find("the clip on item"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(DemoContext::instance().timeline().count(), 0);
+    }
+}
+
+TEST(GraphLoader, LongLinkChainsLoadOrAreRefusedByDepth) {
+    // Each link joins the head of all the links before it; the loader checks for cycles once.
+    auto g = load(hostile::linkedChain(4000));
+    EXPECT_EQ(asScalar(g->item(1))->getValue(), 1.0f);
+    try {
+        load(hostile::linkedChain(9999));
+        ADD_FAILURE() << "a chain of 9999 loaded";
+    } catch (const StreamError& e) {
+        EXPECT_EQ(e.offset(), 8u);
+        EXPECT_NE(e.reason().find("starts a chain of 9999 operators"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(GraphLoader, GraphsThatWouldExplodeOrOverflowAreRefused) {
     // A ladder of products, each taking the previous one twice: one invalidate at the bottom
     // would visit 2^n operators.
@@ -447,6 +508,142 @@ TEST(GraphLoader, GraphsThatWouldExplodeOrOverflowAreRefused) {
     } catch (const StreamError& e) {
         EXPECT_NE(e.reason().find("chain of"), std::string::npos) << e.what();
     }
+}
+
+// --- budgets ----------------------------------------------------------------------------
+
+constexpr int32_t kCanvas = 18, kTorus = 66;
+
+// A Canvas of w x h whose child is given.
+StreamWriter canvasRecord(int32_t w, int32_t h) {
+    return StreamWriter().int32(w).int32(h).constColor(1, 2, 3, 255);
+}
+
+StreamWriter blurRecord(int32_t kernel, StreamWriter radius) {
+    return StreamWriter().constInt(kernel).constInt(2).constInt(0).append(radius).constInt(1);
+}
+
+struct OverBudget {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    ResourceLimits limits;
+    const char* reason;  // a substring of the message, naming the node
+};
+
+void expectRefused(const OverBudget& c) {
+    try {
+        GraphLoader loader(c.bytes, {});
+        loader.graph().meter.setLimits(c.limits);
+        loader.load();
+        ADD_FAILURE() << c.name << ": loaded";
+    } catch (const BudgetError& e) {
+        EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.name << ": " << e.what();
+        EXPECT_LE(e.offset(), c.bytes.size()) << c.name;
+    }
+}
+
+TEST(GraphLoader, TheMemoryBudgetNamesTheNodeThatPassesIt) {
+    // 4000 arrays of 4 MiB each: refused before precalculation allocates any of them.
+    try {
+        load(hostile::arrayFlood(4000));
+        ADD_FAILURE() << "the array flood loaded";
+    } catch (const BudgetError& e) {
+        EXPECT_EQ(e.offset(), 8u + 512u * 17u);
+        EXPECT_NE(e.reason().find("item 513 (ArrayConstant) needs 4 MiB"), std::string::npos)
+            << e.what();
+        EXPECT_NE(e.reason().find("past the memory budget of 2 GiB"), std::string::npos)
+            << e.what();
+    }
+
+    ResourceLimits small;
+    small.memoryBytes = int64_t{64} << 20;
+    std::vector<OverBudget> cases;
+    {
+        ShowBuilder s;  // constant sizes: refused at load
+        s.add(kCanvas, canvasRecord(4096, 4096));
+        s.add(kCanvas, canvasRecord(16, 16));
+        cases.push_back({"canvases", s.build(), small, "item 2 (Canvas) needs 1 KiB"});
+    }
+    {
+        ShowBuilder s;  // images without an input take the default size, 1 MiB
+        for (int i = 0; i < 100; ++i) {
+            s.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Constant));
+        }
+        cases.push_back({"default-sized images", s.build(), small,
+                         "item 65 (Rect) needs 1 MiB for its result, which brings the show's "
+                         "results to at least 65 MiB"});
+    }
+    {
+        ShowBuilder s;
+        s.add(kTorus,
+              StreamWriter().constVec2i(512, 512).constVec2(1, 0.5).constVec2(360, 360).constVec2(
+                  0, 0));
+        cases.push_back({"torus", s.build(), small, "item 1 (Torus) needs 68 MiB"});
+    }
+    {
+        // Sizes that follow other nodes: refused when computed. Each blur holds its image and
+        // the pass between its two directions.
+        ShowBuilder s;
+        const int32_t a = s.add(type::Blur, blurRecord(0, StreamWriter().constInt(2)));
+        const int32_t b = s.add(type::Blur, blurRecord(0, StreamWriter().constInt(2)), a);
+        s.add(kCanvas, canvasRecord(2048, 2048), b);
+        cases.push_back(
+            {"blurs over a canvas", s.build(), small, "item 1 (Blur) needs 32 MiB for its result"});
+    }
+    {
+        // Counts linked to a product of 1024 x 1024.
+        ShowBuilder s;
+        const int32_t m = s.add(type::Multiply);
+        s.add(type::FloatOperator, constant(1024), m);
+        s.add(type::FloatOperator, constant(1024), m);
+        for (int i = 0; i < 20; ++i) {
+            s.add(type::ArrayConstant, StreamWriter().linked(m).constFloat(1));
+        }
+        cases.push_back(
+            {"linked array counts", s.build(), small, "item 20 (ArrayConstant) needs 4 MiB"});
+    }
+    for (const OverBudget& c : cases) expectRefused(c);
+}
+
+TEST(GraphLoader, TheWorkBudgetsNameTheNodeThatPassesThem) {
+    ResourceLimits small;
+    small.precalcWork = int64_t{1} << 24;
+    const std::vector<OverBudget> cases = {
+        // Smoothing a torus whose corners crowd together compares each with hundreds.
+        {"crowded smoothing", hostile::crowdedSmoothing(22, 2000, 1), small,
+         "item 1 (MeshSmoothNormals) passes the precalculation's work budget"},
+        // A Gaussian blur of radius 1000 reads 2001 taps a pixel in each direction.
+        {"wide blur",
+         [] {
+             ShowBuilder s;
+             const int32_t blur = s.add(type::Blur, blurRecord(2, StreamWriter().constInt(1000)));
+             s.add(kCanvas, canvasRecord(1024, 1024), blur);
+             return s.build();
+         }(),
+         ResourceLimits{}, "item 1 (Blur) passes the precalculation's work budget"},
+    };
+    for (const OverBudget& c : cases) expectRefused(c);
+
+    // A blur whose radius grows with time: cheap at precalculation, past one frame's budget
+    // when the time reaches it.
+    ShowBuilder s;
+    const int32_t blur =
+        s.add(type::Blur, blurRecord(2, StreamWriter().animatedScalar(0, 0, {{0, 1}, {1, 1000}})));
+    s.add(kCanvas, canvasRecord(1024, 1024), blur);
+    auto g = load(s.build());
+    DemoContext::instance().setTime(0.5f);
+    try {
+        g->item(blur)->process();
+        ADD_FAILURE() << "a blur of radius 500 fitted in one frame";
+    } catch (const BudgetError& e) {
+        EXPECT_EQ(e.offset(), 8u);
+        EXPECT_NE(e.reason().find("item 1 (Blur) passes one frame's work budget"),
+                  std::string::npos)
+            << e.what();
+    }
+    // The next frame starts afresh.
+    DemoContext::instance().setTime(0.0f);
+    EXPECT_NO_THROW(g->item(blur)->process());
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 
 #include "core/graph_loader.h"
 #include "core/stream_reader.h"
+#include "fuzz_limits.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qf::ResourceLimits::defaults() = qf::testing::fuzzLimits();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/cli_fixture.h"
+#include "support/hostile_streams.h"
 #include "support/show_builder.h"
 
 namespace {
@@ -116,6 +117,41 @@ TEST_F(QuillfenCli, FailuresGoToStderrWithANonZeroExit) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << c.args;
     }
+}
+
+// Streams that once crashed, hung or ran out of memory end with a message naming the place and a
+// non-zero exit.
+TEST_F(QuillfenCli, HostileStreamsEndWithAMessage) {
+    struct Case {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"eval " + write("cycle.qfs", hostile::adapterCycle()) + " --item 1",
+         "byte 32: the cross link from item 1 into item 2 makes the graph cyclic"},
+        {"eval " + write("ladder.qfs", hostile::localTimeLadder(20)) + " --item 1",
+         "operators in one frame"},
+        {"eval " + write("arrays.qfs", hostile::arrayFlood(4000)) + " --item 1",
+         "item 513 (ArrayConstant) needs 4 MiB"},
+        {"inspect " + write("chain.qfs", hostile::linkedChain(9999)),
+         "byte 8: item 1 (FloatOperator) starts a chain of 9999 operators"},
+        {"eval " + write("smooth.qfs", hostile::crowdedSmoothing(22, 10756, 10)) + " --item 1",
+         "item 1 (MeshSmoothNormals) passes the precalculation's work budget"},
+        // The budget is the tool's to change, before or after the subcommand.
+        {"eval " + write("few.qfs", hostile::arrayFlood(4)) + " --item 1 --memory-budget 8M",
+         "item 3 (ArrayConstant) needs 4 MiB"},
+        {"--memory-budget 12M eval " + write("few2.qfs", hostile::arrayFlood(4)) + " --item 1",
+         "past the memory budget of 12 MiB"},
+        {"eval " + write("some.qfs", hostile::arrayFlood(1)) + " --item 1 --memory-budget lots",
+         "--memory-budget lots: expected a size"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+    const Outcome fits =
+        run("eval " + write("fits.qfs", hostile::arrayFlood(4)) + " --item 4 --memory-budget 16M");
+    EXPECT_EQ(fits.exitCode, 0) << fits.err;
 }
 
 TEST_F(QuillfenCli, EverySubcommandHasHelpAndTheToolAVersion) {

@@ -2,13 +2,20 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <stdexcept>
 
 #include "commands.h"
+#include "core/resource_meter.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows."};
     app.set_version_flag("--version", std::string("quillfen ") + QF_VERSION);
     app.require_subcommand(1);
+    // Before or after the subcommand: every command that loads a show takes it.
+    app.fallthrough();
+    std::string memoryBudget;
+    app.add_option("--memory-budget", memoryBudget,
+                   "most memory a show's results may hold at once, e.g. 512M or 4G (default 2G)");
 
     qf::cli::InspectOptions inspect;
     auto* inspectCmd = app.add_subcommand(
@@ -115,6 +122,14 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     try {
+        if (!memoryBudget.empty()) {
+            const auto bytes = qf::parseByteCount(memoryBudget);
+            if (!bytes) {
+                throw std::runtime_error("--memory-budget " + memoryBudget +
+                                         ": expected a size such as 512M or 4G");
+            }
+            qf::ResourceLimits::defaults().memoryBytes = *bytes;
+        }
         if (*inspectCmd) return qf::cli::runInspect(inspect);
         if (*evalCmd) return qf::cli::runEval(eval);
         if (*compileCmd) return qf::cli::runCompile(compile);
