@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <mpg123.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ private:
 // Decoded frames handed to readers at a time: about 0.37 s at 44.1 kHz, small enough that a
 // reader waiting for the start of the music waits only milliseconds.
 constexpr int64_t kChunkFrames = 16384;
+
+// The background decoder's niceness: a tenth of the share of a normal thread when the cores
+// are contended, still many times playback speed.
+constexpr int kDecoderNice = 10;
 
 std::string describe(const std::filesystem::path& file) {
     return "music file \"" + file.string() + "\"";
@@ -297,7 +302,14 @@ MusicStream MusicStream::decodeInBackground(const std::filesystem::path& file,
                                             ProgressHook progress) {
     MusicStream music(open(file, std::move(progress)));
     State* s = music.state_.get();
-    s->worker = std::thread([s] { s->run(); });
+    s->worker = std::thread([s] {
+        // Behind the start-up work in the queue for a core: the decoder only has to stay ahead
+        // of the playhead, which it does at a fraction of one core, while the window, the
+        // loader and llvmpipe's threads are what the viewer waits for. Linux takes a thread id
+        // here and changes that thread alone.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kDecoderNice);
+        s->run();
+    });
     return music;
 }
 

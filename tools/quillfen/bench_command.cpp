@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
+#include "huge_pages.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
@@ -118,6 +119,7 @@ const char* qualityName(int32_t q) {
 }  // namespace
 
 int runBench(const BenchOptions& options) {
+    restartWithHugePages();  // the process keeps its start time, so launch still counts from it
     const double launchMs = msSinceLaunch();
     const auto commandStart = Clock::now();
     if (options.fps < 1 || options.fps > 1000)
