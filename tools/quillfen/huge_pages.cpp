@@ -47,11 +47,17 @@ void restartWithHugePages() {
     for (size_t at = 0; at < args.size(); at = args.find('\0', at) + 1) argv.push_back(&args[at]);
     argv.push_back(nullptr);
 
+    // The program's own path rather than /proc/self/exe, which would rename the process "exe".
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return;
+    self[length] = '\0';
+
     const std::string value =
         current.empty() ? std::string(kTunable) + "=1" : current + ":" + kTunable + "=1";
     if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     std::fflush(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(self, argv.data());
     // Still here: run on with ordinary pages, and leave the environment as it was.
     if (tunables)
         ::setenv("GLIBC_TUNABLES", current.c_str(), 1);
