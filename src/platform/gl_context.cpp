@@ -9,6 +9,22 @@
 
 namespace qf {
 
+namespace {
+GLuint gScreenFramebuffer = 0;
+}  // namespace
+
+uint32_t screenFramebuffer() {
+    return gScreenFramebuffer;
+}
+
+void setScreenFramebuffer(uint32_t framebuffer) {
+    gScreenFramebuffer = framebuffer;
+}
+
+void bindScreen() {
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, gScreenFramebuffer);
+}
+
 void MainWindow::quit() {
     if (quit_) {
         quit_();

@@ -31,7 +31,7 @@ public:
     // Size of the drawable area in pixels.
     virtual int32_t width() const = 0;
     virtual int32_t height() const = 0;
-    // Samples per pixel of the window's own frame-buffer: 4, 2 or 0.
+    // Samples per pixel of the window's drawing area: 4, 2 or 0.
     virtual int32_t samples() const = 0;
     virtual bool headless() const = 0;
 
@@ -49,13 +49,28 @@ private:
 // flushed and the display mode restored, nothing else is torn down.
 [[noreturn]] void quitProcessNow();
 
-// A window of exactly settings.width x settings.height (full screen when settings.fullScreen),
-// with a multisampled compatibility context where the driver offers 4 or else 2 samples. The
-// entry-point table is loaded before it returns. Throws GlStartupError.
-std::unique_ptr<MainWindow> createSdlWindow(const DisplaySettings& settings);
+// Samples of the window's drawing area: left to chooseScreenSamples (4 on a graphics card,
+// none on a software rasteriser), or 0, 2 or 4.
+constexpr int32_t kAutoScreenSamples = -1;
 
-// The same on Mesa's surfaceless EGL platform: a pbuffer of width x height, no display needed.
-std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height);
+// A window of exactly settings.width x settings.height (full screen when settings.fullScreen),
+// with a compatibility context; multisampled with screenSamples (else 2, else none). The
+// entry-point table is loaded before it returns. Throws GlStartupError.
+std::unique_ptr<MainWindow> createSdlWindow(const DisplaySettings& settings,
+                                            int32_t screenSamples = kAutoScreenSamples);
+
+// The same on Mesa's surfaceless EGL platform, no display needed: a pbuffer of width x height,
+// multisampled as a window is (Mesa draws its pbuffers without antialiasing whatever they
+// report, so the samples live in a frame buffer of ours that present() resolves). Tests that
+// compare pictures exactly ask for 0.
+std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height,
+                                                 int32_t screenSamples = kAutoScreenSamples);
+
+// The frame buffer that is the window's drawing area: 0 for a real window, the multisampled
+// frame-buffer object of a headless one. Whatever "draws into the window" binds this.
+uint32_t screenFramebuffer();
+// Binds it as the destination and the source of drawing (GL_FRAMEBUFFER).
+void bindScreen();
 
 // Whether a window can be opened here (a display server is reachable).
 bool displayAvailable();

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/screen_framebuffer.h"
 
 namespace qf {
 
@@ -25,7 +27,8 @@ void* eglLookup(const char* name) {
 
 class HeadlessWindow final : public MainWindow {
 public:
-    HeadlessWindow(int32_t width, int32_t height) : width_(width), height_(height) {
+    HeadlessWindow(int32_t width, int32_t height, int32_t screenSamples)
+        : width_(width), height_(height) {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (!getPlatformDisplay)
@@ -35,9 +38,9 @@ public:
             throw GlStartupError(eglErrorText("opening Mesa's surfaceless EGL display"));
         if (!eglBindAPI(EGL_OPENGL_API)) throw GlStartupError(eglErrorText("eglBindAPI(OpenGL)"));
 
-        // 4 samples where offered, else 2, else none.
+        // The pbuffer itself is single-sampled: the samples are in our own frame buffer.
         EGLConfig config = nullptr;
-        for (EGLint samples : {4, 2, 0}) {
+        {
             const EGLint attributes[] = {EGL_SURFACE_TYPE,
                                          EGL_PBUFFER_BIT,
                                          EGL_RENDERABLE_TYPE,
@@ -55,16 +58,11 @@ public:
                                          EGL_STENCIL_SIZE,
                                          8,
                                          EGL_SAMPLE_BUFFERS,
-                                         samples ? 1 : 0,
-                                         EGL_SAMPLES,
-                                         samples,
+                                         0,
                                          EGL_NONE};
             EGLint found = 0;
-            if (eglChooseConfig(display_, attributes, &config, 1, &found) && found > 0) {
-                samples_ = samples;
-                break;
-            }
-            config = nullptr;
+            if (!eglChooseConfig(display_, attributes, &config, 1, &found) || found < 1)
+                config = nullptr;
         }
         if (!config)
             throw GlStartupError("no EGL configuration offers an RGBA8 pbuffer for OpenGL");
@@ -82,10 +80,13 @@ public:
         if (!eglMakeCurrent(display_, surface_, surface_, context_))
             throw GlStartupError(eglErrorText("making the GL context current"));
         loadEntryPointsOrThrow(eglLookup);
+        screen_.make(width_, height_, chooseScreenSamples(screenSamples));
+        gl.Viewport(0, 0, width_, height_);
     }
 
     ~HeadlessWindow() override {
         if (display_ == EGL_NO_DISPLAY) return;
+        screen_.release();
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
@@ -93,16 +94,24 @@ public:
     }
 
     void pumpMessages() override {}
-    // A pbuffer has one buffer: what was drawn is already what a read-back sees.
-    void present() override { eglSwapBuffers(display_, surface_); }
+    // Resolves the samples into the pbuffer, as a window's swap does, and leaves the pbuffer
+    // bound for reading: a read-back then sees the finished picture.
+    void present() override {
+        screen_.resolve();
+        eglSwapBuffers(display_, surface_);
+        if (screen_.samples() > 0) {
+            screen_.rebind();
+            gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
+        }
+    }
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
-    int32_t samples() const override { return samples_; }
+    int32_t samples() const override { return screen_.samples(); }
     bool headless() const override { return true; }
 
 private:
     int32_t width_, height_;
-    int32_t samples_ = 0;
+    ScreenFramebuffer screen_;
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLSurface surface_ = EGL_NO_SURFACE;
     EGLContext context_ = EGL_NO_CONTEXT;
@@ -110,11 +119,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height) {
+std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height, int32_t samples) {
     if (width <= 0 || height <= 0)
         throw GlStartupError("a headless surface needs a positive size, not " +
                              std::to_string(width) + "x" + std::to_string(height));
-    return std::make_unique<HeadlessWindow>(width, height);
+    return std::make_unique<HeadlessWindow>(width, height, samples);
 }
 
 }  // namespace qf

@@ -40,7 +40,7 @@ void LoadingScreen::drawBar(float p) {
 
 void LoadingScreen::show(const GraphLoader& loader) {
     window_.pumpMessages();
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     const Vec2i screen = DemoContext::instance().getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 

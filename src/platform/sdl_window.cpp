@@ -7,6 +7,7 @@
 
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/screen_framebuffer.h"
 
 namespace qf {
 
@@ -39,24 +40,21 @@ void* sdlLookup(const char* name) {
 
 class SdlWindow final : public MainWindow {
 public:
-    explicit SdlWindow(const DisplaySettings& settings) {
+    SdlWindow(const DisplaySettings& settings, int32_t screenSamples) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw GlStartupError(std::string("cannot open a window: ") + SDL_GetError());
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
         if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
 
-        // 4 samples where offered, else 2, else a plain window.
-        for (int samples : {4, 2, 0}) {
-            setContextAttributes(samples);
-            window_ =
-                SDL_CreateWindow("Vorle::4::Quillfen", SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
-            if (window_) {
-                context_ = SDL_GL_CreateContext(window_);
-                if (context_) {
-                    samples_ = samples;
-                    break;
-                }
+        // The window's own frame buffer is single-sampled; its samples, when it has any, live
+        // in a frame buffer of ours that is resolved at every swap (decided once the context
+        // tells which renderer it is).
+        setContextAttributes();
+        window_ = SDL_CreateWindow("Vorle::4::Quillfen", SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+        if (window_) {
+            context_ = SDL_GL_CreateContext(window_);
+            if (!context_) {
                 SDL_DestroyWindow(window_);
                 window_ = nullptr;
             }
@@ -74,9 +72,13 @@ public:
         SDL_GL_SetSwapInterval(1);  // no tearing; the music clock keeps the pictures in step
         loadEntryPointsOrThrow(sdlLookup);
         SDL_GL_GetDrawableSize(window_, &width_, &height_);
+        screenSamples_ = chooseScreenSamples(screenSamples);
+        screen_.make(width_, height_, screenSamples_);
+        gl.Viewport(0, 0, width_, height_);
     }
 
     ~SdlWindow() override {
+        if (context_) screen_.release();
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_ShowCursor(SDL_ENABLE);
@@ -93,6 +95,7 @@ public:
                 case WindowEventAction::Resize:
                     // The frame-buffer follows the window.
                     SDL_GL_GetDrawableSize(window_, &width_, &height_);
+                    if (screen_.samples() > 0) screen_.make(width_, height_, screenSamples_);
                     gl.Viewport(0, 0, width_, height_);
                     break;
                 case WindowEventAction::None:
@@ -101,14 +104,18 @@ public:
         }
     }
 
-    void present() override { SDL_GL_SwapWindow(window_); }
+    void present() override {
+        screen_.resolve();
+        SDL_GL_SwapWindow(window_);
+        screen_.rebind();
+    }
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
-    int32_t samples() const override { return samples_; }
+    int32_t samples() const override { return screen_.samples(); }
     bool headless() const override { return false; }
 
 private:
-    static void setContextAttributes(int samples) {
+    static void setContextAttributes() {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -120,20 +127,22 @@ private:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     }
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     int width_ = 0, height_ = 0;
-    int32_t samples_ = 0;
+    int32_t screenSamples_ = 0;
+    ScreenFramebuffer screen_;
 };
 
 }  // namespace
 
-std::unique_ptr<MainWindow> createSdlWindow(const DisplaySettings& settings) {
-    return std::make_unique<SdlWindow>(settings);
+std::unique_ptr<MainWindow> createSdlWindow(const DisplaySettings& settings,
+                                            int32_t screenSamples) {
+    return std::make_unique<SdlWindow>(settings, screenSamples);
 }
 
 bool displayAvailable() {

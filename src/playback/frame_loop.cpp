@@ -54,7 +54,7 @@ void drawShowFrame(const Graph& graph, float t) {
             if (RenderOperator* render = asRender(op)) render->draw();
         gl.PopAttrib();
     }
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
 }
 
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,

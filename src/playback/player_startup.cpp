@@ -63,8 +63,9 @@ int runPlayer(const PlayerOptions& options) {
     DemoContext::instance().setScreenSize(settings.width, settings.height);
     std::unique_ptr<MainWindow> mainWindow;
     try {
-        mainWindow = window ? createSdlWindow(settings)
-                            : createHeadlessWindow(settings.width, settings.height);
+        mainWindow = window ? createSdlWindow(settings, options.screenSamples)
+                            : createHeadlessWindow(settings.width, settings.height,
+                                                   options.screenSamples);
     } catch (const GlStartupError& e) {
         showStartupError(e.what(), boxes);
         return 1;

@@ -26,6 +26,8 @@ struct PlayerOptions {
     int64_t endMs = kDemoEndMs;
     // Print frame-time statistics on stdout when the show ends (also by Escape).
     bool stats = false;
+    // Samples of the window's own drawing area (kAutoScreenSamples: the driver decides).
+    int32_t screenSamples = -1;
 };
 
 // Runs the whole show and returns the exit code: 0 after the show or when the user chose

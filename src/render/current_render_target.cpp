@@ -2,6 +2,7 @@
 
 #include "core/demo_context.h"
 #include "platform/gl_api.h"
+#include "platform/gl_context.h"
 #include "render/render_target.h"
 
 namespace qf {
@@ -23,7 +24,7 @@ void CurrentRenderTarget::restore() {
     }
     // Back to the window, over its whole drawing area: the viewport of the last off-screen
     // texture would otherwise squeeze whatever draws next into that texture's size.
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     const Vec2i screen = DemoContext::instance().getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gl_context.h"
+
 namespace qf {
 
 void flipRows(std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
@@ -15,11 +17,21 @@ void flipRows(std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
 
 Picture readFramebuffer(int32_t width, int32_t height) {
     Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    // A multisampled screen is resolved into the surface first, as showing it would.
+    const GLuint screen = screenFramebuffer();
+    if (screen != 0) {
+        gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, screen);
+        gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
+        gl.BlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
+    }
     GLint alignment = 4;
     gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
     gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (screen != 0) bindScreen();
     flipRows(p.rgba, width, height);
     return p;
 }

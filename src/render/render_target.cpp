@@ -1,6 +1,7 @@
 #include "render/render_target.h"
 
 #include "core/demo_context.h"
+#include "platform/gl_context.h"
 #include "render/current_render_target.h"
 #include "render/render_texture.h"
 
@@ -53,7 +54,7 @@ void RenderTarget::bindTarget() {
         if (renderTexture_) renderTexture_->bind();
         return;
     }
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     const Vec2i screen = DemoContext::instance().getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 }

@@ -72,6 +72,8 @@ public:
     RenderTexture* acquire(Vec2i size, bool hasDepth);
 
     int32_t textureCount() const { return static_cast<int32_t>(textures_.size()); }
+    // Texture i in insertion order, 0 <= i < textureCount().
+    const RenderTexture& texture(int32_t i) const { return *textures_[static_cast<size_t>(i)]; }
     // Deletes every texture; for tools and tests that draw several shows or contexts in turn.
     void reset();
 

@@ -1,6 +1,7 @@
 #include "scene/scene_operator.h"
 
 #include "core/operator_schema.h"
+#include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
 #include "render/current_render_target.h"
 #include "render/render_target.h"
@@ -137,7 +138,7 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     if (previous) {
         previous->bindTarget();
     } else {
-        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        bindScreen();
     }
     gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     gl.MatrixMode(static_cast<GLenum>(matrixMode));

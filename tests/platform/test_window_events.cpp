@@ -76,15 +76,38 @@ TEST_F(WindowEventsDeathTest, TheDefaultReactionEndsTheProcessWithExitCodeZero) 
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(WindowEvents, DrawingAreaIsExactlyTheChosenSizeAndMultisampled) {
-    auto window = createSdlWindow(windowed(320, 200));
-    EXPECT_EQ(window->width(), 320);
-    EXPECT_EQ(window->height(), 200);
-    EXPECT_FALSE(window->headless());
-    EXPECT_EQ(window->samples(), 4) << "Mesa offers 4-sample visuals";
-    GLint viewport[4];
-    gl.GetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 320);
+// The drawing area is the chosen size; its samples are what was asked for, and by default none
+// on Mesa's software rasteriser (what these tests run on), where they would cost a third of a
+// frame.
+TEST_F(WindowEvents, DrawingAreaIsExactlyTheChosenSizeWithTheSamplesAskedFor) {
+    struct Case {
+        int32_t asked, samples;
+    } cases[] = {{kAutoScreenSamples, 0}, {4, 4}, {2, 2}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        auto window = createSdlWindow(windowed(320, 200), c.asked);
+        EXPECT_EQ(window->width(), 320);
+        EXPECT_EQ(window->height(), 200);
+        EXPECT_FALSE(window->headless());
+        EXPECT_EQ(window->samples(), c.samples);
+        GLint viewport[4];
+        gl.GetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 320);
+        // Drawing goes to the screen (the samples, when there are any), resolved into the
+        // window's own buffer for showing.
+        gl.ClearColor(0, 1, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (window->samples() > 0) {
+            gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, screenFramebuffer());
+            gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
+            gl.BlitFramebufferEXT(0, 0, 320, 200, 0, 0, 320, 200, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
+        }
+        uint8_t pixel[4] = {};
+        gl.ReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[1], 255);
+        window->present();
+    }
 }
 
 TEST_F(WindowEvents, EscapeAndClosingEndTheShowOtherKeysDoNot) {

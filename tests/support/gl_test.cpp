@@ -19,7 +19,7 @@
 namespace qf::testing {
 
 MainWindow& testWindow() {
-    static std::unique_ptr<MainWindow> window = createHeadlessWindow(kTestScreen, kTestScreen);
+    static std::unique_ptr<MainWindow> window = createHeadlessWindow(kTestScreen, kTestScreen, 0);
     return *window;
 }
 

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "atomic_file.h"
 #include "core/operator_schema.h"
+#include "png_codec.h"
 #include "support/cli_fixture.h"
 
 namespace {
@@ -63,6 +68,57 @@ TEST_F(QuillfenRender, OneFrameIntoAPng) {
         run("render --size 32x32 --frame 30 --out " + (dir_ / "shot.png").string() + music());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(slurp(dir_ / "shot.png").substr(1, 3), "PNG");
+}
+
+// A tilted white square drawn straight into the window: its edges are antialiased exactly when
+// the window has samples, in a render as in a play.
+TEST_F(QuillfenRender, TheWindowsSamplesSmoothWhatIsDrawnIntoIt) {
+    const std::string source =
+        "nodes:\n"
+        "  - class: SceneToRender\n"
+        "    name: render\n"
+        "    children:\n"
+        "      - class: Camera\n"
+        "        eye: [0, 0, 5]\n"
+        "        fieldOfView: 45\n"
+        "        zoom: [1, 1]\n"
+        "        aspect: 1\n"
+        "        clearFlags: 3\n"
+        "        nearPlane: 1\n"
+        "        farPlane: 100\n"
+        "        children:\n"
+        "          - class: DrawStyle\n"
+        "            faces: 2\n"
+        "            polygonMode: 2\n"
+        "            children:\n"
+        "              - class: SceneTransform\n"
+        "                rotation: [0, 0, 0.3]\n"
+        "                scale: [1, 1, 1]\n"
+        "                children:\n"
+        "                  - class: MeshToScene\n"
+        "                    children:\n"
+        "                      - {class: Plane, segments: [2, 2], size: [2, 2]}\n"
+        "timeline:\n"
+        "  - - {node: render, start: 0, end: 10}\n";
+    const std::string show = (dir_ / "square.yaml").string();
+    std::ofstream(show) << source;
+    struct Case {
+        const char* samples;
+        bool smooth;
+    } cases[] = {{"4", true}, {"2", true}, {"0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples);
+        const std::string png = (dir_ / "square.png").string();
+        const Outcome r = run("render " + show + music() + " --size 64x64 --frame 1 --out " + png +
+                              " -q --screen-samples " + c.samples);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto image = qf::authoring::decodePng(qf::authoring::readFile(png));
+        std::set<int> reds;
+        for (size_t i = 0; i < image.pixels.size(); i += 4) reds.insert(image.pixels[i]);
+        const bool between =
+            std::any_of(reds.begin(), reds.end(), [](int v) { return v > 16 && v < 240; });
+        EXPECT_EQ(between, c.smooth) << reds.size() << " shades";
+    }
 }
 
 TEST_F(QuillfenRender, FailuresNameWhatIsWrong) {
@@ -151,19 +207,30 @@ namespace {
 
 using namespace qf::testing;
 
-// The embedded show is the showcase of the drawing families: losing one of their classes from
-// it (a scene dropped, a link renamed) must not go unnoticed.
-TEST_F(QuillfenRender, EmbeddedShowUsesEverySceneAndRenderClass) {
-    const Outcome r = run("inspect --json");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const nlohmann::json classes = nlohmann::json::parse(r.out)["classes"];
-    int drawing = 0;
-    for (const qf::ClassSpec& spec : qf::allClasses()) {
-        if (spec.family != qf::Family::Scene && spec.family != qf::Family::Render) continue;
-        ++drawing;
-        EXPECT_GT(classes.value(spec.name, 0), 0) << spec.name << " is missing from the show";
+// Both shows use every class: the showcase, so that every class is seen working, and the
+// fixture, so that the tests exercise every class. Losing one (a scene dropped, a link renamed)
+// must not go unnoticed. The fixture also gives values in every way a record can, and fills
+// every binding: its decompiled source shows each.
+TEST_F(QuillfenRender, BothShowsUseEveryClassAndTheFixtureEveryModeAndBinding) {
+    for (const std::string& stream : {std::string(), std::string(QF_FIXTURE_SHOW)}) {
+        SCOPED_TRACE(stream.empty() ? "the embedded showcase" : stream);
+        const Outcome r = run("inspect --json " + stream);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json description = nlohmann::json::parse(r.out);
+        for (const qf::ClassSpec& spec : qf::allClasses())
+            EXPECT_GT(description["classes"].value(spec.name, 0), 0) << spec.name << " is missing";
+        EXPECT_EQ(description["bindings"], 8);
     }
-    EXPECT_EQ(drawing, 28);
+
+    const std::string source = (dir_ / "fixture.yaml").string();
+    ASSERT_EQ(run("compile " + std::string(QF_FIXTURE_SHOW) + " -o " + (dir_ / "f.qfs").string())
+                  .exitCode,
+              0);
+    ASSERT_EQ(run("decompile " + (dir_ / "f.qfs").string() + " -o " + source).exitCode, 0);
+    const std::string text = slurp(source);
+    for (const char* mark : {"keys:", "link:", "mode:", "loading:", "crossLinks:", "screenWidth:",
+                             "screenHeight:", "audio:", "vertexTextures:"})
+        EXPECT_NE(text.find(mark), std::string::npos) << mark;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ double fullScreenPassMs(int32_t width, int32_t height) {
     popMatrixStacks();
     gl.MatrixMode(GL_MODELVIEW);
     gl.PopAttrib();
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     gl.Viewport(0, 0, width, height);
     // The first draws compile the pipeline's variant.
     times.erase(times.begin(), times.begin() + 5);
@@ -154,7 +154,7 @@ int runBench(const BenchOptions& options) {
 
     stepStart = Clock::now();
     DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height);
+    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
     GLint vertexUnits = 0;
     gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
     settings.vertexTextures = vertexUnits > 0;

@@ -1,5 +1,6 @@
 #include "display_options.h"
 
+#include "platform/gl_context.h"
 #include "platform/setup_choices.h"
 
 namespace qf::cli {
@@ -25,6 +26,11 @@ DisplaySettings DisplayOptions::settings() const {
     return s;
 }
 
+int32_t DisplayOptions::screenSamples() const {
+    if (screenSamplesText.empty() || screenSamplesText == "auto") return kAutoScreenSamples;
+    return parseSamplesOption(screenSamplesText, "--screen-samples");
+}
+
 void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode) {
     command->add_option("--size", options.size, "resolution WxH (default 1024x768)");
     command->add_option("--aspect", options.aspect,
@@ -35,6 +41,10 @@ void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWind
                         "multisampling for the show's targets: 0, 2, 4 (default 2)");
     command->add_option("--ms-linear", options.msLinear,
                         "linear filtering of multisampled targets: on or off (default on)");
+    command->add_option("--screen-samples", options.screenSamplesText,
+                        "multisampling of the window itself: 0, 2, 4 or auto (the default: 4 on "
+                        "a graphics card, none on a software rasteriser, where it costs a third "
+                        "of a frame)");
     if (withWindowMode) {
         auto* full = command->add_flag("--fullscreen", options.fullScreen,
                                        "full screen at the chosen resolution (the default)");

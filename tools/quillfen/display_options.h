@@ -10,7 +10,7 @@
 namespace qf::cli {
 
 struct DisplayOptions {
-    std::string size, aspect, quality, samples, msLinear;
+    std::string size, aspect, quality, samples, msLinear, screenSamplesText;
     bool fullScreen = false, windowed = false;
 
     // Whether the user gave any of them (then the set-up dialog is not shown).
@@ -18,6 +18,8 @@ struct DisplayOptions {
     // The dialog's defaults with the given options applied. Throws OptionValueError naming the
     // option and the value when one is malformed.
     DisplaySettings settings() const;
+    // Samples of the window's own drawing area: kAutoScreenSamples unless --screen-samples.
+    int32_t screenSamples() const;
 };
 
 // withWindowMode adds --fullscreen / --windowed (play only: a render has no window).

@@ -7,6 +7,7 @@
 #include "atomic_file.h"
 #include "eval_printers.h"
 #include "platform/gl_api.h"
+#include "platform/gl_context.h"
 #include "playback/frame_loop.h"
 #include "png_codec.h"
 #include "render/current_render_target.h"
@@ -22,14 +23,14 @@ bool printRender(Operator* op, EvalRequest& request) {
     const int32_t width = request.screen.x, height = request.screen.y;
 
     prepareFrameState();
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     gl.Viewport(0, 0, width, height);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     render->draw();
     // Ending the current target resolves what was drawn into it.
     CurrentRenderTarget::instance().set(nullptr);
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     const GLuint texture = render->texture();
     const Picture picture = texture ? readTexture(texture) : readFramebuffer(width, height);
     const std::string checksum = hex64(fnv1a64(picture.rgba.data(), picture.rgba.size()));

@@ -158,7 +158,7 @@ int runRender(const RenderOptions& options) {
     if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
 
     DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height);
+    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
     GLint vertexUnits = 0;
     gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
     settings.vertexTextures = vertexUnits > 0;
@@ -204,6 +204,7 @@ int runRender(const RenderOptions& options) {
         const int64_t ms = truncateToMs(position);
         feed.deliverAt(position);
         drawShowFrame(*graph, demoTimeOfMs(ms));
+        window->present();  // resolves the samples: the read-back sees what a window shows
         gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl.ReadPixels(0, 0, settings.width, settings.height, GL_RGBA, GL_UNSIGNED_BYTE,
                       pixels.data());

@@ -1,0 +1,97 @@
+// The show the program carries, drawn at the display settings a viewer can choose: Quality is
+// the internal resolution of its pictures, the screen sets their size, and the picture keeps
+// its layout whatever either says.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "content/embedded_stream.h"
+#include "core/demo_context.h"
+#include "core/graph_loader.h"
+#include "playback/frame_loop.h"
+#include "render/render_texture.h"
+#include "support/gl_test.h"
+
+namespace qf {
+namespace {
+
+struct Drawn {
+    std::set<std::pair<int32_t, int32_t>> textureSizes;
+    // Mean luminance of an 8 x 6 grid of blocks over the picture: its layout.
+    std::vector<double> blocks;
+};
+
+Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
+    DisplaySettings settings;
+    settings.quality = quality;
+    settings.width = width;
+    settings.height = height;
+    settings.samples = 2;
+    settings.msLinear = true;
+    DemoContext::instance().setScreenSize(width, height);
+    GraphLoader loader(embeddedStream(), settings);
+    loader.load();
+    const auto graph = loader.release();
+    prepareFrameState();
+    drawShowFrame(*graph, t);
+    const testing::Picture picture = testing::readPixels(width, height);
+
+    Drawn drawn;
+    for (int32_t i = 0; i < RenderTexturePool::instance().textureCount(); ++i) {
+        const RenderTexture& texture = RenderTexturePool::instance().texture(i);
+        drawn.textureSizes.insert({texture.width(), texture.height()});
+    }
+    for (int by = 0; by < 6; ++by) {
+        for (int bx = 0; bx < 8; ++bx) {
+            double sum = 0;
+            int n = 0;
+            for (int y = by * height / 6; y < (by + 1) * height / 6; ++y)
+                for (int x = bx * width / 8; x < (bx + 1) * width / 8; ++x, ++n) {
+                    const uint8_t* p = picture.at(x, y);
+                    sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+                }
+            drawn.blocks.push_back(sum / n);
+        }
+    }
+    RenderTexturePool::instance().reset();
+    return drawn;
+}
+
+double layoutDifference(const Drawn& a, const Drawn& b) {
+    double worst = 0;
+    for (size_t i = 0; i < a.blocks.size(); ++i)
+        worst = std::max(worst, std::fabs(a.blocks[i] - b.blocks[i]));
+    return worst;
+}
+
+using ShowcaseTest = testing::GlTest;
+
+TEST_F(ShowcaseTest, QualityAndScreenSizeSetTheTargetsAndKeepTheLayout) {
+    // The torus at 12 s: a scene through depth of field with a glow.
+    const float t = 12.0f;
+    const Drawn poor = drawShowcase(0, 128, 96, t);
+    const Drawn ultra = drawShowcase(4, 128, 96, t);
+    const Drawn smallUltra = drawShowcase(4, 64, 48, t);
+
+    // Poor draws at a quarter of the screen's width, Ultra at all of it; the blur and glow
+    // copies are a quarter as wide again.
+    EXPECT_TRUE(poor.textureSizes.count({32, 24})) << "the shot at Poor";
+    EXPECT_TRUE(poor.textureSizes.count({8, 6})) << "its small copy";
+    EXPECT_FALSE(poor.textureSizes.count({128, 96}));
+    EXPECT_TRUE(ultra.textureSizes.count({128, 96})) << "the shot at Ultra";
+    EXPECT_TRUE(ultra.textureSizes.count({32, 24})) << "its small copy";
+    EXPECT_TRUE(smallUltra.textureSizes.count({64, 48})) << "the shot follows the screen";
+
+    // The same picture, only sharper or smaller: something is on screen, and it is where it
+    // was.
+    double brightest = 0;
+    for (double b : ultra.blocks) brightest = std::max(brightest, b);
+    EXPECT_GT(brightest, 60.0);
+    EXPECT_LT(layoutDifference(poor, ultra), 40.0);
+    EXPECT_LT(layoutDifference(smallUltra, ultra), 30.0);
+}
+
+}  // namespace
+}  // namespace qf
