@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "array/array_operator.h"
 
@@ -41,15 +42,27 @@ int64_t AudioFeed::boundaryAt(int64_t positionFrames) const {
 void AudioFeed::deliver(int64_t boundary) {
     if (!target_) return;
     FloatArray& out = target_->getArray();
-    const std::span<const float> samples = music_.samples();
     const int64_t frames = music_.frameCount();
     // A boundary beyond the music reads only silence; checked first so the product below
     // cannot overflow.
     const bool inside = boundary >= 0 && boundary <= frames / block_;
     const int64_t first = inside ? boundary * block_ : frames;
+    // Music still decoding in the background: wait for the frames this block reads.
+    const int64_t needed = std::min(frames, first + std::max(out.count(), 0));
+    int64_t ready = music_.decodedFrames();
+    if (ready < needed) {
+        ready = music_.waitForFrames(needed);
+        if (ready < needed && !music_.decodingEnded())
+            throw MusicError("decoding the music fell behind: frame " + std::to_string(needed) +
+                             " was not ready after " +
+                             std::to_string(MusicStream::kReadTimeout.count() / 1000) + " s");
+    }
+    // Frames that decoding ended without (a damaged file) read as silence, as past the end.
+    const int64_t end = std::min(frames, ready);
+    const float* samples = music_.data();
     for (int32_t i = 0; i < out.count(); ++i) {
         const int64_t frame = first + i;
-        if (frame < frames) {
+        if (frame < end) {
             const auto at = static_cast<size_t>(frame) * 2;
             out[i] = static_cast<float>(static_cast<double>(samples[at + 1]) +
                                         static_cast<double>(samples[at]));

@@ -30,7 +30,8 @@ public:
     static constexpr double kBlockSeconds = static_cast<double>(0.02f);
 
     // audioTarget may be null or an operator that is not an array: the feed then does nothing.
-    // The music must outlive the feed.
+    // The music must outlive the feed; it may still be decoding (its length must be known,
+    // which this waits for).
     AudioFeed(const MusicStream& music, Operator* audioTarget);
 
     // Frames in one block: kBlockSeconds times the sample rate, rounded to nearest (882 at
@@ -50,7 +51,9 @@ public:
     // Writes the samples from frame b * blockFrames() on into the target: element i = right +
     // left of frame b * blockFrames() + i (summed in double, rounded to float), 0 past the end
     // of the music. Then invalidates the target and leaves it clean, so its own process (which
-    // would refill it from its parameters) does not run while consumers recompute.
+    // would refill it from its parameters) does not run while consumers recompute. Music still
+    // decoding in the background is waited for up to MusicStream::kReadTimeout (then this
+    // throws MusicError); frames that a failed decoding never produced read as 0.
     void deliver(int64_t boundary);
     // Called by the frame loop at the start of each frame with the music position. Delivers
     // the boundary the position has reached when the target does not already hold it, and

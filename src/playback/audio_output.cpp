@@ -40,6 +40,7 @@ private:
 
 AudioOutput::AudioOutput(const MusicStream& music)
     : music_(music), counterHz_(static_cast<double>(SDL_GetPerformanceFrequency())) {
+    music.frameCount();  // waits for the length, so the checks below never wait
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw AudioError(std::string("no audio device: ") + SDL_GetError());
@@ -77,19 +78,25 @@ void AudioOutput::fill(void* self, uint8_t* stream, int length) {
     const uint64_t now = SDL_GetPerformanceCounter();
     const int64_t frames = length / static_cast<int>(2 * sizeof(float));
     const int64_t from = out.handed_.load();  // only this thread writes it
-    const int64_t available = std::clamp<int64_t>(out.music_.frameCount() - from, 0, frames);
+    // Ended is read first: the decoded count read after it is then the music's final length.
+    const bool ended = out.music_.decodingEnded();
+    const int64_t ready = out.music_.decodedFrames();
+    const int64_t available = std::clamp<int64_t>(ready - from, 0, frames);
     if (available > 0)
-        std::memcpy(stream, out.music_.samples().data() + from * 2,
+        std::memcpy(stream, out.music_.data() + from * 2,
                     static_cast<size_t>(available) * 2 * sizeof(float));
-    // Past the end the device gets silence, and the handed count keeps growing so the clock
-    // reaches the end of the music once its last samples have been heard.
     std::memset(stream + available * 2 * sizeof(float), 0,
                 static_cast<size_t>(length) - static_cast<size_t>(available) * 2 * sizeof(float));
+    // Past the end the device gets silence, and the handed count keeps growing so the clock
+    // reaches the end of the music once its last samples have been heard. Short of samples
+    // still being decoded it stops at them, so the clock waits for the decoder instead of
+    // running past music it never played.
+    const int64_t handed = ended || available == frames ? from + frames : from + available;
 
     const uint64_t sequence = out.sequence_.load();
     out.sequence_.store(sequence + 1);
     out.handedBefore_.store(from);
-    out.handed_.store(from + frames);
+    out.handed_.store(handed);
     out.callbackCounter_.store(now);
     out.sequence_.store(sequence + 2);
 }
@@ -139,6 +146,18 @@ const char* AudioOutput::driverName() const {
 
 // [SECTION] MonotonicClock
 
+MonotonicClock::MonotonicClock(const MusicStream& music) : music_(&music) {
+    music.frameCount();  // waits for the length, so the checks below never wait
+}
+
+double MonotonicClock::length() const {
+    return music_ ? music_->lengthSeconds() : length_;
+}
+
+double MonotonicClock::elapsed() const {
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
 void MonotonicClock::start() {
     start_ = Clock::now();
     started_ = true;
@@ -146,11 +165,16 @@ void MonotonicClock::start() {
 
 double MonotonicClock::positionSeconds() const {
     if (!started_) return 0;
-    return std::min(std::chrono::duration<double>(Clock::now() - start_).count(), length_);
+    double position = std::min(elapsed(), length());
+    // Held at the samples decoded so far, should decoding ever be behind.
+    if (music_)
+        position =
+            std::min(position, static_cast<double>(music_->decodedFrames()) / music_->sampleRate());
+    return position;
 }
 
 bool MonotonicClock::isPlaying() const {
-    return started_ && std::chrono::duration<double>(Clock::now() - start_).count() < length_;
+    return started_ && elapsed() < length();
 }
 
 // [SECTION] Choosing the clock
@@ -165,7 +189,7 @@ std::unique_ptr<PlaybackClock> openPlaybackClock(const MusicStream& music, bool 
             if (note) *note = std::string(e.what()) + "; playing silently";
         }
     }
-    return std::make_unique<MonotonicClock>(music.lengthSeconds());
+    return std::make_unique<MonotonicClock>(music);
 }
 
 }  // namespace qf

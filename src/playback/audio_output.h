@@ -32,7 +32,8 @@ public:
     virtual bool isPlaying() const = 0;
 };
 
-// Plays a MusicStream on the default SDL audio device at the music's own rate.
+// Plays a MusicStream on the default SDL audio device at the music's own rate. Music still
+// decoding in the background plays as far as it is decoded; the clock waits there.
 class AudioOutput : public PlaybackClock {
 public:
     // An audio callback that has not come for this long means the device stalled: playback
@@ -83,13 +84,19 @@ private:
 class MonotonicClock : public PlaybackClock {
 public:
     explicit MonotonicClock(double lengthSeconds) : length_(lengthSeconds) {}
+    // Runs for the music's length, never ahead of its decoded samples. The music must outlive
+    // the clock.
+    explicit MonotonicClock(const MusicStream& music);
     void start() override;
     double positionSeconds() const override;
     bool isPlaying() const override;
 
 private:
     using Clock = std::chrono::steady_clock;
-    double length_;
+    double length() const;   // seconds
+    double elapsed() const;  // seconds since start
+    const MusicStream* music_ = nullptr;
+    double length_ = 0;
     bool started_ = false;
     Clock::time_point start_;
 };

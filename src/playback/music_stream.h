@@ -1,12 +1,22 @@
 #pragma once
 
-// The show's music, decoded whole before playback: the clock plays it and the audio feed reads
-// it, so neither decodes on the fly and both see the very same samples.
+// The show's music as interleaved stereo floats: the clock plays it and the audio feed reads it,
+// so neither decodes on the fly and both see the very same samples.
+//
+// decodeInBackground checks the file at once and decodes the rest on a thread of its own while
+// the window opens and the graph loads. Its samples become final in order from the start:
+// decodedFrames() says how far, and readers that get ahead wait for them (waitForFrames). The
+// storage is sized once from the length libmpg123 counts in the file and never moves, so
+// samples already decoded can be read while later ones are written.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace qf {
@@ -22,28 +32,71 @@ public:
     // Longest music decode accepts (frames are 8 bytes, so about 850 MB at 48 kHz): the bound
     // keeps a huge or endless stream from exhausting memory.
     static constexpr double kMaxSeconds = 30 * 60;
+    // How long a reader waits for samples that are not decoded yet. Decoding runs far faster
+    // than playback, so only a stalled machine ever reaches this.
+    static constexpr std::chrono::milliseconds kReadTimeout{10000};
+
+    // Called on the decoding thread each time more samples are final, with the frames decoded
+    // so far (tests hold the decoder here to see readers wait).
+    using ProgressHook = std::function<void(int64_t decodedFrames)>;
 
     // Decodes a whole MP3 file to interleaved stereo floats; mono is duplicated to both
     // channels. Throws MusicError when the file cannot be read, is empty, holds no decodable
-    // MPEG audio, changes its sample rate midway, or is longer than kMaxSeconds.
+    // MPEG audio, is damaged after good audio, changes its sample rate midway, or is longer
+    // than kMaxSeconds.
     static MusicStream decode(const std::filesystem::path& file);
+
+    // Opens the file and decodes its first frame now, so a file that is not MPEG audio throws
+    // MusicError at once, as decode does; the rest is decoded on a background thread. Faults
+    // found later (damage midway, a length beyond kMaxSeconds) end the decoding early:
+    // failure() then says what went wrong, and samples() throws it.
+    static MusicStream decodeInBackground(const std::filesystem::path& file,
+                                          ProgressHook progress = {});
 
     // Music from samples already at hand (tests, tools): interleaved left, right. Throws
     // MusicError for a rate <= 0 or an odd sample count.
     static MusicStream fromSamples(int32_t sampleRate, std::vector<float> interleaved);
 
-    int32_t sampleRate() const { return sampleRate_; }  // frames per second
-    int64_t frameCount() const { return static_cast<int64_t>(samples_.size() / 2); }
-    double lengthSeconds() const { return static_cast<double>(frameCount()) / sampleRate_; }
-    // Interleaved left, right; frameCount() * 2 values in -1..1.
-    std::span<const float> samples() const { return samples_; }
+    MusicStream(MusicStream&&) noexcept;
+    MusicStream& operator=(MusicStream&&) noexcept;
+    // Stops a background decode that is still running.
+    ~MusicStream();
+
+    int32_t sampleRate() const;  // frames per second
+    // The music's length in frames. While decoding runs this is the length libmpg123 counted
+    // in the file (waiting, bounded, for that count, which takes milliseconds); once decoding
+    // has ended it is the frames actually decoded, shorter after a failure.
+    int64_t frameCount() const;
+    double lengthSeconds() const { return static_cast<double>(frameCount()) / sampleRate(); }
+    // Interleaved left, right; frameCount() * 2 values in -1..1. Waits for the whole decode
+    // (throwing MusicError if it does not end within kReadTimeout) and throws the failure that
+    // ended it early, if any.
+    std::span<const float> samples() const;
+
+    // Frames whose samples are final: data()[0 .. 2 * decodedFrames()) may be read at any time
+    // from any thread. All of them once decoding has ended.
+    int64_t decodedFrames() const;
+    // Whether decoding has ended, completely or early by a failure; decodedFrames() is then
+    // the music's final length.
+    bool decodingEnded() const;
+    // Waits until `frames` frames are decoded, decoding has ended, or `timeout` passed, and
+    // returns decodedFrames().
+    int64_t waitForFrames(int64_t frames, std::chrono::milliseconds timeout = kReadTimeout) const;
+    // The fault that ended decoding early, or empty. Never set for decode() and fromSamples(),
+    // which throw instead.
+    std::string failure() const;
+    // The samples' storage: stable for the stream's life, final up to decodedFrames().
+    const float* data() const;
 
 private:
-    MusicStream(int32_t sampleRate, std::vector<float> interleaved)
-        : sampleRate_(sampleRate), samples_(std::move(interleaved)) {}
+    struct State;
+    explicit MusicStream(std::unique_ptr<State> state);
+    // Opens the file and reads up to the first frame's header: the checks that refuse a file
+    // at once. The decoder is left at the start of the audio.
+    static std::unique_ptr<State> open(const std::filesystem::path& file, ProgressHook progress);
+    void stopDecoding();
 
-    int32_t sampleRate_;
-    std::vector<float> samples_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace qf

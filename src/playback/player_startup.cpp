@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,10 +49,12 @@ int runPlayer(const PlayerOptions& options) {
         }
     }
 
-    // The music is checked before the long load, so a missing file is reported at once.
+    // The music is checked before the long load, so a missing file or one that is not MP3 is
+    // reported at once; it then decodes in the background while the window opens and the
+    // graph loads.
     std::unique_ptr<MusicStream> music;
     try {
-        music = std::make_unique<MusicStream>(MusicStream::decode(options.music));
+        music = std::make_unique<MusicStream>(MusicStream::decodeInBackground(options.music));
     } catch (const MusicError& e) {
         showStartupError(e.what(), boxes);
         return 1;
@@ -94,15 +97,33 @@ int runPlayer(const PlayerOptions& options) {
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     mainWindow->present();
-
-    std::string note;
-    std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
-    if (!note.empty()) std::fprintf(stderr, "quillfen: %s\n", note.c_str());
-    AudioFeed feed(*music, graph->audioTarget);
-    if (!options.stats) {
-        runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs);
-        return 0;
+    // Damage that decoding has already met is reported before the show starts, as a whole
+    // decode would have.
+    if (const std::string fault = music->failure(); !fault.empty()) {
+        showStartupError(fault, boxes);
+        return 1;
     }
+
+    // Damage met later stops the music there: the clock ends the show at the last good
+    // sample, and the fault is reported instead of a normal end.
+    auto play = [&](const std::function<void(float)>& afterFrame) {
+        try {
+            std::string note;
+            std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
+            if (!note.empty()) std::fprintf(stderr, "quillfen: %s\n", note.c_str());
+            AudioFeed feed(*music, graph->audioTarget);
+            const FrameLoopResult result =
+                runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs, afterFrame);
+            if (result.end == FrameLoopResult::End::MusicStopped && music->decodingEnded() &&
+                !music->failure().empty())
+                throw MusicError(music->failure());
+        } catch (const MusicError& e) {
+            showStartupError(e.what(), boxes);
+            return 1;
+        }
+        return 0;
+    };
+    if (!options.stats) return play({});
 
     // Each frame is timed from the end of the one before (what the viewer waits), with the
     // refreshes of a 60 Hz display it missed.
@@ -135,9 +156,9 @@ int runPlayer(const PlayerOptions& options) {
         report();
         quitProcessNow();
     });
-    runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs, afterFrame);
+    const int code = play(afterFrame);
     report();
-    return 0;
+    return code;
 }
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
+#include "huge_pages.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
@@ -105,6 +107,10 @@ double fullScreenPassMs(int32_t width, int32_t height) {
     return percentile(times, 50.0);
 }
 
+int64_t framesBetween(double from, double to, int32_t fps) {
+    return static_cast<int64_t>(std::floor((to - from) * fps + 1e-9));
+}
+
 const char* qualityName(int32_t q) {
     static const char* const names[] = {"Poor", "Low", "Medium", "High", "Ultra"};
     return q >= 0 && q <= 4 ? names[q] : "?";
@@ -113,6 +119,7 @@ const char* qualityName(int32_t q) {
 }  // namespace
 
 int runBench(const BenchOptions& options) {
+    restartWithHugePages();  // the process keeps its start time, so launch still counts from it
     const double launchMs = msSinceLaunch();
     const auto commandStart = Clock::now();
     if (options.fps < 1 || options.fps > 1000)
@@ -123,24 +130,27 @@ int runBench(const BenchOptions& options) {
         throw CommandError("--to " + std::to_string(*options.to) + ": must be after --from");
     DisplaySettings settings = options.display.settings();
     settings.fullScreen = false;
+    // With --to given, an empty range is refused before anything is loaded.
+    if (options.to && framesBetween(options.from, *options.to, options.fps) < 1)
+        throw CommandError("nothing to measure between --from and --to");
     const StreamSource source = openStream(options.stream);
 
+    // The music is checked now and decodes in the background while the context opens and the
+    // graph loads, as the player does; the last chunk's time tells how long decoding took.
     std::optional<MusicStream> music;
     auto stepStart = Clock::now();
+    std::atomic<int64_t> musicDecodedAt{0};  // steady-clock ticks when the last chunk came
     if (!options.noAudio) {
         try {
-            music.emplace(MusicStream::decode(options.music));
+            music.emplace(MusicStream::decodeInBackground(options.music, [&](int64_t) {
+                musicDecodedAt.store(Clock::now().time_since_epoch().count());
+            }));
         } catch (const MusicError& e) {
             throw CommandError(std::string(e.what()) + " (or bench with --no-audio)");
         }
     }
+    const auto musicStart = stepStart;
     const double musicMs = msSince(stepStart);
-    double showEnd = static_cast<double>(kDemoEndMs) / 1000.0;
-    if (music) showEnd = std::min(showEnd, music->lengthSeconds());
-    const double from = options.from;
-    const double to = options.to ? *options.to : showEnd;
-    const int64_t frameCount = static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
-    if (frameCount < 1) throw CommandError("nothing to measure between --from and --to");
 
     stepStart = Clock::now();
     DemoContext::instance().setScreenSize(settings.width, settings.height);
@@ -161,8 +171,22 @@ int runBench(const BenchOptions& options) {
         throw CommandError(source.label + ": " + e.what());
     }
     const double loadMs = msSince(stepStart);
+
+    // The show's end needs the music's length, which its decoding has long counted by now.
+    double showEnd = static_cast<double>(kDemoEndMs) / 1000.0;
     std::optional<AudioFeed> feed;
-    if (music) feed.emplace(*music, graph->audioTarget);
+    try {
+        if (music) {
+            showEnd = std::min(showEnd, music->lengthSeconds());
+            feed.emplace(*music, graph->audioTarget);
+        }
+    } catch (const MusicError& e) {
+        throw CommandError(e.what());
+    }
+    const double from = options.from;
+    const double to = options.to ? *options.to : showEnd;
+    const int64_t frameCount = framesBetween(from, to, options.fps);
+    if (frameCount < 1) throw CommandError("nothing to measure between --from and --to");
 
     auto clipsAt = [&](double t) {
         nlohmann::json clips = nlohmann::json::array();
@@ -174,7 +198,11 @@ int runBench(const BenchOptions& options) {
     // Frame i shows music position from + i / fps, as `render` draws it.
     auto drawFrame = [&](int64_t i) {
         const double position = from + static_cast<double>(i) / options.fps + 1e-9;
-        if (feed) feed->deliverAt(position);
+        try {
+            if (feed) feed->deliverAt(position);
+        } catch (const MusicError& e) {
+            throw CommandError(e.what());
+        }
         drawShowFrame(*graph, demoTimeOfMs(truncateToMs(position)));
         window->present();
         gl.Finish();
@@ -224,6 +252,17 @@ int runBench(const BenchOptions& options) {
         }
     }
     const FrameSummary s = summarizeFrames(samples);
+    // A file damaged past the frames measured fails here, as it would fail a render.
+    double musicDecodeMs = 0;
+    if (music) {
+        try {
+            music->samples();
+        } catch (const MusicError& e) {
+            throw CommandError(e.what());
+        }
+        const Clock::time_point decodedAt{Clock::duration{musicDecodedAt.load()}};
+        musicDecodeMs = std::chrono::duration<double, std::milli>(decodedAt - musicStart).count();
+    }
 
     nlohmann::json slowest = nlohmann::json::array();
     for (const SlowMoment& m : s.slowest)
@@ -244,7 +283,8 @@ int runBench(const BenchOptions& options) {
           {"musicMs", musicMs},
           {"contextMs", contextMs},
           {"loadMs", loadMs},
-          {"firstFrameMs", firstFrameMs}}},
+          {"firstFrameMs", firstFrameMs},
+          {"musicDecodeMs", musicDecodeMs}}},
         {"framesPerSecond", s.fps},
         {"frameMs", {{"median", s.medianMs}, {"p95", s.p95Ms}, {"max", s.maxMs}}},
         {"fullScreenPassMs", passMs},
@@ -271,6 +311,8 @@ int runBench(const BenchOptions& options) {
         "start-up     %.0f ms from launch to the first frame (music %.0f, context %.0f, "
         "load and precalculation %.0f, first frame %.0f)\n",
         startupMs, musicMs, contextMs, loadMs, firstFrameMs);
+    if (music)
+        std::printf("             the music decoded in the background in %.0f ms\n", musicDecodeMs);
     std::printf("full-screen  one textured pass %.3f ms: the median frame costs %.1f of them\n",
                 passMs, passMs > 0 ? s.medianMs / passMs : 0.0);
     std::printf("%s", formatFrameSummary(s, [&](double t) {

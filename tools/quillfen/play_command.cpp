@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "display_options.h"
+#include "huge_pages.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
 #include "stream_source.h"
@@ -11,6 +12,7 @@
 namespace qf::cli {
 
 int runPlay(const PlayOptions& options) {
+    restartWithHugePages();
     const StreamSource source = openStream(options.stream);
     PlayerOptions player;
     player.stream = source.bytes;
