@@ -49,6 +49,11 @@ private:
 // flushed and the display mode restored, nothing else is torn down.
 [[noreturn]] void quitProcessNow();
 
+// Asks the run to end as Escape ends it; safe from any thread (an interrupt's). The window's
+// next pumpMessages (and the set-up dialog) then quit.
+void requestQuit();
+bool quitRequested();
+
 // A window of exactly settings.width x settings.height (full screen when settings.fullScreen),
 // with a multisampled compatibility context where the driver offers 4 or else 2 samples. The
 // entry-point table is loaded before it returns. Throws GlStartupError.

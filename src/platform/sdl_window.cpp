@@ -99,6 +99,7 @@ public:
                     break;
             }
         }
+        if (quitRequested()) quit();  // an interrupt before SDL could queue it
     }
 
     void present() override { SDL_GL_SwapWindow(window_); }
