@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -169,33 +170,30 @@ int runRender(const RenderOptions& options) {
         throw CommandError("--out " + options.out + ": the folder " + folder.string() +
                            " does not exist");
 
-    const StreamSource source = openStream(options.stream);
-    inputs.insert(inputs.end(), source.files.begin(), source.files.end());
-    MusicStream music = [&] {
+    // The music decodes on a thread of its own while the stream is read, the surface made and
+    // the show precalculated. A file that cannot be opened fails at once, so its error comes
+    // before the long load.
+    std::future<MusicStream> decoding =
+        std::async(std::launch::async, [&] { return MusicStream::decode(options.music); });
+    std::optional<MusicStream> music;
+    auto takeMusic = [&](bool wait) {
+        if (music ||
+            (!wait && decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+            return;
         try {
-            return MusicStream::decode(options.music);
+            music.emplace(decoding.get());
         } catch (const MusicError& e) {
             throw CommandError(e.what());
         }
-    }();
-    // The show ends with the music when the music is shorter.
-    const double showEnd =
-        std::min(static_cast<double>(kDemoEndMs) / 1000.0, music.lengthSeconds());
-    const double to = singleFrame ? from : (options.to ? *options.to : showEnd);
-    for (const auto& [option, t] :
-         {std::pair{singleFrame ? "--frame" : "--from", from}, std::pair{"--to", to}}) {
-        if (t > showEnd + 1e-9) {
-            char message[160];
-            std::snprintf(message, sizeof message, "%s %g: the show ends at %.3f s, where %s ends",
-                          option, t, showEnd, options.music.c_str());
-            throw CommandError(message);
-        }
-    }
-    const int64_t frameCount =
-        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
-    if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
+    };
+
+    const StreamSource source = openStream(options.stream);
+    inputs.insert(inputs.end(), source.files.begin(), source.files.end());
     if (destination.kind == Destination::Kind::PngSequence) {
-        for (int64_t i = 0; i < frameCount; ++i)
+        // Every name the sequence may use, up to the end of the show.
+        const double last = options.to ? *options.to : kShowSeconds;
+        const auto most = static_cast<int64_t>(std::floor((last - from) * options.fps + 1e-9));
+        for (int64_t i = 0; i < most; ++i)
             refuseOutputOverInput(destination.sequenceName(i), inputs, "--out");
     } else {
         refuseOutputOverInput(options.out, inputs, "--out");
@@ -213,6 +211,7 @@ int runRender(const RenderOptions& options) {
     GLint vertexUnits = 0;
     gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
     settings.vertexTextures = vertexUnits > 0;
+    takeMusic(false);
 
     registerDrawingFamilies();
     std::unique_ptr<Graph> graph;
@@ -224,7 +223,25 @@ int runRender(const RenderOptions& options) {
         throw CommandError(source.label + ": " + e.what());
     }
     throwOnGlErrors("the show's precalculation");
-    AudioFeed feed(music, graph->audioTarget);
+    takeMusic(true);
+
+    // The show ends with the music when the music is shorter.
+    const double showEnd =
+        std::min(static_cast<double>(kDemoEndMs) / 1000.0, music->lengthSeconds());
+    const double to = singleFrame ? from : (options.to ? *options.to : showEnd);
+    for (const auto& [option, t] :
+         {std::pair{singleFrame ? "--frame" : "--from", from}, std::pair{"--to", to}}) {
+        if (t > showEnd + 1e-9) {
+            char message[160];
+            std::snprintf(message, sizeof message, "%s %g: the show ends at %.3f s, where %s ends",
+                          option, t, showEnd, options.music.c_str());
+            throw CommandError(message);
+        }
+    }
+    const int64_t frameCount =
+        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
+    if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
+    AudioFeed feed(*music, graph->audioTarget);
 
     std::optional<VideoEncoder> encoder;
     if (destination.kind == Destination::Kind::Video) {

@@ -120,6 +120,9 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
     ::close(frames[0]);
     ::close(messages[1]);
     frames_ = frames[1];
+    // A frame is megabytes: a larger pipe takes it in fewer writes and wake-ups (a refusal only
+    // costs speed).
+    (void)::fcntl(frames_, F_SETPIPE_SZ, 1 << 20);
     messages_ = messages[0];
     reader_ = std::thread([this] {
         char buffer[4096];
