@@ -312,17 +312,25 @@ TEST_F(QuillfenInterrupt, ARenderStoppedBySignalLeavesNothingBehind) {
     } cases[] = {{SIGINT, false}, {SIGINT, true}, {SIGTERM, false}, {SIGHUP, false}};
     const fs::path folder = dir_ / "video";
     fs::create_directories(folder);
+    // A show that loads at once: the time goes to frames.
+    const std::string show = (dir_ / "flat.yaml").string();
+    std::ofstream(show) << "nodes:\n  - {class: RenderTarget, name: screen, mode: 0, "
+                           "clearFlags: 1, clearColor: \"#204060ff\"}\n"
+                           "timeline:\n  - - {node: screen, start: 0, end: 160}\n";
     for (const auto& c : cases) {
         const std::string what =
             std::string(strsignal(c.signal)) + (c.toGroup ? " to the group" : "");
         std::ofstream(folder / "x.mp4") << "the old video";
-        const pid_t pid = start("render --size 64x48 --fps 30 --from 10 --to 150 -q --out " +
-                                (folder / "x.mp4").string());
+        const pid_t pid = start("render " + show + " --size 64x48 --fps 30 --from 10 --to 150 " +
+                                "-q --out " + (folder / "x.mp4").string());
         // Signalled while the encoder writes its partial file.
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (strangers(folder, {"x.mp4"}).empty() && std::chrono::steady_clock::now() < end)
+        const auto end = std::chrono::steady_clock::now() + 120s;
+        int early = 0;
+        while (strangers(folder, {"x.mp4"}).empty() && std::chrono::steady_clock::now() < end &&
+               ::waitpid(pid, &early, WNOHANG) == 0)
             std::this_thread::sleep_for(20ms);
-        ASSERT_FALSE(strangers(folder, {"x.mp4"}).empty()) << what << ": no partial file seen";
+        ASSERT_FALSE(strangers(folder, {"x.mp4"}).empty())
+            << what << ": no partial file seen; status " << early << ", " << slurp(dir_ / "stderr");
         std::this_thread::sleep_for(300ms);
         ::kill(c.toGroup ? -pid : pid, c.signal);
         const int status = waitFor(pid, 30s);
