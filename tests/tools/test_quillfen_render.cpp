@@ -294,6 +294,15 @@ protected:
         }
         return status;
     }
+    // Whether the process's main thread blocks SIGINT, as quillfen's does from the start of main.
+    static bool blocksInterrupts(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SigBlk:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+        }
+        return false;
+    }
     // Whether any process still names path on its command line (an orphaned encoder).
     static bool processMentions(const std::string& path) {
         for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -345,7 +354,12 @@ TEST_F(QuillfenInterrupt, ARenderStoppedBySignalLeavesNothingBehind) {
 
 TEST_F(QuillfenInterrupt, PlayEndsOnAnInterruptAsOnEscape) {
     const pid_t pid = start("play --headless --no-audio --size 64x48");
-    std::this_thread::sleep_for(1500ms);
+    // Signalled once the program is running (its main thread blocks the signal to hand it to a
+    // thread of its own), and then a little into the show.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!blocksInterrupts(pid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(1000ms);
     ::kill(pid, SIGINT);
     const int status = waitFor(pid, 20s);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
