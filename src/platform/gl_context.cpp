@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +39,25 @@ void quitProcessNow() {
     // Gives back a changed display mode and the audio device; nothing else needs tearing down.
     if (SDL_WasInit(0) != 0) SDL_Quit();
     std::_Exit(0);
+}
+
+namespace {
+std::atomic<bool> quitAsked{false};
+}
+
+void requestQuit() {
+    quitAsked = true;
+    // Windows and the set-up dialog read SDL's queue; a pushed quit reaches them as a click on
+    // the close box would.
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+}
+
+bool quitRequested() {
+    return quitAsked;
 }
 
 void showStartupError(const std::string& message, bool useMessageBox) {

@@ -53,6 +53,11 @@ private:
 // none on a software rasteriser), or 0, 2 or 4.
 constexpr int32_t kAutoScreenSamples = -1;
 
+// Asks the run to end as Escape ends it; safe from any thread (an interrupt's). The window's
+// next pumpMessages (and the set-up dialog) then quit.
+void requestQuit();
+bool quitRequested();
+
 // A window of exactly settings.width x settings.height (full screen when settings.fullScreen),
 // with a compatibility context; multisampled with screenSamples (else 2, else none). The
 // entry-point table is loaded before it returns. Throws GlStartupError.

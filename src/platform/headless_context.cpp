@@ -80,6 +80,7 @@ public:
         if (!eglMakeCurrent(display_, surface_, surface_, context_))
             throw GlStartupError(eglErrorText("making the GL context current"));
         loadEntryPointsOrThrow(eglLookup);
+        checkDrawableSize();
         screen_.make(width_, height_, chooseScreenSamples(screenSamples));
         gl.Viewport(0, 0, width_, height_);
     }
@@ -93,7 +94,10 @@ public:
         // The display stays initialised: other contexts of the process may share it.
     }
 
-    void pumpMessages() override {}
+    // Nothing to pump but a request to end (an interrupt).
+    void pumpMessages() override {
+        if (quitRequested()) quit();
+    }
     // Resolves the samples into the pbuffer, as a window's swap does, and leaves the pbuffer
     // bound for reading: a read-back then sees the finished picture.
     void present() override {
@@ -110,6 +114,53 @@ public:
     bool headless() const override { return true; }
 
 private:
+    // The driver happily makes surfaces it cannot draw into (llvmpipe's multisampled pbuffer
+    // above 2^27 pixels reads back nothing, and the picture is blank): its limits are asked,
+    // and a cleared corner is read back, before anything is loaded.
+    void checkDrawableSize() {
+        const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+        GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
+        gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+        gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+        gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer);
+        const struct {
+            const char* what;
+            GLint width, height;
+        } limits[] = {
+            {"viewports", viewport[0], viewport[1]},
+            {"textures (the show's off-screen targets)", texture, texture},
+            {"render buffers (the show's off-screen targets)", renderbuffer, renderbuffer}};
+        for (const auto& limit : limits) {
+            if (limit.width > 0 && limit.height > 0 &&
+                (width_ > limit.width || height_ > limit.height))
+                throw GlStartupError("the GL driver's " + std::string(limit.what) +
+                                     " are at most " + std::to_string(limit.width) + "x" +
+                                     std::to_string(limit.height) + ", smaller than " + size);
+        }
+        while (gl.GetError() != GL_NO_ERROR) {
+        }
+        GLint alignment = 4;
+        gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.Viewport(0, 0, width_, height_);
+        gl.ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        uint8_t corner[4] = {0, 0, 0, 0};
+        gl.ReadPixels(width_ - 1, height_ - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+        const GLenum error = gl.GetError();
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+        if (error != GL_NO_ERROR || corner[1] != 255) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", error);
+            throw GlStartupError(
+                "the GL driver cannot draw a " + size + " picture" +
+                (error != GL_NO_ERROR ? " (GL error " + std::string(code) + ")" : std::string()) +
+                "; choose a smaller size");
+        }
+    }
+
     int32_t width_, height_;
     ScreenFramebuffer screen_;
     EGLDisplay display_ = EGL_NO_DISPLAY;

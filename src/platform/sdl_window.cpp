@@ -102,6 +102,7 @@ public:
                     break;
             }
         }
+        if (quitRequested()) quit();  // an interrupt before SDL could queue it
     }
 
     void present() override {

@@ -1,6 +1,8 @@
 #include "render/read_back.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/gl_context.h"
 
@@ -50,6 +52,82 @@ Picture readTexture(GLuint texture) {
     gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     flipRows(p.rgba, width, height);
     return p;
+}
+
+namespace {
+
+// Packs rows without padding for the read that follows, and restores what was set.
+class TightPacking {
+public:
+    TightPacking() {
+        gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment_);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    }
+    ~TightPacking() { gl.PixelStorei(GL_PACK_ALIGNMENT, alignment_); }
+
+private:
+    GLint alignment_ = 4;
+};
+
+bool bufferObjectsOffered() {
+    return gl.GenBuffers && gl.BindBuffer && gl.BufferData && gl.MapBuffer && gl.UnmapBuffer &&
+           gl.DeleteBuffers;
+}
+
+}  // namespace
+
+AsyncReadBack::AsyncReadBack(int32_t width, int32_t height, int depth)
+    : width_(width),
+      height_(height),
+      bytes_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4),
+      depth_(std::max(depth, 1)) {
+    if (!bufferObjectsOffered()) return;
+    buffers_.resize(static_cast<size_t>(depth_));
+    gl.GenBuffers(depth_, buffers_.data());
+    for (GLuint buffer : buffers_) {
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+        gl.BufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes_), nullptr,
+                      GL_STREAM_READ);
+    }
+    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+AsyncReadBack::~AsyncReadBack() {
+    if (!buffers_.empty()) gl.DeleteBuffers(depth_, buffers_.data());
+}
+
+void AsyncReadBack::request() {
+    const TightPacking packing;
+    if (buffers_.empty()) {
+        read_.emplace_back(bytes_);
+        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, read_.back().data());
+    } else {
+        // Into the buffer object: the call returns without waiting for the pixels.
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER,
+                      buffers_[static_cast<size_t>((oldest_ + pending_) % depth_)]);
+        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    ++pending_;
+}
+
+void AsyncReadBack::collect(std::span<uint8_t> out) {
+    if (buffers_.empty()) {
+        std::memcpy(out.data(), read_.front().data(), bytes_);
+        read_.pop_front();
+    } else {
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[static_cast<size_t>(oldest_)]);
+        const void* pixels = gl.MapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+        if (!pixels) {
+            gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            throw std::runtime_error("the GL driver cannot map a read-back buffer");
+        }
+        std::memcpy(out.data(), pixels, bytes_);
+        gl.UnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        oldest_ = (oldest_ + 1) % depth_;
+    }
+    --pending_;
 }
 
 }  // namespace qf

@@ -4,6 +4,8 @@
 // top, so they are flipped on the way).
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <vector>
 
 #include "platform/gl_api.h"
@@ -27,5 +29,36 @@ Picture readFramebuffer(int32_t width, int32_t height);
 Picture readTexture(GLuint texture);
 // Rows reversed in place: GL's bottom-up order to top-down and back.
 void flipRows(std::vector<uint8_t>& rgba, int32_t width, int32_t height);
+
+// Reads the bound read frame-buffer without waiting for the drawing to finish: each request
+// reads into a pixel-buffer object, and the pixels are mapped a frame or more later, when the
+// copy is done. Without buffer objects a request reads at once into memory. The pixels are the
+// very bytes glReadPixels gives: RGBA, rows bottom to top.
+class AsyncReadBack {
+public:
+    // depth: how many reads may be in flight (2 maps each frame one frame later).
+    AsyncReadBack(int32_t width, int32_t height, int depth = 2);
+    ~AsyncReadBack();
+    AsyncReadBack(const AsyncReadBack&) = delete;
+    AsyncReadBack& operator=(const AsyncReadBack&) = delete;
+
+    size_t frameBytes() const { return bytes_; }
+    int pending() const { return pending_; }
+    bool full() const { return pending_ == depth_; }
+    // Starts reading the whole frame from (0, 0). Requires !full().
+    void request();
+    // Copies the oldest requested frame into out (frameBytes() bytes). Requires pending() > 0.
+    // Throws std::runtime_error when the driver cannot map the buffer.
+    void collect(std::span<uint8_t> out);
+
+private:
+    int32_t width_, height_;
+    size_t bytes_;
+    int depth_;
+    int pending_ = 0;
+    int oldest_ = 0;
+    std::vector<GLuint> buffers_;            // empty without buffer objects
+    std::deque<std::vector<uint8_t>> read_;  // the frames read at once, without them
+};
 
 }  // namespace qf

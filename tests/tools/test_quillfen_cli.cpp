@@ -373,3 +373,150 @@ TEST_F(QuillfenCli, EvalShowsBitmapsAndWritesThemAsPng) {
 }
 
 }  // namespace
+
+// [SECTION] Files: outputs that are inputs, modes, special and huge inputs, option checks
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST_F(QuillfenCli, OutputsNeverReplaceTheirInputs) {
+    const std::string stream = write("s.qfs", smallShow());
+    const std::string source = (dir_ / "s.yaml").string();
+    ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
+    ShowBuilder canvas;
+    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    const std::string picture = write("c.qfs", canvas.build());
+    // A source that reads a PNG.
+    const std::string art = (dir_ / "art.yaml").string();
+    std::ofstream(art) << "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: dot.png}}\n";
+    ASSERT_EQ(run("eval " + picture + " --item 1 --out " + (dir_ / "dot.png").string()).exitCode,
+              0);
+    fs::create_hard_link(source, dir_ / "hard.yaml");
+    fs::create_symlink(stream, dir_ / "soft.qfs");
+    const std::string inside = "cd " + dir_.string() + " && " + QF_QUILLFEN;
+    struct Case {
+        std::string command;
+        fs::path input;
+    } cases[] = {
+        {"compile " + source + " -o " + source, source},
+        {"compile " + source + " -o " + (dir_ / "hard.yaml").string(), source},
+        {"decompile " + stream + " -o " + stream, stream},
+        {"decompile " + stream + " -o " + (dir_ / "soft.qfs").string(), stream},
+        {"eval " + picture + " --item 1 --out " + picture, picture},
+        {"compile " + art + " -o " + (dir_ / "dot.png").string(), dir_ / "dot.png"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = slurp(c.input);
+        const Outcome r = run(c.command);
+        EXPECT_NE(r.exitCode, 0) << c.command;
+        EXPECT_NE(r.err.find("is the input"), std::string::npos) << c.command << "\n" << r.err;
+        EXPECT_EQ(slurp(c.input), before) << c.command;
+    }
+    // Relative spellings count too.
+    const Outcome relative = runCommand(inside + " compile s.yaml -o ./s.yaml");
+    EXPECT_NE(relative.exitCode, 0);
+    EXPECT_NE(relative.err.find("is the input"), std::string::npos) << relative.err;
+}
+
+TEST_F(QuillfenCli, ReplacedOutputsKeepTheirMode) {
+    const std::string stream = write("s.qfs", smallShow());
+    const std::string source = (dir_ / "s.yaml").string();
+    ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
+    ShowBuilder canvas;
+    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    const std::string picture = write("c.qfs", canvas.build());
+    const std::string mesh = write("m.qfs", geometryShow());
+    struct Case {
+        std::string output, command;
+    } cases[] = {
+        {"out.qfs", "compile " + source + " -o "},
+        {"out.yaml", "decompile " + stream + " -o "},
+        {"out.png", "eval " + picture + " --item 1 --out "},
+        {"out.obj", "eval " + mesh + " --item 3 --out "},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir_ / c.output;
+        std::ofstream(out) << "old";
+        ::chmod(out.c_str(), 0600);
+        const Outcome r = run(c.command + out.string());
+        ASSERT_EQ(r.exitCode, 0) << c.command << r.err;
+        EXPECT_NE(slurp(out), "old") << c.command;
+        EXPECT_EQ(modeOf(out), 0600u) << c.command;
+    }
+}
+
+TEST_F(QuillfenCli, SpecialAndHugeInputsAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.qfs").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.yaml").c_str(), 0600), 0);
+    // Sparse files: gigabytes that use no disk. The first has a length field that already
+    // fails; the second begins as a stream with a loading-screen graph would.
+    const std::string badLength = write("huge.qfs", {16, 0, 0, 0});
+    fs::resize_file(badLength, uint64_t{3} << 30);
+    const std::string preamble = write("preamble.qfs", {0xf8, 0x18, 0x07, 0x00});  // 465144
+    fs::resize_file(preamble, uint64_t{300} << 20);
+    const std::string source = write("huge.yaml", {'n', 'o', 'd', 'e', 's', ':', '\n'});
+    fs::resize_file(source, uint64_t{17} << 20);
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"inspect /dev/zero", "/dev/zero: is not a regular file"},
+        {"inspect " + (dir_ / "pipe.qfs").string(), "is not a regular file"},
+        {"compile " + (dir_ / "pipe.yaml").string() + " -o x.qfs", "is not a regular file"},
+        {"inspect " + (dir_ / "pipe.yaml").string(), "is not a regular file"},
+        {"inspect " + badLength,
+         "byte 0: the length field says 16 bytes, but the stream has 3221225472"},
+        {"inspect " + preamble, "a stream may have at most 256 MiB"},
+        {"compile " + source + " -o x.qfs", "a show source may have at most 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        // Bounded by timeout: a hang is a failure, not a stuck test.
+        const Outcome r = runCommand("timeout 20 " + std::string(QF_QUILLFEN) + " " + c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+// Each gets one line on stderr, before the stream is precalculated.
+TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
+    const std::string file = write("small.qfs", smallShow());
+    const std::string mesh = write("m.qfs", geometryShow());
+    ShowBuilder canvas;
+    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    const std::string picture = write("c.qfs", canvas.build());
+    const std::string out = (dir_ / "out").string();
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"eval " + file + " --item 0", "--item: give an item number from 1"},
+        {"eval " + file + " --item 1 --time nan", "--time: give a time from 0 to 161.4"},
+        {"eval " + file + " --item 1 --time inf", "--time: give a time from 0 to 161.4"},
+        {"eval " + file + " --item 1 --time -1", "--time: give a time from 0 to 161.4"},
+        {"eval " + file + " --item 1 --out " + out + ".png", "whose result eval prints"},
+        {"eval " + file + " --item 5 --out " + out + ".png", "whose result eval prints"},
+        {"eval " + mesh + " --item 3 --out " + out + ".png", "written as an .obj"},
+        {"eval " + picture + " --item 1 --out " + out + ".obj", "written as a .png"},
+        {"eval " + picture + " --item 1 --t 0:1:2", "--t samples splines"},
+        {"play --headless --until nan", "--until: give a time from 0 to 161.4"},
+        {"play --headless --until 1e999", "--until: give a time from 0 to 161.4"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+        EXPECT_LT(r.err.size(), 200u) << c.args << "\n" << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out + ".png"));
+    EXPECT_FALSE(fs::exists(out + ".obj"));
+}
+
+}  // namespace

@@ -234,3 +234,290 @@ TEST_F(QuillfenRender, BothShowsUseEveryClassAndTheFixtureEveryModeAndBinding) {
 }
 
 }  // namespace
+
+// [SECTION] Renders that fail, are interrupted or are asked for what cannot work
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace qf::testing;
+using namespace std::chrono_literals;
+
+// The video folder's entries other than the named ones.
+std::vector<std::string> strangers(const fs::path& folder, std::vector<std::string> expected) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+            found.push_back(name);
+    }
+    return found;
+}
+
+// A stand-in for ffmpeg on PATH: the three ways an encoder can fail to leave a good file.
+TEST_F(QuillfenRender, AnEncoderThatFailsNeverReplacesTheVideo) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* message;
+    } encoders[] = {
+        // The disk fills as the trailer is written: ffmpeg says so, yet exits with 0.
+        {"full disk",
+         "printf partial > \"$out\"\n"
+         "echo \"Error writing trailer of $out: No space left on device\" >&2\nexit 0\n",
+         "No space left on device"},
+        {"exit code", "printf partial > \"$out\"\nexit 1\n", "ffmpeg could not encode"},
+        {"nothing written", "exit 0\n", "ffmpeg wrote nothing"},
+    };
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "video");
+    const fs::path video = dir_ / "video" / "x.mp4";
+    for (const auto& encoder : encoders) {
+        const fs::path ffmpeg = dir_ / "bin" / "ffmpeg";
+        std::ofstream(ffmpeg) << "#!/bin/sh\nfor a in \"$@\"; do out=\"$a\"; done\n"
+                                 "cat >/dev/null\n"
+                              << encoder.script;
+        fs::permissions(ffmpeg, fs::perms::owner_all);
+        std::ofstream(video) << "the old video";
+        const Outcome r = runCommand("PATH=" + (dir_ / "bin").string() + ":$PATH " + QF_QUILLFEN +
+                                     " render --size 32x24 --fps 10 --from 20 " +
+                                     "--to 20.5 -q --out " + video.string() + music());
+        EXPECT_EQ(r.exitCode, 1) << encoder.name;
+        EXPECT_NE(r.err.find(encoder.message), std::string::npos) << encoder.name << "\n" << r.err;
+        EXPECT_EQ(slurp(video), "the old video") << encoder.name;
+        EXPECT_TRUE(strangers(dir_ / "video", {"x.mp4"}).empty()) << encoder.name;
+    }
+}
+
+// The encoder's messages stay in memory: nothing is made in TMPDIR, so neither a planted link
+// there nor a TMPDIR that is no folder can touch a render.
+TEST_F(QuillfenRender, NothingIsWrittenToTheTemporaryFolder) {
+    std::ofstream(dir_ / "not-a-folder") << "x";
+    fs::create_directories(dir_ / "tmp");
+    for (const fs::path& tmp : {dir_ / "not-a-folder", dir_ / "tmp"}) {
+        const Outcome r = runCommand("TMPDIR=" + tmp.string() + " " + QF_QUILLFEN +
+                                     " render --size 32x24 --fps 10 --from 20 --to 20.3 -q --out " +
+                                     (dir_ / "x.mp4").string() + music());
+        EXPECT_EQ(r.exitCode, 0) << tmp << "\n" << r.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+class QuillfenInterrupt : public QuillfenRender {
+protected:
+    // Starts quillfen in a process group of its own with TMPDIR set, stderr to a file.
+    pid_t start(const std::string& args) {
+        fs::create_directories(dir_ / "tmp");
+        std::vector<std::string> words = {QF_QUILLFEN};
+        std::istringstream in(args + music());
+        for (std::string w; in >> w;) words.push_back(w);
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"TMPDIR=" + (dir_ / "tmp").string()};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    }
+    // The exit status, or -1 after killing a process that did not end within the time.
+    static int waitFor(pid_t pid, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return status;
+    }
+    // Whether the process's main thread blocks SIGINT, as quillfen's does from the start of main.
+    static bool blocksInterrupts(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SigBlk:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+        }
+        return false;
+    }
+    // Whether any process still names path on its command line (an orphaned encoder).
+    static bool processMentions(const std::string& path) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string line{std::istreambuf_iterator<char>(in), {}};
+            if (line.find(path) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(QuillfenInterrupt, ARenderStoppedBySignalLeavesNothingBehind) {
+    const struct {
+        int signal;
+        bool toGroup;  // as Ctrl-C in a terminal sends it
+    } cases[] = {{SIGINT, false}, {SIGINT, true}, {SIGTERM, false}, {SIGHUP, false}};
+    const fs::path folder = dir_ / "video";
+    fs::create_directories(folder);
+    // A show that loads at once: the time goes to frames.
+    const std::string show = (dir_ / "flat.yaml").string();
+    std::ofstream(show) << "nodes:\n  - {class: RenderTarget, name: screen, mode: 0, "
+                           "clearFlags: 1, clearColor: \"#204060ff\"}\n"
+                           "timeline:\n  - - {node: screen, start: 0, end: 160}\n";
+    for (const auto& c : cases) {
+        const std::string what =
+            std::string(strsignal(c.signal)) + (c.toGroup ? " to the group" : "");
+        std::ofstream(folder / "x.mp4") << "the old video";
+        const pid_t pid = start("render " + show + " --size 64x48 --fps 30 --from 10 --to 150 " +
+                                "-q --out " + (folder / "x.mp4").string());
+        // Signalled while the encoder writes its partial file.
+        const auto end = std::chrono::steady_clock::now() + 120s;
+        int early = 0;
+        while (strangers(folder, {"x.mp4"}).empty() && std::chrono::steady_clock::now() < end &&
+               ::waitpid(pid, &early, WNOHANG) == 0)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_FALSE(strangers(folder, {"x.mp4"}).empty())
+            << what << ": no partial file seen; status " << early << ", " << slurp(dir_ / "stderr");
+        std::this_thread::sleep_for(300ms);
+        ::kill(c.toGroup ? -pid : pid, c.signal);
+        const int status = waitFor(pid, 30s);
+        ASSERT_TRUE(WIFEXITED(status)) << what << ": status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << what;
+        EXPECT_TRUE(strangers(folder, {"x.mp4"}).empty()) << what;
+        EXPECT_EQ(slurp(folder / "x.mp4"), "the old video") << what;
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << what;
+        EXPECT_FALSE(processMentions(folder.string())) << what << ": the encoder still runs";
+    }
+}
+
+TEST_F(QuillfenInterrupt, PlayEndsOnAnInterruptAsOnEscape) {
+    const pid_t pid = start("play --headless --no-audio --size 64x48");
+    // Signalled once the program is running (its main thread blocks the signal to hand it to a
+    // thread of its own), and then a little into the show.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!blocksInterrupts(pid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(1000ms);
+    ::kill(pid, SIGINT);
+    const int status = waitFor(pid, 20s);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Checked while the command line is read: the music (missing here) is never opened.
+TEST_F(QuillfenRender, TimesAndOutputsAreRefusedBeforeTheMusicIsRead) {
+    const std::string out = (dir_ / "x.mp4").string();
+    const std::string missing = " --music " + (dir_ / "missing.mp3").string();
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--to 1e18 --out " + out, "--to: give a time from 0 to 161.4"},
+        {"--from 1e308 --to 1e309 --out " + out, "--from: give a time from 0 to 161.4"},
+        {"--to nan --out " + out, "--to: give a time from 0 to 161.4"},
+        {"--frame inf --out " + (dir_ / "x.png").string(), "--frame: give a time from 0 to 161.4"},
+        {"--from -1 --out " + out, "--from: give a time from 0 to 161.4"},
+        {"--out " + (dir_ / "x.txt").string(), "give a video (.mp4, .mkv or .mov)"},
+        {"--out " + (dir_ / "x").string(), "give a video (.mp4, .mkv or .mov)"},
+        {"--out " + (dir_ / "x.gif").string(), "give a video (.mp4, .mkv or .mov)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run("render " + c.args + missing);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+    }
+    // A time past the music's end is refused once its length is known.
+    const Outcome late = run("render --frame 161.2 --out " + (dir_ / "x.png").string() +
+                             " --music " + QF_SAMPLE_MUSIC);
+    EXPECT_EQ(late.exitCode, 0) << late.err << " (the sample music lasts past the show)";
+}
+
+TEST_F(QuillfenRender, RenderRefusesToOverwriteItsInputs) {
+    const std::string shot = (dir_ / "shot.png").string();
+    ASSERT_EQ(run("render --size 16x16 --frame 20 --out " + shot + music()).exitCode, 0);
+    const std::string before = slurp(shot);
+    // The music under a video's name (its decoder reads the bytes, not the name).
+    const std::string copy = (dir_ / "music.mkv").string();
+    fs::copy_file(QF_SAMPLE_MUSIC, copy);
+    for (const std::string& args :
+         {"render " + shot + " --frame 1 --out " + shot + music(),
+          "render --from 20 --to 21 --music " + copy + " --out " + copy}) {
+        const Outcome r = run(args);
+        EXPECT_NE(r.exitCode, 0) << args;
+        EXPECT_NE(r.err.find("is the input"), std::string::npos) << args << "\n" << r.err;
+    }
+    EXPECT_EQ(slurp(shot), before);
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(QF_SAMPLE_MUSIC));
+}
+
+// llvmpipe makes a multisampled surface above 2^27 pixels, but reads nothing back from it: the
+// picture was blank and the exit code 0.
+TEST_F(QuillfenRender, SizesTheDriverCannotDrawAreRefusedBeforeLoading) {
+    const std::string source = (dir_ / "targets.yaml").string();
+    std::ofstream(source) << "nodes:\n  - {class: RenderTarget, mode: 0, clearFlags: 1}\n";
+    for (const std::string& args :
+         {"render --size 16384x8193 --frame 1 --out " + (dir_ / "x.png").string() + music(),
+          "eval " + source + " --item 1 --size 16384x8193"}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 1) << args;
+        EXPECT_NE(r.err.find("--size 16384x8193: the GL driver cannot draw"), std::string::npos)
+            << args << "\n"
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+// Frames pass through read-back buffers and an encoding queue: each lands under its own number.
+// The show's picture depends on the time alone (a clear colour on a curve), so a frame of the
+// sequence equals the same frame rendered alone.
+TEST_F(QuillfenRender, SequenceFramesEqualTheFramesRenderedAlone) {
+    const std::string show = (dir_ / "ramp.yaml").string();
+    std::ofstream(show) << "nodes:\n  - name: screen\n    class: RenderTarget\n    mode: 0\n"
+                           "    clearFlags: 1\n"
+                           "    clearColor: [{keys: [[21, 0], [21.5, 250]]}, 40, 90, 255]\n"
+                           "timeline:\n  - - {node: screen, start: 0, end: 160}\n";
+    const Outcome sequence = run("render " + show + " --size 48x32 --fps 10 --from 21 --to 21.4 " +
+                                 "-q --out " + (dir_ / "%d.png").string() + music());
+    ASSERT_EQ(sequence.exitCode, 0) << sequence.err;
+    EXPECT_NE(slurp(dir_ / "0.png"), slurp(dir_ / "1.png")) << "the colour changes";
+    for (int i = 0; i < 4; ++i) {
+        const fs::path alone = dir_ / ("alone" + std::to_string(i) + ".png");
+        char time[16];
+        std::snprintf(time, sizeof time, "%.1f", 21 + i / 10.0);
+        const Outcome r = run("render " + show + " --size 48x32 --frame " + time + " --out " +
+                              alone.string() + music());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(slurp(alone), slurp(dir_ / (std::to_string(i) + ".png"))) << "frame " << i;
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // documented example.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,10 +45,47 @@ protected:
     fs::path dir_;
 };
 
+// A PNG whose header claims width x height (1-bit grey), with one tiny compressed row: what a
+// hostile source can name to make the compiler allocate gigabytes.
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, std::vector<uint8_t> data) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<uint8_t>(data.size() >> shift));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const uLong crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<uint8_t>(crc >> shift));
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<uint8_t>(v >> shift));
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", {0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    chunk("IEND", {});
+    return png;
+}
+
+// Lists that each name the one before twice: a 20-line source that aliases would expand to
+// millions of clips.
+std::string aliasBomb() {
+    std::string source = "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n";
+    source += "  - &l0 [{node: t, start: 0, end: 1}, {node: t, start: 1, end: 2}]\n";
+    for (int i = 1; i < 20; ++i)
+        source += "  - &l" + std::to_string(i) + " [*l" + std::to_string(i - 1) + ", *l" +
+                  std::to_string(i - 1) + "]\n";
+    return source;
+}
+
 TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
     // A 1 x 1 PNG for the pixel cases.
     writeFileAtomically(dir_ / "art" / "dot.png",
                         std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+    writeFileAtomically(dir_ / "art" / "huge.png", pngClaiming(16384, 16384));
     fs::create_symlink("/etc/hostname", dir_ / "art" / "away.png");
     struct Case {
         const char* name;
@@ -111,6 +149,27 @@ TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
         {"yaml syntax", "nodes:\n  - {class: LocalTime\n", 3, 1, ""},
         {"empty track", "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - []\n", 4, 5,
          "at least one clip"},
+        // Author mistakes that YAML readers let pass.
+        {"duplicate key", "nodes:\n  - {class: Canvas, width: 4, width: 5, height: 2}\n", 2, 31,
+         "the key 'width' is given twice in this map (first on line 2)"},
+        {"second document", "nodes:\n  - {class: LocalTime}\n---\nnodes: []\n", 3, 1,
+         "a second YAML document begins here"},
+        // Hostile sources: each is refused before it costs memory or time.
+        {"alias bomb", aliasBomb(), 19, 17, "aliases expand the source beyond 1000000 nodes"},
+        {"alias inside itself", "nodes: &n [{class: LocalTime}, *n]\n", 1, 32,
+         "used inside the node it names"},
+        {"nesting too deep", "nodes: " + std::string(500, '[') + std::string(500, ']') + "\n", 1,
+         407, "nest more than 400 deep"},
+        {"png bomb", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/huge.png}}\n", 2, 46,
+         "PNG of 16384 x 16384 is larger than a bitmap may be (4096 x 4096)"},
+        // Children that follow their parent in its list.
+        {"following children missing",
+         "nodes:\n  - {class: LocalTime, childrenFollow: 2}\n  - {class: LocalTime}\n", 2, 40,
+         "the list ends before all 2 children that follow this node"},
+        {"children nested and following",
+         "nodes:\n  - {class: LocalTime, childrenFollow: 1, children: [{class: LocalTime}]}\n  - "
+         "{class: LocalTime}\n",
+         2, 40, "either nested or following"},
     };
     for (const Case& c : cases) {
         try {
@@ -170,6 +229,56 @@ TEST_F(ShowSource, DecompilingAndCompilingGivesTheSameBytes) {
         ++checked;
     }
     EXPECT_GT(checked, 120);
+}
+
+// A tree `depth` levels deep, built without recursion: each level a LocalTime whose children
+// are `leaves` constants and then the next level; a clip plays the deepest node.
+std::vector<uint8_t> deepShow(int depth, int leaves) {
+    StreamWriter w;
+    w.int32(0).int32(1);
+    for (int level = 0; level < depth; ++level) {
+        w.int32(qf::testing::type::LocalTime).int32(leaves + (level + 1 < depth ? 1 : 0));
+        for (int i = 0; i < leaves; ++i)
+            w.int32(qf::testing::type::FloatOperator).constFloat(level % 100).int32(0);
+    }
+    const int32_t deepest = 1 + (depth - 1) * (leaves + 1);
+    w.int32(0);                                                     // cross links
+    w.int32(1).int32(deepest).fixed(0).fixed(1).fixed(0).fixed(1);  // one track, one clip
+    w.int32(0).int32(0);                                            // end of timeline, bindings
+    w.patchInt32(0, static_cast<int32_t>(w.size()));
+    return w.bytes;
+}
+
+// Shapes at the edges of what the loader takes: a raw bitmap without pixels, and trees far
+// deeper than a YAML reader nests, which the source gives with childrenFollow.
+TEST_F(ShowSource, EveryShapeTheLoaderTakesRoundTrips) {
+    qf::testing::ShowBuilder empty;
+    empty.add(qf::testing::type::ExternalBitmapRAW, StreamWriter().int32(0).int32(0));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> stream;
+    } shapes[] = {
+        {"0 x 0 raw bitmap", empty.build()},
+        {"chain of 300", deepShow(300, 0)},
+        {"chain of 3998", deepShow(3998, 0)},
+        {"300 levels with leaves", deepShow(300, 2)},
+    };
+    for (const auto& shape : shapes) {
+        try {
+            GraphLoader loader(shape.stream, {});
+            loader.readStream();
+        } catch (const StreamError& e) {
+            FAIL() << shape.name << " is not a valid stream: " << e.what();
+        }
+        try {
+            EXPECT_EQ(roundTrip(shape.stream), shape.stream) << shape.name;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << shape.name << ": " << e.what();
+        }
+    }
+    // Nested children stay readable: the decompiler nests the first levels.
+    const DecompiledShow shallow = decompileStream(deepShow(5, 1), "show");
+    EXPECT_EQ(shallow.source.find("childrenFollow"), std::string::npos) << shallow.source;
 }
 
 TEST_F(ShowSource, TheDocumentedExampleCompilesAndRoundTrips) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bitmap/pixel_buffer.h"
+
 namespace qf::authoring {
 
 std::vector<uint8_t> encodePng(const RgbaImage& image) {
@@ -33,11 +35,15 @@ RgbaImage decodePng(std::span<const uint8_t> bytes) {
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
         throw std::runtime_error(std::string("not a readable PNG: ") + png.message);
     }
-    // Refuse sizes no stream could hold before allocating for them.
-    if (png.width > 16384 || png.height > 16384) {
+    // The header alone gives the size: refuse what no bitmap may hold before decoding (a small
+    // file can claim gigabytes of pixels).
+    if (png.width > static_cast<png_uint_32>(kMaxBitmapSide) ||
+        png.height > static_cast<png_uint_32>(kMaxBitmapSide)) {
         png_image_free(&png);
+        const std::string side = std::to_string(kMaxBitmapSide);
         throw std::runtime_error("PNG of " + std::to_string(png.width) + " x " +
-                                 std::to_string(png.height) + " is larger than 16384 x 16384");
+                                 std::to_string(png.height) + " is larger than a bitmap may be (" +
+                                 side + " x " + side + ")");
     }
     png.format = PNG_FORMAT_RGBA;
     RgbaImage image;

@@ -18,6 +18,7 @@
 #include "png_codec.h"
 #include "show_source.h"
 #include "show_vocabulary.h"
+#include "source_shape.h"
 
 // [SECTION] Errors and value parsing
 // [SECTION] Nodes and fields
@@ -65,6 +66,8 @@ public:
         : file_(std::move(file)), folder_(std::move(folder)) {}
 
     std::vector<uint8_t> compile(const YAML::Node& root);
+    // The PNG files the source read.
+    const std::vector<fs::path>& pngsRead() const { return pngsRead_; }
 
 private:
     // [SECTION] Errors and value parsing
@@ -166,6 +169,7 @@ private:
     fs::path folder_;
     StreamWriter w_;
     std::vector<std::pair<size_t, SourceMark>> marks_;  // stream offset -> source position
+    std::vector<fs::path> pngsRead_;
 };
 
 void Compiler::collectNames(const YAML::Node& nodes, Section& section,
@@ -190,17 +194,43 @@ void Compiler::collectNames(const YAML::Node& nodes, Section& section,
 
 void Compiler::writeTree(const YAML::Node& nodes, const YAML::Node& countOverride,
                          const Section& section) {
-    const auto n = static_cast<int32_t>(nodes ? nodes.size() : 0);
-    if (n == 0 && countOverride) {
+    if ((!nodes || nodes.size() == 0) && countOverride) {
         const int32_t count = int32(countOverride, "a node count");
         if (count > 0) fail(countOverride, "a child count override must be 0 or negative");
         w_.int32(count);
         return;
     }
-    w_.int32(n);
-    if (nodes) {
-        for (const YAML::Node& node : nodes) writeNode(node, section);
+    if (!nodes) {
+        w_.int32(0);
+        return;
     }
+    // The list is the level's subtrees in stream order. A node with childrenFollow takes the
+    // subtrees after it as its children, so only the others are this level's own.
+    int32_t own = 0;
+    std::vector<std::pair<int32_t, YAML::Node>> open;  // children still to come, by node
+    for (const YAML::Node& node : nodes) {
+        if (open.empty())
+            ++own;
+        else
+            --open.back().first;
+        if (node.IsMap()) {
+            if (const YAML::Node follow = node[std::string(kChildrenFollowKey)]) {
+                const auto count = static_cast<int32_t>(
+                    integer(follow, "a number of children", 1, GraphLoader::kMaxNodes));
+                if (node[std::string(kChildrenKey)] || node[std::string(kChildCountKey)])
+                    fail(follow, "give a node's children either nested or following, not both");
+                open.emplace_back(count, follow);
+                continue;
+            }
+        }
+        while (!open.empty() && open.back().first == 0) open.pop_back();
+    }
+    if (!open.empty())
+        fail(open.back().second, "the list ends before all " +
+                                     std::to_string(open.back().second.as<int32_t>()) +
+                                     " children that follow this node");
+    w_.int32(own);
+    for (const YAML::Node& node : nodes) writeNode(node, section);
 }
 
 void Compiler::writeNode(const YAML::Node& node, const Section& section) {
@@ -213,7 +243,8 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     // Every key is a field of the class or one of the node's own keys.
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string key = scalarText(it->first, "a key");
-        if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey)
+        if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey ||
+            key == kChildrenFollowKey)
             continue;
         const bool known = std::any_of(spec->fields.begin(), spec->fields.end(),
                                        [&](const FieldSpec& f) { return key == f.name; });
@@ -232,11 +263,13 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
 
     // A pixel block comes from a PNG; its size may stand in for the two sizes before it.
     std::optional<RgbaImage> image;
-    YAML::Node pixelsNode;
+    // Not a YAML::Node assigned later: assigning a missing key's node to one throws.
+    std::optional<YAML::Node> pixels;
     for (const FieldSpec& f : spec->fields) {
         if (f.kind != FieldKind::PixelBlock) continue;
-        pixelsNode = node[f.name];
-        if (!pixelsNode) break;
+        if (!node[f.name]) break;
+        pixels.emplace(node[f.name]);
+        const YAML::Node& pixelsNode = *pixels;
         if (!pixelsNode.IsMap() || !pixelsNode["png"]) fail(pixelsNode, "expected {png: FILE.png}");
         checkKeys(pixelsNode, {"png"}, "pixels");
         const YAML::Node pathNode = pixelsNode["png"];
@@ -260,7 +293,8 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
                  "the PNG path '" + relative.string() + "' leads outside the source's folder");
         }
         try {
-            image = decodePng(readFile(folder_ / normal));
+            pngsRead_.push_back(folder_ / normal);
+            image = decodePng(readFile(folder_ / normal, kMaxPngBytes, "PNG"));
         } catch (const std::exception& e) {
             fail(pathNode, e.what());
         }
@@ -319,13 +353,18 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
                 break;
             case FieldKind::PixelBlock:
                 if (image) {
-                    mark(pixelsNode);
+                    mark(*pixels);
                     w_.raw(image->pixels);
                 }
                 break;
         }
     }
 
+    if (const YAML::Node follow = node[std::string(kChildrenFollowKey)]) {
+        // Its children are the next entries of this list, written next by the caller.
+        w_.int32(follow.as<int32_t>());
+        return;
+    }
     const YAML::Node children = node[std::string(kChildrenKey)];
     if (children && !children.IsSequence()) fail(children, "expected a list of child nodes");
     writeTree(children, node[std::string(kChildCountKey)], section);
@@ -624,7 +663,11 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
 
 }  // namespace
 
-std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath) {
+std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath,
+                                 std::vector<std::filesystem::path>* pngsRead) {
+    // Aliases, nesting, duplicate keys and extra documents are checked on the parser's events,
+    // before a node is built.
+    checkSourceShape(text, sourcePath.string());
     YAML::Node root;
     try {
         root = YAML::Load(text);
@@ -633,15 +676,18 @@ std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem:
     }
     Compiler compiler(sourcePath.string(), sourcePath.parent_path());
     try {
-        return compiler.compile(root);
+        std::vector<uint8_t> bytes = compiler.compile(root);
+        if (pngsRead) *pngsRead = compiler.pngsRead();
+        return bytes;
     } catch (const YAML::Exception& e) {
         throw SourceError(sourcePath.string(), e.mark.line + 1, e.mark.column + 1, e.msg);
     }
 }
 
-std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath) {
-    const std::vector<uint8_t> bytes = readFile(sourcePath);
-    return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath);
+std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
+                                     std::vector<std::filesystem::path>* pngsRead) {
+    const std::vector<uint8_t> bytes = readFile(sourcePath, kMaxSourceBytes, "show source");
+    return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath, pngsRead);
 }
 
 }  // namespace qf::authoring

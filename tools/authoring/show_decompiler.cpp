@@ -46,15 +46,16 @@ struct Pixels {
 };
 using Field = std::variant<Parameter, int32_t, std::string, Pixels>;
 
+// Nodes are kept flat, in stream order, each with its child count: a tree thousands of levels
+// deep is then read and written without recursion.
 struct Node {
-    int32_t item;
-    const ClassSpec* spec;
+    int32_t item = 0;
+    const ClassSpec* spec = nullptr;
     std::vector<Field> fields;  // in schema order
-    std::vector<Node> children;
-    int32_t childCount;  // as in the stream (0 or less when there are no children)
+    int32_t childCount = 0;     // as in the stream (0 or less when there are no children)
 };
 struct Graph {
-    std::vector<Node> roots;
+    std::vector<Node> nodes;  // pre-order
     int32_t rootCount = 0;
     std::vector<std::array<int32_t, 3>> crossLinks;
 };
@@ -78,7 +79,18 @@ public:
     Graph graph() {
         Graph g;
         g.rootCount = in_.readInt32("a tree count");
-        for (int32_t i = 0; i < g.rootCount; ++i) g.roots.push_back(node());
+        std::vector<int32_t> left;  // nodes still to read, by open level
+        if (g.rootCount > 0) left.push_back(g.rootCount);
+        while (!left.empty()) {
+            if (left.back() == 0) {
+                left.pop_back();
+                continue;
+            }
+            --left.back();
+            Node& n = g.nodes.emplace_back();
+            node(n);
+            if (n.childCount > 0) left.push_back(n.childCount);
+        }
         const int32_t links = in_.readInt32("a cross-link count");
         for (int32_t i = 0; i < links; ++i) {
             std::array<int32_t, 3> l;
@@ -88,10 +100,10 @@ public:
         return g;
     }
 
-    Node node() {
-        Node n;
+    void node(Node& n) {
         n.item = ++items_;
         n.spec = findClass(in_.readInt32("a type id"));
+        n.fields.reserve(n.spec->fields.size());
         int32_t ints[2] = {0, 0};
         for (const FieldSpec& f : n.spec->fields) {
             switch (f.kind) {
@@ -115,8 +127,6 @@ public:
             }
         }
         n.childCount = in_.readInt32("a child count");
-        for (int32_t i = 0; i < n.childCount; ++i) n.children.push_back(node());
-        return n;
     }
 
     Parameter parameter(ParamKind kind) {
@@ -187,7 +197,7 @@ public:
     void nameReferenced(const Graph& g, const std::vector<int32_t>& referenced) {
         names_.clear();
         std::map<int32_t, const ClassSpec*> classes;
-        collectClasses(g.roots, classes);
+        for (const Node& n : g.nodes) classes[n.item] = n.spec;
         auto name = [&](int32_t item) {
             const auto it = classes.find(item);
             if (it == classes.end() || names_.count(item)) return;
@@ -196,7 +206,12 @@ public:
             names_[item] = base + std::to_string(item);
         };
         for (int32_t item : referenced) name(item);
-        collectLinks(g.roots, name);
+        for (const Node& n : g.nodes) {
+            for (const Field& f : n.fields) {
+                if (const auto* p = std::get_if<Parameter>(&f); p && p->mode == 2 && p->link != -1)
+                    name(p->link);
+            }
+        }
         for (const auto& l : g.crossLinks) {
             name(l[0]);
             name(l[1]);
@@ -205,9 +220,9 @@ public:
 
     void graph(const Graph& g) {
         y_ << YAML::Key << "nodes" << YAML::Value << YAML::BeginSeq;
-        for (const Node& n : g.roots) node(n);
+        tree(g.nodes, g.rootCount);
         y_ << YAML::EndSeq;
-        if (g.roots.empty() && g.rootCount != 0)
+        if (g.nodes.empty() && g.rootCount != 0)
             y_ << YAML::Key << "nodeCount" << YAML::Value << g.rootCount;
         if (!g.crossLinks.empty()) {
             y_ << YAML::Key << "crossLinks" << YAML::Value << YAML::BeginSeq;
@@ -264,39 +279,48 @@ public:
     YAML::Emitter& yaml() { return y_; }
 
 private:
-    void collectClasses(const std::vector<Node>& nodes, std::map<int32_t, const ClassSpec*>& out) {
-        for (const Node& n : nodes) {
-            out[n.item] = n.spec;
-            collectClasses(n.children, out);
-        }
-    }
-    template <class F>
-    void collectLinks(const std::vector<Node>& nodes, F& name) {
-        for (const Node& n : nodes) {
-            for (const Field& f : n.fields) {
-                if (const auto* p = std::get_if<Parameter>(&f);
-                    p && p->mode == 2 && p->link != -1) {
-                    name(p->link);
-                }
-            }
-            collectLinks(n.children, name);
-        }
-    }
+    // Children are nested under their parent down to kNestedLevels levels; below that each
+    // node's children follow it in the same list, so the YAML never nests deeper than a reader
+    // takes.
+    static constexpr size_t kNestedLevels = 32;
 
-    void node(const Node& n) {
-        y_ << YAML::BeginMap << YAML::Key << "class" << YAML::Value << n.spec->name;
-        if (auto it = names_.find(n.item); it != names_.end()) {
-            y_ << YAML::Key << "name" << YAML::Value << it->second;
+    // The nodes of one graph (pre-order), rootCount of them at the top, into the open list.
+    void tree(const std::vector<Node>& nodes, int32_t rootCount) {
+        struct Level {
+            int32_t left;  // children still to write
+            bool nested;   // in a children list of its own, closed with the parent's map
+        };
+        std::vector<Level> levels{{rootCount, false}};
+        size_t nested = 0;
+        for (const Node& n : nodes) {
+            --levels.back().left;
+            y_ << YAML::BeginMap << YAML::Key << "class" << YAML::Value << n.spec->name;
+            if (auto it = names_.find(n.item); it != names_.end())
+                y_ << YAML::Key << "name" << YAML::Value << it->second;
+            for (size_t i = 0; i < n.fields.size(); ++i) field(n, n.spec->fields[i], n.fields[i]);
+            if (n.childCount > 0 && nested < kNestedLevels) {
+                y_ << YAML::Key << "children" << YAML::Value << YAML::BeginSeq;
+                levels.push_back({n.childCount, true});
+                ++nested;
+                continue;
+            }
+            if (n.childCount > 0) {
+                y_ << YAML::Key << std::string(kChildrenFollowKey) << YAML::Value << n.childCount
+                   << YAML::EndMap;
+                levels.push_back({n.childCount, false});
+                continue;
+            }
+            if (n.childCount != 0)
+                y_ << YAML::Key << std::string(kChildCountKey) << YAML::Value << n.childCount;
+            y_ << YAML::EndMap;
+            while (levels.size() > 1 && levels.back().left == 0) {
+                if (levels.back().nested) {
+                    y_ << YAML::EndSeq << YAML::EndMap;
+                    --nested;
+                }
+                levels.pop_back();
+            }
         }
-        for (size_t i = 0; i < n.fields.size(); ++i) field(n, n.spec->fields[i], n.fields[i]);
-        if (!n.children.empty()) {
-            y_ << YAML::Key << "children" << YAML::Value << YAML::BeginSeq;
-            for (const Node& c : n.children) node(c);
-            y_ << YAML::EndSeq;
-        } else if (n.childCount != 0) {
-            y_ << YAML::Key << std::string(kChildCountKey) << YAML::Value << n.childCount;
-        }
-        y_ << YAML::EndMap;
     }
 
     void field(const Node& n, const FieldSpec& spec, const Field& f) {

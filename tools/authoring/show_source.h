@@ -29,9 +29,13 @@ private:
 };
 
 // Compiles source text. sourcePath names the file in messages, and its folder is where PNG
-// files are looked up (no path may leave that folder).
-std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath);
-std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath);
+// files are looked up (no path may leave that folder). pngsRead, if given, receives the PNG
+// files the source read.
+std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath,
+                                 std::vector<std::filesystem::path>* pngsRead = nullptr);
+// The same for a file: a regular file of at most kMaxSourceBytes.
+std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
+                                     std::vector<std::filesystem::path>* pngsRead = nullptr);
 
 struct DecompiledShow {
     std::string source;  // YAML text

@@ -23,6 +23,9 @@ inline constexpr std::array<std::string_view, 2> kScreenBindingRoles = {"screenW
 inline constexpr std::string_view kClassKey = "class";
 inline constexpr std::string_view kNameKey = "name";
 inline constexpr std::string_view kChildrenKey = "children";
+// A node's children given as the entries that follow it in the same list, for trees too deep
+// to nest (YAML readers limit nesting).
+inline constexpr std::string_view kChildrenFollowKey = "childrenFollow";
 // Kept only for exact round trips of streams that give an empty level a negative count.
 inline constexpr std::string_view kChildCountKey = "childCount";
 

@@ -1,7 +1,6 @@
 // quillfen eval for the bitmap family: size and pixel checksum, or the pixels as a PNG.
 
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "atomic_file.h"
 #include "bitmap/bitmap_operator.h"
 #include "eval_printers.h"
 #include "stream_source.h"
@@ -48,44 +48,30 @@ void writePng(std::FILE* file, const PixelBuffer& image, const std::string& path
     png_destroy_write_struct(&png, &info);
 }
 
-// Writes to a temporary file beside the target and renames it, so a failure never leaves a
-// half-written PNG under the requested name.
+// Written whole or not at all (a temporary file beside the target, renamed over it).
 void savePng(const PixelBuffer& image, const std::string& path) {
     if (image.empty()) throw CommandError(path + ": the image has no pixels; no PNG written");
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw CommandError(path + ": cannot create a file there: " + std::strerror(errno));
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        const std::string reason = std::strerror(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw CommandError(path + ": cannot write: " + reason);
-    }
     try {
-        writePng(file, image, path);
-    } catch (...) {
-        std::fclose(file);
-        ::unlink(temporary.c_str());
+        authoring::AtomicFile target(path);
+        const int fd = ::dup(target.fd());
+        std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+        if (!file) {
+            if (fd >= 0) ::close(fd);
+            throw CommandError(path + ": cannot write: " + std::strerror(errno));
+        }
+        try {
+            writePng(file, image, path);
+        } catch (...) {
+            std::fclose(file);
+            throw;
+        }
+        if (std::fclose(file) != 0)
+            throw CommandError(path + ": cannot write: " + std::strerror(errno));
+        target.commit();
+    } catch (const CommandError&) {
         throw;
-    }
-    const bool flushed = std::fflush(file) == 0 && ::fsync(fd) == 0;
-    if (std::fclose(file) != 0 || !flushed) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw CommandError(path + ": cannot write: " + reason);
-    }
-    // mkstemp makes the file private; give it the mode a plainly created file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temporary.c_str(), 0666 & ~mask);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw CommandError(path + ": cannot write: " + reason);
+    } catch (const std::runtime_error& e) {
+        throw CommandError(e.what());
     }
 }
 

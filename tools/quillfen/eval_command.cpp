@@ -1,13 +1,16 @@
 // quillfen eval: one item's result at a demo time, computed as a frame would compute it.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/operator_schema.h"
 #include "eval_printers.h"
 #include "loaded_stream.h"
+#include "option_checks.h"
 #include "platform/gl_context.h"
 #include "platform/setup_choices.h"
 #include "playback/timeline_clip.h"
@@ -22,33 +25,73 @@ nlohmann::json jsonNumber(float v) {
 
 namespace {
 
-// Whether the item draws with GL: a render operator needs a context before the graph is built.
-bool drawsWithGl(const StreamSource& source, int item) {
+// The item's class, from the stream alone (nothing computed), so that options that do not fit
+// it are refused before the precalculation.
+const ClassSpec& classOfItem(const StreamSource& source, int item) {
     const auto graph = loadStream(source, /*precalculate=*/false);
     const Operator* op = graph->item(item);
-    if (!op) return false;
-    const ClassSpec* spec = findClass(op->getType());
-    return spec && (spec->family == Family::Render || spec->family == Family::Scene);
+    if (!op) {
+        throw CommandError(source.label + ": there is no item " + std::to_string(item) +
+                           "; the items are 1 to " + std::to_string(graph->nodeCount()));
+    }
+    return *findClass(op->getType());
+}
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+void checkOptionsFit(const EvalOptions& options, const ClassSpec& spec) {
+    const std::string what = "item " + std::to_string(options.item) + " is a " +
+                             familyName(spec.family) + " (" + spec.name + ")";
+    if (spec.family == Family::Scene)
+        throw CommandError(what + "; eval cannot show this family yet");
+    if (!options.samples.empty() && spec.family != Family::Spline)
+        throw CommandError("--t samples splines; " + what);
+    if (options.out.empty()) return;
+    const std::string ext = lowerExtension(options.out);
+    const bool picture = spec.family == Family::Bitmap || spec.family == Family::Render;
+    if (picture && ext != ".png")
+        throw CommandError("--out " + options.out + ": " + what + ", written as a .png");
+    if (spec.family == Family::Mesh && ext != ".obj")
+        throw CommandError("--out " + options.out + ": " + what + ", written as an .obj");
+    if (!picture && spec.family != Family::Mesh)
+        throw CommandError("--out writes bitmaps and render items (.png) and meshes (.obj); " +
+                           what + ", whose result eval prints");
+    const std::filesystem::path folder = std::filesystem::path(options.out).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder))
+        throw CommandError("--out " + options.out + ": cannot write: the folder " +
+                           folder.string() + " does not exist");
 }
 
 }  // namespace
 
 int runEval(const EvalOptions& options) {
+    if (!options.out.empty() && !options.stream.empty())
+        refuseOutputOverInput(options.out, {options.stream}, "--out");
     const StreamSource source = openStream(options.stream);
+    if (!options.out.empty()) refuseOutputOverInput(options.out, source.files, "--out");
     Resolution screen{640, 480};
     if (!options.size.empty()) screen = parseSizeOption(options.size);
+    const ClassSpec& itemClass = classOfItem(source, options.item);
+    checkOptionsFit(options, itemClass);
+
+    // A render operator needs a context before the graph is built.
     std::unique_ptr<MainWindow> glContext;
-    if (drawsWithGl(source, options.item)) {
-        glContext = createHeadlessWindow(screen.width, screen.height);
+    if (itemClass.family == Family::Render) {
+        try {
+            glContext = createHeadlessWindow(screen.width, screen.height);
+        } catch (const GlStartupError& e) {
+            throw CommandError("--size " + std::to_string(screen.width) + "x" +
+                               std::to_string(screen.height) + ": " + e.what());
+        }
         DemoContext::instance().setScreenSize(screen.width, screen.height);
         registerDrawingFamilies();
     }
     const auto graph = loadStream(source, /*precalculate=*/true);
     Operator* op = graph->item(options.item);
-    if (!op) {
-        throw CommandError(source.label + ": there is no item " + std::to_string(options.item) +
-                           "; the items are 1 to " + std::to_string(graph->nodeCount()));
-    }
 
     // As the frame loop does: every time listener gets the demo time, then each active clip
     // sets its local time, in track order.

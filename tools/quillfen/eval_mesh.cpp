@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "atomic_file.h"
 #include "eval_printers.h"
 #include "mesh/mesh_operator.h"
 #include "stream_source.h"
@@ -79,23 +80,27 @@ void writeObj(std::FILE* out, const Mesh& mesh, const std::string& label) {
     for (int32_t i = 0; i < mesh.quadCount; ++i) face(4);
 }
 
-// Writes the file whole or not at all: into a temporary file in the same folder, renamed over
-// the target only once everything is written.
+// Writes the file whole or not at all: into a temporary file beside it, renamed over the
+// target only once everything is written.
 void writeObjFile(const std::string& path, const Mesh& mesh, const std::string& label) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) throw CommandError(path + ": cannot write: " + std::strerror(errno));
-    writeObj(out, mesh, label);
-    const bool failed = std::ferror(out) != 0;
-    const int error = errno;
-    if (std::fclose(out) != 0 || failed) {
-        std::remove(temp.c_str());
-        throw CommandError(path + ": cannot write: " + std::strerror(failed ? error : errno));
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        std::remove(temp.c_str());
-        throw CommandError(path + ": cannot write: " + std::strerror(renameError));
+    try {
+        authoring::AtomicFile target(path);
+        const int fd = ::dup(target.fd());
+        std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+        if (!out) {
+            if (fd >= 0) ::close(fd);
+            throw CommandError(path + ": cannot write: " + std::strerror(errno));
+        }
+        writeObj(out, mesh, label);
+        const bool failed = std::ferror(out) != 0;
+        const int error = errno;
+        if (std::fclose(out) != 0 || failed)
+            throw CommandError(path + ": cannot write: " + std::strerror(failed ? error : errno));
+        target.commit();
+    } catch (const CommandError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw CommandError(e.what());
     }
 }
 
@@ -105,10 +110,6 @@ bool printMesh(Operator* op, EvalRequest& request) {
     MeshOperator* meshOp = asMesh(op);
     if (!meshOp) return false;
     const EvalOptions& options = request.options;
-    if (!options.samples.empty()) {
-        throw CommandError("--t samples splines; item " + std::to_string(options.item) +
-                           " is a mesh");
-    }
     if (meshOp->isDirty()) meshOp->process();
     const Mesh& mesh = meshOp->getMesh();
     if (!options.out.empty()) writeObjFile(options.out, mesh, request.label);

@@ -6,6 +6,7 @@
 
 #include "atomic_file.h"
 #include "eval_printers.h"
+#include "gl_errors.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "playback/frame_loop.h"
@@ -31,8 +32,10 @@ bool printRender(Operator* op, EvalRequest& request) {
     // Ending the current target resolves what was drawn into it.
     CurrentRenderTarget::instance().set(nullptr);
     bindScreen();
+    throwOnGlErrors(request.label);
     const GLuint texture = render->texture();
     const Picture picture = texture ? readTexture(texture) : readFramebuffer(width, height);
+    throwOnGlErrors("the read-back of " + request.label, /*everyErrorCounts=*/true);
     const std::string checksum = hex64(fnv1a64(picture.rgba.data(), picture.rgba.size()));
 
     const std::string& out = request.options.out;

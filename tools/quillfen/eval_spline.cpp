@@ -71,10 +71,6 @@ bool printSpline(Operator* op, EvalRequest& request) {
     SplineOperator* spline = asSpline(op);
     if (!spline) return false;
     const EvalOptions& options = request.options;
-    if (!options.out.empty()) {
-        throw CommandError("--out writes bitmaps and meshes; item " + std::to_string(options.item) +
-                           " is a spline, whose samples go to stdout");
-    }
     const Sampling s = parseSampling(options.samples.empty() ? kDefaultSamples : options.samples);
     auto parameter = [&](int32_t i) {
         if (s.count == 1) return static_cast<float>(s.from);

@@ -6,9 +6,15 @@
 
 #include "commands.h"
 #include "core/resource_meter.h"
+#include "interrupts.h"
+#include "option_checks.h"
 
 int main(int argc, char** argv) {
+    qf::cli::startInterruptHandling();
     CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows."};
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("quillfen: error: ") + e.what() + "\n";
+    });
     app.set_version_flag("--version", std::string("quillfen ") + QF_VERSION);
     app.require_subcommand(1);
     // Before or after the subcommand: every command that loads a show takes it.
@@ -31,8 +37,10 @@ int main(int argc, char** argv) {
     evalCmd->add_option("STREAM", eval.stream, "content stream file")->check(CLI::ExistingFile);
     evalCmd->add_option("--item", eval.item, "item number of the node (1 = first node)")
         ->required()
-        ->check(CLI::PositiveNumber);
-    evalCmd->add_option("--time", eval.time, "demo time in seconds")->capture_default_str();
+        ->check(qf::cli::itemNumber());
+    evalCmd->add_option("--time", eval.time, "demo time in seconds")
+        ->capture_default_str()
+        ->check(qf::cli::showTime());
     evalCmd->add_flag("--json", eval.json, "print one JSON object");
     evalCmd->add_option(
         "--out", eval.out,
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--stats", play.stats,
                       "print frame-time statistics at the end: frames shown and dropped, "
                       "percentiles, the slowest moments");
+        ->check(qf::cli::showTime());
 
     qf::cli::RenderOptions render;
     auto* renderCmd = app.add_subcommand(
@@ -89,10 +98,14 @@ int main(int argc, char** argv) {
     qf::cli::addDisplayOptions(renderCmd, render.display, false);
     renderCmd->add_option("--fps", render.fps, "frames per second")->capture_default_str();
     renderCmd->add_option("--from", render.from, "first frame's time in seconds")
-        ->capture_default_str();
-    renderCmd->add_option("--to", render.to,
-                          "end time in seconds (default: the end of the show or the music)");
+        ->capture_default_str()
+        ->check(qf::cli::showTime());
+    renderCmd
+        ->add_option("--to", render.to,
+                     "end time in seconds (default: the end of the show or the music)")
+        ->check(qf::cli::showTime());
     renderCmd->add_option("--frame", render.frame, "render one frame at this time into a PNG")
+        ->check(qf::cli::showTime())
         ->excludes("--from")
         ->excludes("--to");
     renderCmd->add_option("--music", render.music, "the soundtrack (MP3)")->capture_default_str();

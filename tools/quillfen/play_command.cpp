@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "display_options.h"
 #include "huge_pages.h"
+#include "interrupts.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
 #include "stream_source.h"
@@ -30,6 +31,8 @@ int runPlay(const PlayOptions& options) {
             "--headless to play without showing anything");
     // With no choice on the command line, the viewer makes them in the set-up dialog.
     player.showSetupDialog = !options.headless && !options.display.any();
+    // An interrupt ends the show as Escape does (a second one at once).
+    setInterruptAction([](int) { requestQuit(); });
     return runPlayer(player);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -15,6 +16,9 @@
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
+#include "frame_pipeline.h"
+#include "gl_errors.h"
+#include "option_checks.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "playback/audio_feed.h"
@@ -22,6 +26,7 @@
 #include "playback/music_stream.h"
 #include "png_codec.h"
 #include "render/drawing_families.h"
+#include "render/read_back.h"
 #include "stream_source.h"
 #include "video_encoder.h"
 
@@ -45,6 +50,13 @@ struct Destination {
         return prefix + number + suffix;
     }
 };
+
+// Containers that take H.264 and AAC, by extension.
+bool isVideoName(const std::string& ext) {
+    for (const char* known : {".mp4", ".MP4", ".mkv", ".MKV", ".mov", ".MOV"})
+        if (ext == known) return true;
+    return false;
+}
 
 Destination classify(const std::string& out, bool singleFrame) {
     Destination d{Destination::Kind::Video, {}, {}, 0};
@@ -70,11 +82,15 @@ Destination classify(const std::string& out, bool singleFrame) {
         return d;
     }
     if (singleFrame) throw CommandError("--out " + out + ": --frame writes a .png file");
+    if (!isVideoName(ext))
+        throw CommandError("--out " + out +
+                           ": give a video (.mp4, .mkv or .mov), a numbered PNG sequence "
+                           "(frames/%05d.png) or, with --frame, a .png");
     return d;
 }
 
 void writePng(const fs::path& path, int32_t width, int32_t height,
-              const std::vector<uint8_t>& bottomUp) {
+              std::span<const uint8_t> bottomUp) {
     authoring::RgbaImage image;
     image.width = width;
     image.height = height;
@@ -128,40 +144,75 @@ private:
 
 }  // namespace
 
+// Frames in flight: reads waiting to be mapped, and frames queued for the encoder.
+constexpr int kReadsInFlight = 2;
+constexpr size_t kFramesQueued = 3;
+
 int runRender(const RenderOptions& options) {
+    // Everything the command line says is checked before any file is read (the times already
+    // while it was parsed).
     const bool singleFrame = options.frame.has_value();
     const Destination destination = classify(options.out, singleFrame);
     if (options.fps < 1 || options.fps > 1000)
         throw CommandError("--fps " + std::to_string(options.fps) + ": give 1 to 1000");
+    const double from = singleFrame ? *options.frame : options.from;
+    if (!singleFrame && options.to && !(*options.to > from))
+        throw CommandError("--to " + std::to_string(*options.to) + ": must be after --from " +
+                           std::to_string(from));
     DisplaySettings settings = options.display.settings();
     settings.fullScreen = false;
+    std::vector<fs::path> inputs = {options.music};
+    if (!options.stream.empty()) inputs.emplace_back(options.stream);
+    if (destination.kind != Destination::Kind::PngSequence)
+        refuseOutputOverInput(options.out, inputs, "--out");
+    const fs::path folder = fs::path(options.out).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder))
+        throw CommandError("--out " + options.out + ": the folder " + folder.string() +
+                           " does not exist");
 
-    const StreamSource source = openStream(options.stream);
-    MusicStream music = [&] {
+    // The music decodes on a thread of its own while the stream is read, the surface made and
+    // the show precalculated. A file that cannot be opened fails at once, so its error comes
+    // before the long load.
+    std::future<MusicStream> decoding =
+        std::async(std::launch::async, [&] { return MusicStream::decode(options.music); });
+    std::optional<MusicStream> music;
+    auto takeMusic = [&](bool wait) {
+        if (music ||
+            (!wait && decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+            return;
         try {
-            return MusicStream::decode(options.music);
+            music.emplace(decoding.get());
         } catch (const MusicError& e) {
             throw CommandError(e.what());
         }
-    }();
-    const double showEnd =
-        std::min(static_cast<double>(kDemoEndMs) / 1000.0, music.lengthSeconds());
-    const double from = singleFrame ? *options.frame : options.from;
-    const double to = singleFrame ? from : (options.to ? *options.to : showEnd);
-    if (!(from >= 0.0) || !std::isfinite(from))
-        throw CommandError("--from/--frame " + std::to_string(from) + ": give a time >= 0 seconds");
-    if (!singleFrame && !(to > from))
-        throw CommandError("--to " + std::to_string(to) + ": must be after --from " +
-                           std::to_string(from));
-    const int64_t frameCount =
-        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
-    if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
+    };
 
+    const StreamSource source = openStream(options.stream);
+    inputs.insert(inputs.end(), source.files.begin(), source.files.end());
+    if (destination.kind == Destination::Kind::PngSequence) {
+        // Every name the sequence may use, up to the end of the show.
+        const double last = options.to ? *options.to : kShowSeconds;
+        const auto most = static_cast<int64_t>(std::floor((last - from) * options.fps + 1e-9));
+        for (int64_t i = 0; i < most; ++i)
+            refuseOutputOverInput(destination.sequenceName(i), inputs, "--out");
+    } else {
+        refuseOutputOverInput(options.out, inputs, "--out");
+    }
+
+    // The driver's limits are checked as the surface is made, before the long load.
     DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = createHeadlessWindow(settings.width, settings.height,
+                                      options.display.screenSamples());
+    } catch (const GlStartupError& e) {
+        throw CommandError("--size " + std::to_string(settings.width) + "x" +
+                           std::to_string(settings.height) + ": " + e.what());
+    }
     GLint vertexUnits = 0;
     gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
     settings.vertexTextures = vertexUnits > 0;
+    takeMusic(false);
 
     registerDrawingFamilies();
     std::unique_ptr<Graph> graph;
@@ -172,7 +223,26 @@ int runRender(const RenderOptions& options) {
     } catch (const StreamError& e) {
         throw CommandError(source.label + ": " + e.what());
     }
-    AudioFeed feed(music, graph->audioTarget);
+    throwOnGlErrors("the show's precalculation");
+    takeMusic(true);
+
+    // The show ends with the music when the music is shorter.
+    const double showEnd =
+        std::min(static_cast<double>(kDemoEndMs) / 1000.0, music->lengthSeconds());
+    const double to = singleFrame ? from : (options.to ? *options.to : showEnd);
+    for (const auto& [option, t] :
+         {std::pair{singleFrame ? "--frame" : "--from", from}, std::pair{"--to", to}}) {
+        if (t > showEnd + 1e-9) {
+            char message[160];
+            std::snprintf(message, sizeof message, "%s %g: the show ends at %.3f s, where %s ends",
+                          option, t, showEnd, options.music.c_str());
+            throw CommandError(message);
+        }
+    }
+    const int64_t frameCount =
+        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
+    if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
+    AudioFeed feed(*music, graph->audioTarget);
 
     std::optional<VideoEncoder> encoder;
     if (destination.kind == Destination::Kind::Video) {
@@ -185,16 +255,33 @@ int runRender(const RenderOptions& options) {
         video.musicStart = from;
         video.duration = static_cast<double>(frameCount) / options.fps;
         encoder.emplace(video);
-    } else {
-        const fs::path folder = fs::path(options.out).parent_path();
-        if (!folder.empty() && !fs::is_directory(folder))
-            throw CommandError("--out " + options.out + ": the folder " + folder.string() +
-                               " does not exist");
     }
 
+    // Drawing, reading back and encoding overlap: frame i is drawn while frame i - 1 is still
+    // being copied into its buffer object and earlier frames are being encoded.
     prepareFrameState();
-    std::vector<uint8_t> pixels(static_cast<size_t>(settings.width) *
-                                static_cast<size_t>(settings.height) * 4);
+    AsyncReadBack readBack(settings.width, settings.height, kReadsInFlight);
+    FramePipeline pipeline(
+        readBack.frameBytes(), kFramesQueued, [&](int64_t index, std::span<const uint8_t> frame) {
+            switch (destination.kind) {
+                case Destination::Kind::Video:
+                    encoder->writeFrame(frame);
+                    break;
+                case Destination::Kind::Png:
+                    writePng(options.out, settings.width, settings.height, frame);
+                    break;
+                case Destination::Kind::PngSequence:
+                    writePng(destination.sequenceName(index), settings.width, settings.height,
+                             frame);
+                    break;
+            }
+        });
+    int64_t handedOver = 0;
+    auto handOver = [&] {
+        std::vector<uint8_t> frame = pipeline.take();
+        readBack.collect(frame);
+        pipeline.push(handedOver++, std::move(frame));
+    };
     Progress progress(frameCount, options.quiet || singleFrame);
     for (int64_t i = 0; i < frameCount; ++i) {
         // Frame i shows the music position from + i / fps, truncated to whole milliseconds as
@@ -205,22 +292,18 @@ int runRender(const RenderOptions& options) {
         feed.deliverAt(position);
         drawShowFrame(*graph, demoTimeOfMs(ms));
         window->present();  // resolves the samples: the read-back sees what a window shows
-        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.ReadPixels(0, 0, settings.width, settings.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      pixels.data());
-        switch (destination.kind) {
-            case Destination::Kind::Video:
-                encoder->writeFrame(pixels);
-                break;
-            case Destination::Kind::Png:
-                writePng(options.out, settings.width, settings.height, pixels);
-                break;
-            case Destination::Kind::PngSequence:
-                writePng(destination.sequenceName(i), settings.width, settings.height, pixels);
-                break;
-        }
+        char when[80];
+        std::snprintf(when, sizeof when, "the frame at %.3f s", static_cast<double>(ms) / 1000.0);
+        throwOnGlErrors(when);
+        readBack.request();
+        std::snprintf(when, sizeof when, "the read-back of the frame at %.3f s",
+                      static_cast<double>(ms) / 1000.0);
+        throwOnGlErrors(when, /*everyErrorCounts=*/true);
+        if (readBack.full()) handOver();  // the frame before this one
         progress.frameDone(i + 1);
     }
+    while (readBack.pending() > 0) handOver();
+    pipeline.drain();
     if (encoder) encoder->finish();
     if (!options.quiet)
         std::fprintf(stderr, "%s: %lld frame%s, %dx%d\n", options.out.c_str(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -13,11 +14,14 @@ struct StreamSource {
     std::string label;  // the path, or "embedded stream"
     std::vector<uint8_t> fileBytes;
     std::span<const uint8_t> bytes;
+    std::vector<std::filesystem::path> files;  // the files read: the stream or source, its PNGs
 };
 
 // Reads the file (or takes the embedded stream for an empty path); a show source (.yaml, .yml)
-// is compiled first. Throws CommandError when the file cannot be read, and the compiler's
-// SourceError (file:line:column) when a source has a fault.
+// is compiled first. Only regular files are read: a stream up to authoring::kMaxStreamBytes,
+// refused at once when its length field disagrees with the file's size. Throws CommandError
+// when the file cannot be read, and the compiler's SourceError (file:line:column) when a source
+// has a fault.
 StreamSource openStream(const std::string& path);
 bool isShowSource(const std::string& path);
 

@@ -2,17 +2,19 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <vector>
 
+#include "atomic_file.h"
+#include "interrupts.h"
 #include "stream_source.h"
 
 extern char** environ;
@@ -30,29 +32,27 @@ std::string decimal(double value) {
     return out.str();
 }
 
-std::string randomTag() {
-    std::random_device device;
-    return std::to_string(device() % 1000000);
-}
+// ffmpeg says little at the error level; a flood is cut here.
+constexpr size_t kMaxMessageBytes = 16384;
 
 }  // namespace
 
 VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) {
-    const fs::path folder = settings.output.has_parent_path() ? settings.output.parent_path() : ".";
-    if (!fs::is_directory(folder))
-        throw CommandError(settings.output.string() + ": the folder " + folder.string() +
-                           " does not exist");
-    const std::string tag = randomTag();
-    partial_ = folder / ("." + settings.output.stem().string() + ".partial-" + tag +
-                         settings.output.extension().string());
-    errorLog_ = fs::temp_directory_path() / ("quillfen-ffmpeg-" + tag + ".log");
+    try {
+        partial_ = std::make_unique<authoring::AtomicFile>(settings.output,
+                                                           settings.output.extension().string());
+    } catch (const std::runtime_error& e) {
+        throw CommandError(e.what());
+    }
 
-    // Arguments go to ffmpeg as they are, never through a shell.
+    // Arguments go to ffmpeg as they are, never through a shell. -xerror: an error (such as a
+    // full disk) ends ffmpeg with a failure rather than a damaged file and exit code 0.
     std::vector<std::string> args = {
         "ffmpeg",
         "-hide_banner",
         "-loglevel",
         "error",
+        "-xerror",
         "-y",
         "-f",
         "rawvideo",
@@ -73,31 +73,69 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
     args.insert(args.end(), {"-map", "0:v", "-vf", "vflip", "-c:v", "libx264", "-preset",
                              "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
     if (withMusic) args.insert(args.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
-    args.insert(args.end(), {"-movflags", "+faststart", partial_.string()});
+    args.insert(args.end(), {"-movflags", "+faststart", partial_->temporaryPath().string()});
 
-    int fds[2];
-    if (pipe(fds) != 0)
+    int frames[2], messages[2];
+    if (::pipe2(frames, O_CLOEXEC) != 0)
         throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (::pipe2(messages, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(frames[0]);
+        ::close(frames[1]);
+        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(error));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, frames[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, messages[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    resetSignalsForChild(attributes);
+    // A group of its own: Ctrl-C reaches this process only, which then stops ffmpeg itself.
+    short flags = 0;
+    posix_spawnattr_getflags(&attributes, &flags);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (spawned != 0) {
-        close(fds[1]);
-        throw CommandError(std::string("cannot run ffmpeg (is it installed?): ") +
-                           std::strerror(spawned));
+    try {
+        pid_ = spawnWatched([&] {
+            pid_t pid = -1;
+            const int error =
+                posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+            if (error != 0)
+                throw CommandError(std::string("cannot run ffmpeg (is it installed?): ") +
+                                   std::strerror(error));
+            return pid;
+        });
+    } catch (...) {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        for (int fd : {frames[0], frames[1], messages[0], messages[1]}) ::close(fd);
+        throw;
     }
-    pid_ = pid;
-    pipe_ = fds[1];
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(frames[0]);
+    ::close(messages[1]);
+    frames_ = frames[1];
+    // A frame is megabytes: a larger pipe takes it in fewer writes and wake-ups (a refusal only
+    // costs speed).
+    (void)::fcntl(frames_, F_SETPIPE_SZ, 1 << 20);
+    messages_ = messages[0];
+    reader_ = std::thread([this] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(messages_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            const std::lock_guard<std::mutex> hold(logLock_);
+            if (log_.size() < kMaxMessageBytes)
+                log_.append(buffer,
+                            std::min(static_cast<size_t>(n), kMaxMessageBytes - log_.size()));
+        }
+    });
     // A dead ffmpeg must surface as an error from write, not kill this process.
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -106,30 +144,41 @@ VideoEncoder::~VideoEncoder() {
     if (!finished_) abandon();
 }
 
-void VideoEncoder::abandon() {
-    if (pipe_ >= 0) close(pipe_);
-    pipe_ = -1;
+bool VideoEncoder::reap(std::string& messages) {
+    if (frames_ >= 0) ::close(frames_);
+    frames_ = -1;
+    int status = 0;
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        forgetChild(pid_);
         pid_ = -1;
     }
-    std::error_code ignored;
-    fs::remove(partial_, ignored);
-    fs::remove(errorLog_, ignored);
+    if (reader_.joinable()) reader_.join();
+    if (messages_ >= 0) ::close(messages_);
+    messages_ = -1;
+    messages = log_;
+    while (!messages.empty() && (messages.back() == '\n' || messages.back() == '\r'))
+        messages.pop_back();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && messages.empty();
+}
+
+void VideoEncoder::abandon() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    std::string ignored;
+    reap(ignored);
+    partial_.reset();  // removes the temporary file
 }
 
 void VideoEncoder::writeFrame(std::span<const uint8_t> rgba) {
     const uint8_t* p = rgba.data();
     size_t left = rgba.size();
     while (left > 0) {
-        const ssize_t n = write(pipe_, p, left);
+        const ssize_t n = ::write(frames_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            std::ifstream log(errorLog_);
-            const std::string reason((std::istreambuf_iterator<char>(log)),
-                                     std::istreambuf_iterator<char>());
+            std::string reason;
+            reap(reason);
             abandon();
             finished_ = true;
             throw CommandError("ffmpeg stopped taking frames" +
@@ -141,29 +190,24 @@ void VideoEncoder::writeFrame(std::span<const uint8_t> rgba) {
 }
 
 void VideoEncoder::finish() {
-    close(pipe_);
-    pipe_ = -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    std::ifstream log(errorLog_);
-    const std::string reason((std::istreambuf_iterator<char>(log)),
-                             std::istreambuf_iterator<char>());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string reason;
+    const bool clean = reap(reason);
+    struct stat written {};
+    if (clean && (::fstat(partial_->fd(), &written) != 0 || written.st_size == 0))
+        reason = "ffmpeg wrote nothing";
+    if (!clean || !reason.empty()) {
         abandon();
         finished_ = true;
         throw CommandError("ffmpeg could not encode " + settings_.output.string() +
                            (reason.empty() ? std::string() : ":\n" + reason));
     }
-    std::error_code error;
-    fs::rename(partial_, settings_.output, error);
-    if (error) {
+    try {
+        partial_->commit();
+    } catch (const std::runtime_error& e) {
         abandon();
         finished_ = true;
-        throw CommandError("cannot move the video into place at " + settings_.output.string() +
-                           ": " + error.message());
+        throw CommandError(std::string("cannot move the video into place: ") + e.what());
     }
-    fs::remove(errorLog_, error);
     finished_ = true;
 }
 

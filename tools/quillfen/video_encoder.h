@@ -1,19 +1,31 @@
 #pragma once
 
 // Encodes rendered frames into a video with ffmpeg: raw RGBA frames go down a pipe, the
-// soundtrack is muxed in from the music file. The video is written under a temporary name
-// beside the target and renamed when ffmpeg has finished, so a failed or interrupted render
-// never leaves a half-written file under the user's name.
+// soundtrack is muxed in from the music file. The video is written under a private temporary
+// name beside the target (exclusive creation) and renamed over it only when ffmpeg has finished
+// cleanly, keeping the replaced file's mode; a failed or interrupted render never leaves a
+// half-written file under the user's name, nor anything else. ffmpeg's messages are kept in
+// memory (no log file): an error among them fails the render even when ffmpeg exits with 0, as
+// it does when the disk fills while it writes the trailer.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
+
+namespace qf::authoring {
+class AtomicFile;
+}
 
 namespace qf::cli {
 
 struct VideoSettings {
-    std::filesystem::path output;  // its extension picks the container (.mp4, .mkv, ...)
+    std::filesystem::path output;  // its extension picks the container (.mp4, .mkv, .mov)
     int32_t width = 0, height = 0;
     int32_t fps = 60;
     std::filesystem::path music;  // muxed from musicStart for duration seconds; empty: none
@@ -30,20 +42,26 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // One frame, RGBA rows bottom to top as GL reads them.
+    // One frame, RGBA rows bottom to top as GL reads them. Throws CommandError with ffmpeg's
+    // message when it stopped taking frames.
     void writeFrame(std::span<const uint8_t> rgbaBottomUp);
     // Closes the pipe, waits for ffmpeg and moves the video into place. Throws CommandError
-    // with ffmpeg's own message when it failed.
+    // with ffmpeg's own message when it failed or reported an error.
     void finish();
 
 private:
+    // Waits for ffmpeg to end; returns its messages, and whether it ended cleanly.
+    bool reap(std::string& messages);
     void abandon();
 
     VideoSettings settings_;
-    std::filesystem::path partial_;
-    std::filesystem::path errorLog_;
-    int pid_ = -1;
-    int pipe_ = -1;
+    std::unique_ptr<authoring::AtomicFile> partial_;
+    pid_t pid_ = -1;
+    int frames_ = -1;    // ffmpeg's stdin
+    int messages_ = -1;  // ffmpeg's stderr, read by reader_
+    std::thread reader_;
+    std::mutex logLock_;
+    std::string log_;
     bool finished_ = false;
 };
 

@@ -1,0 +1,57 @@
+#include "option_checks.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "atomic_file.h"
+#include "core/graph_loader.h"
+#include "stream_source.h"
+
+namespace qf::cli {
+
+namespace {
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0';
+}
+
+}  // namespace
+
+CLI::Validator showTime() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double t = 0;
+            if (parseNumber(text, t) && std::isfinite(t) && t >= 0 && t <= kShowSeconds) return {};
+            return "give a time from 0 to 161.4 seconds (the show's length), not '" + text + "'";
+        },
+        "SECONDS");
+}
+
+CLI::Validator itemNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double n = 0;
+            if (parseNumber(text, n) && n >= 1 && n <= GraphLoader::kMaxNodes && n == std::floor(n))
+                return {};
+            return "give an item number from 1 (the first node) to " +
+                   std::to_string(GraphLoader::kMaxNodes) + ", not '" + text + "'";
+        },
+        "ITEM");
+}
+
+void refuseOutputOverInput(const std::filesystem::path& output,
+                           const std::vector<std::filesystem::path>& inputs,
+                           const std::string& option) {
+    for (const auto& input : inputs) {
+        if (authoring::sameFile(output, input))
+            throw CommandError(option + " " + output.string() + " is the input " + input.string() +
+                               "; writing it would destroy the input, so choose another output");
+    }
+}
+
+}  // namespace qf::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+// Checks of command-line values made while the command line is parsed, before any work, and of
+// outputs against inputs.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qf::cli {
+
+// The show's length in seconds: every time option lies within 0 and this.
+inline constexpr double kShowSeconds = 161.4;
+
+// A finite time in seconds from 0 to kShowSeconds ("nan", "inf" and 1e309 are refused).
+CLI::Validator showTime();
+// An item number: 1 (the first node) to the most nodes a stream may have.
+CLI::Validator itemNumber();
+
+// Refuses (CommandError) an output that is the same file as one of the inputs, compared by
+// device and inode so that links and other spellings of the path count. option names the output
+// in the message.
+void refuseOutputOverInput(const std::filesystem::path& output,
+                           const std::vector<std::filesystem::path>& inputs,
+                           const std::string& option);
+
+}  // namespace qf::cli
