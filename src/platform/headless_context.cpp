@@ -80,8 +80,8 @@ public:
         if (!eglMakeCurrent(display_, surface_, surface_, context_))
             throw GlStartupError(eglErrorText("making the GL context current"));
         loadEntryPointsOrThrow(eglLookup);
-        checkDrawableSize();
         screen_.make(width_, height_, chooseScreenSamples(screenSamples));
+        checkDrawableSize();
         gl.Viewport(0, 0, width_, height_);
     }
 
@@ -114,9 +114,10 @@ public:
     bool headless() const override { return true; }
 
 private:
-    // The driver happily makes surfaces it cannot draw into (llvmpipe's multisampled pbuffer
-    // above 2^27 pixels reads back nothing, and the picture is blank): its limits are asked,
-    // and a cleared corner is read back, before anything is loaded.
+    // The driver happily makes surfaces it cannot draw into (llvmpipe's multisampled buffers
+    // above 2^27 pixels read back nothing, and the picture is blank): its limits are asked, and
+    // a corner cleared on the screen and resolved as present() does is read back, before
+    // anything is loaded.
     void checkDrawableSize() {
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
         GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
@@ -145,9 +146,11 @@ private:
         gl.Viewport(0, 0, width_, height_);
         gl.ClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
+        screen_.resolve();
         uint8_t corner[4] = {0, 0, 0, 0};
         gl.ReadPixels(width_ - 1, height_ - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
         const GLenum error = gl.GetError();
+        screen_.rebind();
         gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
@@ -156,6 +159,9 @@ private:
             std::snprintf(code, sizeof code, "0x%04X", error);
             throw GlStartupError(
                 "the GL driver cannot draw a " + size + " picture" +
+                (screen_.samples() > 0
+                     ? " with " + std::to_string(screen_.samples()) + " samples per pixel"
+                     : std::string()) +
                 (error != GL_NO_ERROR ? " (GL error " + std::string(code) + ")" : std::string()) +
                 "; choose a smaller size");
         }

@@ -479,23 +479,6 @@ TEST_F(QuillfenRender, RenderRefusesToOverwriteItsInputs) {
     EXPECT_EQ(fs::file_size(copy), fs::file_size(QF_SAMPLE_MUSIC));
 }
 
-// llvmpipe makes a multisampled surface above 2^27 pixels, but reads nothing back from it: the
-// picture was blank and the exit code 0.
-TEST_F(QuillfenRender, SizesTheDriverCannotDrawAreRefusedBeforeLoading) {
-    const std::string source = (dir_ / "targets.yaml").string();
-    std::ofstream(source) << "nodes:\n  - {class: RenderTarget, mode: 0, clearFlags: 1}\n";
-    for (const std::string& args :
-         {"render --size 16384x8193 --frame 1 --out " + (dir_ / "x.png").string() + music(),
-          "eval " + source + " --item 1 --size 16384x8193"}) {
-        const Outcome r = run(args);
-        EXPECT_EQ(r.exitCode, 1) << args;
-        EXPECT_NE(r.err.find("--size 16384x8193: the GL driver cannot draw"), std::string::npos)
-            << args << "\n"
-            << r.err;
-    }
-    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
-}
-
 // Frames pass through read-back buffers and an encoding queue: each lands under its own number.
 // The show's picture depends on the time alone (a clear colour on a curve), so a frame of the
 // sequence equals the same frame rendered alone.

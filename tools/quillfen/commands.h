@@ -20,7 +20,7 @@ struct EvalOptions {
     bool json = false;
     std::string out;      // output file of families that write one (PNG, OBJ)
     std::string samples;  // "A:B:N": N spline parameters from A to B
-    std::string size;     // WxH of the headless screen render items draw on
+    DisplayOptions display;  // the screen render items draw on and the show's bindings
 };
 int runEval(const EvalOptions& options);
 

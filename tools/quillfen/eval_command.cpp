@@ -11,8 +11,10 @@
 #include "eval_printers.h"
 #include "loaded_stream.h"
 #include "option_checks.h"
+#include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/setup_choices.h"
+#include "playback/frame_loop.h"
 #include "playback/timeline_clip.h"
 #include "render/drawing_families.h"
 
@@ -73,8 +75,11 @@ int runEval(const EvalOptions& options) {
         refuseOutputOverInput(options.out, {options.stream}, "--out");
     const StreamSource source = openStream(options.stream);
     if (!options.out.empty()) refuseOutputOverInput(options.out, source.files, "--out");
-    Resolution screen{640, 480};
-    if (!options.size.empty()) screen = parseSizeOption(options.size);
+    // The player's defaults unless the display options say otherwise: the bindings then give
+    // the show what a viewer with these settings would get.
+    DisplaySettings settings = options.display.settings();
+    settings.fullScreen = false;
+    const Resolution screen{settings.width, settings.height};
     const ClassSpec& itemClass = classOfItem(source, options.item);
     checkOptionsFit(options, itemClass);
 
@@ -82,23 +87,28 @@ int runEval(const EvalOptions& options) {
     std::unique_ptr<MainWindow> glContext;
     if (itemClass.family == Family::Render) {
         try {
-            glContext = createHeadlessWindow(screen.width, screen.height);
+            glContext = createHeadlessWindow(screen.width, screen.height,
+                                             options.display.screenSamples());
         } catch (const GlStartupError& e) {
             throw CommandError("--size " + std::to_string(screen.width) + "x" +
                                std::to_string(screen.height) + ": " + e.what());
         }
         DemoContext::instance().setScreenSize(screen.width, screen.height);
         registerDrawingFamilies();
+        GLint vertexUnits = 0;
+        gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
+        settings.vertexTextures = vertexUnits > 0;
     }
-    const auto graph = loadStream(source, /*precalculate=*/true);
+    const auto graph = loadStream(source, /*precalculate=*/true, settings);
     Operator* op = graph->item(options.item);
 
-    // As the frame loop does: every time listener gets the demo time, then each active clip
-    // sets its local time, in track order.
+    // As the frame loop does: the position truncated to whole milliseconds, every time
+    // listener gets that demo time, then each active clip sets its local time, in track order.
+    const float time = demoTimeOfMs(truncateToMs(options.time));
     DemoContext& context = DemoContext::instance();
-    context.setTime(options.time);
-    for (const TimelineClip* clip : activeClips(context.timeline(), options.time)) {
-        clip->apply(options.time);
+    context.setTime(time);
+    for (const TimelineClip* clip : activeClips(context.timeline(), time)) {
+        clip->apply(time);
     }
 
     const ClassSpec* spec = findClass(op->getType());

@@ -11,9 +11,10 @@ namespace qf::cli {
 
 // Loads a stream for a command, turning a stream fault into a CommandError that names the
 // stream, the byte offset and the reason.
-inline std::unique_ptr<Graph> loadStream(const StreamSource& source, bool precalculate) {
+inline std::unique_ptr<Graph> loadStream(const StreamSource& source, bool precalculate,
+                                         const DisplaySettings& settings = DisplaySettings{}) {
     try {
-        GraphLoader loader(source.bytes, DisplaySettings{});
+        GraphLoader loader(source.bytes, settings);
         if (precalculate)
             loader.load();
         else

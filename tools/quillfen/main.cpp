@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
         "--out", eval.out,
         "write the result to this file (bitmaps and render items: PNG, meshes: OBJ)");
     evalCmd->add_option("--t", eval.samples, "spline sampling A:B:N (N parameters from A to B)");
-    evalCmd->add_option("--size", eval.size,
-                        "screen size WxH on which render items draw (default 640x480)");
+    qf::cli::addDisplayOptions(evalCmd, eval.display, false);
 
     qf::cli::CompileOptions compile;
     auto* compileCmd =
@@ -81,11 +80,10 @@ int main(int argc, char** argv) {
                       "draw into an off-screen surface: nothing is shown (servers, tests)");
     playCmd->add_option("--until", play.until, "end the show at this time in seconds")
         ->capture_default_str()
-        ->check(CLI::Range(0.0, 161.4));
+        ->check(qf::cli::showTime());
     playCmd->add_flag("--stats", play.stats,
                       "print frame-time statistics at the end: frames shown and dropped, "
                       "percentiles, the slowest moments");
-        ->check(qf::cli::showTime());
 
     qf::cli::RenderOptions render;
     auto* renderCmd = app.add_subcommand(
@@ -122,9 +120,12 @@ int main(int argc, char** argv) {
     benchCmd->add_option("--fps", bench.fps, "frames per second of show time")
         ->capture_default_str();
     benchCmd->add_option("--from", bench.from, "first frame's time in seconds")
-        ->capture_default_str();
-    benchCmd->add_option("--to", bench.to,
-                         "end time in seconds (default: the end of the show or the music)");
+        ->capture_default_str()
+        ->check(qf::cli::showTime());
+    benchCmd
+        ->add_option("--to", bench.to,
+                     "end time in seconds (default: the end of the show or the music)")
+        ->check(qf::cli::showTime());
     benchCmd->add_option("--music", bench.music, "the soundtrack (MP3)")->capture_default_str();
     benchCmd->add_flag("--no-audio", bench.noAudio, "no music: the audio target stays unfed");
     benchCmd->add_flag("--json", bench.json, "print one JSON object");
