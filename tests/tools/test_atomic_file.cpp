@@ -87,6 +87,31 @@ TEST_F(AtomicFiles, APlantedLinkIsReplacedNotFollowed) {
     EXPECT_EQ(read(dir_ / "out"), "new");
 }
 
+// A folder, pipe or device under the target's name would be renamed over: refused, and no
+// temporary file is made.
+TEST_F(AtomicFiles, ATargetThatIsNoFileIsRefused) {
+    fs::create_directories(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path target;
+        const char* message;
+    } cases[] = {{dir_ / "folder", "is a folder"}, {dir_ / "fifo", "is not a regular file"}};
+    for (const auto& c : cases) {
+        try {
+            writeFileAtomically(c.target, bytes("new"));
+            ADD_FAILURE() << c.target << " was written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.target << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    EXPECT_EQ(outputRefusal("/dev/null").empty(), false);
+    EXPECT_EQ(outputRefusal(dir_ / "missing"), "");
+}
+
 TEST_F(AtomicFiles, InputsMustBeRegularFilesOfBoundedSize) {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     std::ofstream(dir_ / "small") << "12345";

@@ -427,6 +427,46 @@ TEST_F(QuillfenCli, OutputsNeverReplaceTheirInputs) {
     EXPECT_NE(relative.err.find("is the input"), std::string::npos) << relative.err;
 }
 
+// A folder or a pipe under an output's name would be replaced by a plain file (a device too, as
+// root): each is refused before any work, and nothing is written beside it.
+TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
+    const std::string stream = write("s.qfs", smallShow());
+    const std::string source = (dir_ / "s.yaml").string();
+    ASSERT_EQ(run("decompile -o " + source).exitCode, 0);  // the embedded show, with a PNG
+    ShowBuilder canvas;
+    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    const std::string picture = write("c.qfs", canvas.build());
+    for (const char* folder : {"f.qfs", "f.yaml", "f.png", "f.mp4", "g.item128.png"})
+        fs::create_directories(dir_ / "out" / folder);
+    ASSERT_EQ(::mkfifo((dir_ / "out" / "p.yaml").c_str(), 0600), 0);
+    const fs::path out = dir_ / "out";
+    // The music is missing: a render refused at once never looks for it.
+    const std::string noMusic = " --music " + (dir_ / "missing.mp3").string();
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"compile " + source + " -o " + (out / "f.qfs").string(), "f.qfs: is a folder"},
+        {"decompile " + stream + " -o " + (out / "f.yaml").string(), "f.yaml: is a folder"},
+        {"decompile " + stream + " -o " + (out / "p.yaml").string(), "is not a regular file"},
+        {"decompile -o " + (out / "g.yaml").string(), "g.item128.png: is a folder"},
+        {"eval " + picture + " --item 1 --out " + (out / "f.png").string(), "f.png: is a folder"},
+        {"eval --item 128 --out " + (out / "f.png").string(), "f.png: is a folder"},
+        {"render --frame 20 --out " + (out / "f.png").string() + noMusic, "f.png: is a folder"},
+        {"render --out " + (out / "f.mp4").string() + noMusic, "f.mp4: is a folder"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = runCommand("timeout 60 " + std::string(QF_QUILLFEN) + " " + c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"f.mp4", "f.png", "f.qfs", "f.yaml", "g.item128.png",
+                                              "p.yaml"}));
+}
+
 TEST_F(QuillfenCli, ReplacedOutputsKeepTheirMode) {
     const std::string stream = write("s.qfs", smallShow());
     const std::string source = (dir_ / "s.yaml").string();

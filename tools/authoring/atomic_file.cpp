@@ -55,6 +55,8 @@ std::string sizeText(uint64_t bytes) {
 }  // namespace
 
 AtomicFile::AtomicFile(fs::path target, const std::string& suffix) : target_(std::move(target)) {
+    if (const std::string refusal = outputRefusal(target_); !refusal.empty())
+        throw std::runtime_error(target_.string() + ": " + refusal);
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     std::string name = (folder / ("." + target_.filename().string() + "-XXXXXX" + suffix)).string();
     defaultFileMode();  // read the umask before any other thread might
@@ -178,6 +180,15 @@ std::vector<uint8_t> InputFile::read(uint64_t count) {
 std::vector<uint8_t> readFile(const fs::path& path, uint64_t maxBytes, const char* what) {
     InputFile file(path, maxBytes, what);
     return file.read(file.size());
+}
+
+std::string outputRefusal(const fs::path& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode)) return "is a folder; give the name of a file to write";
+    return "is not a regular file (a device, pipe or socket would be replaced); give the name of "
+           "a file to write";
 }
 
 bool sameFile(const fs::path& a, const fs::path& b) {

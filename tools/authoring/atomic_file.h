@@ -81,6 +81,11 @@ private:
 std::vector<uint8_t> readFile(const std::filesystem::path& path, uint64_t maxBytes = kMaxPngBytes,
                               const char* what = "file");
 
+// Why a path cannot take an output written through AtomicFile, or empty when it can: a folder,
+// device, pipe or socket there would be replaced by a plain file (a link is replaced, never
+// followed).
+std::string outputRefusal(const std::filesystem::path& target);
+
 // Whether two paths name one file (device and inode): links and relative paths count. A path
 // that does not exist is no file.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -47,6 +47,8 @@ CLI::Validator itemNumber() {
 void refuseOutputOverInput(const std::filesystem::path& output,
                            const std::vector<std::filesystem::path>& inputs,
                            const std::string& option) {
+    if (const std::string refusal = authoring::outputRefusal(output); !refusal.empty())
+        throw CommandError(option + " " + output.string() + ": " + refusal);
     for (const auto& input : inputs) {
         if (authoring::sameFile(output, input))
             throw CommandError(option + " " + output.string() + " is the input " + input.string() +

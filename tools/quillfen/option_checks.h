@@ -19,8 +19,8 @@ CLI::Validator showTime();
 CLI::Validator itemNumber();
 
 // Refuses (CommandError) an output that is the same file as one of the inputs, compared by
-// device and inode so that links and other spellings of the path count. option names the output
-// in the message.
+// device and inode so that links and other spellings of the path count, and one that is a
+// folder, device or pipe (writing would replace it). option names the output in the message.
 void refuseOutputOverInput(const std::filesystem::path& output,
                            const std::vector<std::filesystem::path>& inputs,
                            const std::string& option);
