@@ -287,7 +287,7 @@ TEST_F(QuillfenRender, AnEncoderThatFailsNeverReplacesTheVideo) {
     const fs::path video = dir_ / "video" / "x.mp4";
     for (const auto& encoder : encoders) {
         const fs::path ffmpeg = dir_ / "bin" / "ffmpeg";
-        std::ofstream(ffmpeg) << "#!/bin/sh\nfor a in \"$@\"; do out=\"$a\"; done\n"
+        std::ofstream(ffmpeg) << "#!/bin/sh\nfor a in \"$@\"; do out=\"${a#file:}\"; done\n"
                                  "cat >/dev/null\n"
                               << encoder.script;
         fs::permissions(ffmpeg, fs::perms::owner_all);
@@ -314,6 +314,20 @@ TEST_F(QuillfenRender, NothingIsWrittenToTheTemporaryFolder) {
         EXPECT_EQ(r.exitCode, 0) << tmp << "\n" << r.err;
     }
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// ffmpeg reads "name:" at the start of a path as a protocol: a colon in the music's name or the
+// output's folder must still name files.
+TEST_F(QuillfenRender, NamesWithAColonReachTheEncoderAsFiles) {
+    fs::create_directories(dir_ / "a:b");
+    const fs::path music = dir_ / "a:b" / "c:d.mp3";
+    fs::copy_file(QF_SAMPLE_MUSIC, music);
+    const std::string inside = "cd " + (dir_ / "a:b").string() + " && " + QF_QUILLFEN;
+    const Outcome r = runCommand(inside +
+                                 " render --size 32x24 --fps 10 --from 20 --to 20.3 -q --music "
+                                 "c:d.mp3 --out ../a:b/v:w.mp4");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(fs::file_size(dir_ / "a:b" / "v:w.mp4"), 0u);
 }
 
 class QuillfenInterrupt : public QuillfenRender {

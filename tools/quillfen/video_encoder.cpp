@@ -45,7 +45,8 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
         throw CommandError(e.what());
     }
 
-    // Arguments go to ffmpeg as they are, never through a shell. -xerror: an error (such as a
+    // Arguments go to ffmpeg as they are, never through a shell; paths as "file:" ones, so that
+    // a colon in a name does not read as a protocol. -xerror: an error (such as a
     // full disk) ends ffmpeg with a failure rather than a damaged file and exit code 0.
     std::vector<std::string> args = {
         "ffmpeg",
@@ -66,14 +67,17 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
         "pipe:0"};
     const bool withMusic = !settings.music.empty();
     if (withMusic) {
-        args.insert(args.end(), {"-ss", decimal(settings.musicStart), "-t",
-                                 decimal(settings.duration), "-i", settings.music.string()});
+        args.insert(args.end(),
+                    {"-ss", decimal(settings.musicStart), "-t", decimal(settings.duration), "-i",
+                     "file:" + settings.music.string()});
     }
     // GL's rows run bottom to top.
     args.insert(args.end(), {"-map", "0:v", "-vf", "vflip", "-c:v", "libx264", "-preset",
                              "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
     if (withMusic) args.insert(args.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
-    args.insert(args.end(), {"-movflags", "+faststart", partial_->temporaryPath().string()});
+    // "file:" keeps a colon in a name from reading as one of ffmpeg's protocols.
+    args.insert(args.end(),
+                {"-movflags", "+faststart", "file:" + partial_->temporaryPath().string()});
 
     int frames[2], messages[2];
     if (::pipe2(frames, O_CLOEXEC) != 0)
