@@ -3,6 +3,7 @@
 // Random valid streams of every class, parameter mode and section, for round-trip tests and
 // benchmarks. Links only ever point at plain constant scalars, so no graph is cyclic.
 
+#include <algorithm>
 #include <random>
 
 #include "support/schema_records.h"
@@ -10,7 +11,14 @@
 
 namespace qf::testing {
 
-inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes) {
+// Shapes at the edges of what the loader takes, for round trips; off by default, so a seed gives
+// the same stream as ever.
+struct EdgeShapes {
+    bool emptyBitmaps = false;  // raw bitmaps of 0 x 0 (no pixels), for every other one
+    int deepChain = 0;          // a last tree this many levels deep, with a leaf here and there
+};
+
+inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edges = {}) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
     ShowBuilder show;
@@ -31,21 +39,24 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes) {
     std::vector<int32_t> all;
     int32_t lastParent = 0;  // the last node added, when it may take children
     const auto classes = allClasses();
-    for (int i = 0; i < nodes; ++i) {
-        const ClassSpec& spec =
-            classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
+    auto randomRecord = [&](const ClassSpec& spec) {
+        const bool hasPixels =
+            std::any_of(spec.fields.begin(), spec.fields.end(),
+                        [](const FieldSpec& f) { return f.kind == FieldKind::PixelBlock; });
+        const bool empty = edges.emptyBitmaps && hasPixels && pick(2) == 0;
         StreamWriter record;
         int fieldIndex = 0;
         for (const FieldSpec& f : spec.fields) {
             switch (f.kind) {
                 case FieldKind::Int32:
-                    record.int32(fieldIndex % 2 == 0 ? 3 : 2);
+                    record.int32(empty ? 0 : fieldIndex % 2 == 0 ? 3 : 2);
                     break;
                 case FieldKind::String:
                     record.string(pick(2) ? "text" : "\xe9t\xe9");
                     break;
                 case FieldKind::PixelBlock:
-                    for (int b = 0; b < 24; ++b) record.byte(static_cast<uint8_t>(rng()));
+                    for (int b = 0; b < (empty ? 0 : 24); ++b)
+                        record.byte(static_cast<uint8_t>(rng()));
                     break;
                 case FieldKind::Parameter:
                     switch (pick(5)) {
@@ -75,9 +86,28 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes) {
             }
             ++fieldIndex;
         }
+        return record;
+    };
+    auto randomClass = [&]() -> const ClassSpec& {
+        return classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
+    };
+    for (int i = 0; i < nodes; ++i) {
+        const ClassSpec& spec = randomClass();
+        const StreamWriter record = randomRecord(spec);
         const int32_t item = show.add(spec.typeId, record, pick(2) ? lastParent : 0);
         all.push_back(item);
         lastParent = spec.typeId == type::FloatOperator ? 0 : item;
+    }
+    // Each level's node takes the next level as its last child, after an occasional leaf.
+    for (int32_t level = 0, parent = 0; level < edges.deepChain; ++level) {
+        const ClassSpec* spec = &randomClass();
+        while (spec->typeId == type::FloatOperator) spec = &randomClass();
+        parent = show.add(spec->typeId, randomRecord(*spec), parent);
+        if (pick(8) == 0) {
+            const ClassSpec& leaf = randomClass();
+            all.push_back(show.add(leaf.typeId, randomRecord(leaf), parent));
+        }
+        if (level + 1 == edges.deepChain) all.push_back(parent);
     }
     for (int i = 0; i < nodes / 10; ++i) {
         show.crossLink(all[static_cast<size_t>(pick(static_cast<int>(all.size())))],

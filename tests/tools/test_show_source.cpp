@@ -206,7 +206,12 @@ TEST_F(ShowSource, FixedPointValuesRoundToTheNearestStep) {
 TEST_F(ShowSource, DecompilingAndCompilingGivesTheSameBytes) {
     int checked = 0;
     for (uint32_t seed = 1; seed <= 120; ++seed) {
-        const auto stream = qf::testing::randomShow(seed, 1 + static_cast<int>(seed % 40));
+        // Every third show has raw bitmaps without pixels; three end in a tree far deeper than
+        // YAML nests, the deepest near the loader's limit.
+        qf::testing::EdgeShapes edges;
+        edges.emptyBitmaps = seed % 3 == 0;
+        edges.deepChain = seed == 40 ? 300 : seed == 80 ? 1000 : seed == 120 ? 3900 : 0;
+        const auto stream = qf::testing::randomShow(seed, 1 + static_cast<int>(seed % 40), edges);
         try {
             GraphLoader loader(stream, {});
             loader.readStream();
