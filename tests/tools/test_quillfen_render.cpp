@@ -316,6 +316,30 @@ TEST_F(QuillfenRender, NothingIsWrittenToTheTemporaryFolder) {
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 }
 
+// The encoder writes a file of its own making; the replaced video's mode still carries over, as
+// a picture's does.
+TEST_F(QuillfenRender, ReplacedVideosAndPicturesKeepTheirMode) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        std::string args;
+    } outputs[] = {{"x.mp4", 0600, " --fps 10 --from 20 --to 20.3 -q"},
+                   {"x.png", 0640, " --frame 20"},
+                   {"%d.png", 0604, " --fps 10 --from 20 --to 20.1 -q"}};
+    for (const auto& o : outputs) {
+        const fs::path old = dir_ / (std::string(o.name) == "%d.png" ? "0.png" : o.name);
+        std::ofstream(old) << "old";
+        ::chmod(old.c_str(), o.mode);
+        const Outcome r =
+            run("render --size 32x24" + o.args + " --out " + (dir_ / o.name).string() + music());
+        ASSERT_EQ(r.exitCode, 0) << o.name << ": " << r.err;
+        EXPECT_NE(slurp(old), "old") << o.name;
+        struct stat info {};
+        ::stat(old.c_str(), &info);
+        EXPECT_EQ(info.st_mode & 07777, o.mode) << o.name;
+    }
+}
+
 // ffmpeg reads "name:" at the start of a path as a protocol: a colon in the music's name or the
 // output's folder must still name files.
 TEST_F(QuillfenRender, NamesWithAColonReachTheEncoderAsFiles) {
