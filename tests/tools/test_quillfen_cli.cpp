@@ -95,6 +95,10 @@ TEST_F(QuillfenCli, EvalPrintsScalarsAndArraysAtADemoTime) {
         ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
         EXPECT_EQ(nlohmann::json::parse(r.out)[c.key], c.expected) << c.args;
     }
+    // A time too small for a double is still a time: the start.
+    const Outcome tiny = run("eval " + file + " --json --item 4 --time 1e-320");
+    ASSERT_EQ(tiny.exitCode, 0) << tiny.err;
+    EXPECT_EQ(nlohmann::json::parse(tiny.out)["value"], 0.0);
 }
 
 TEST_F(QuillfenCli, FailuresGoToStderrWithANonZeroExit) {
@@ -540,6 +544,7 @@ TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
         {"eval " + file + " --item 1 --time nan", "--time: give a time from 0 to 161.4"},
         {"eval " + file + " --item 1 --time inf", "--time: give a time from 0 to 161.4"},
         {"eval " + file + " --item 1 --time -1", "--time: give a time from 0 to 161.4"},
+        {"eval " + file + " --item 1 --time 1e999", "--time: give a time from 0 to 161.4"},
         {"eval " + file + " --item 1 --out " + out + ".png", "whose result eval prints"},
         {"eval " + file + " --item 5 --out " + out + ".png", "whose result eval prints"},
         {"eval " + mesh + " --item 3 --out " + out + ".png", "written as an .obj"},

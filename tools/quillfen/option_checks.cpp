@@ -17,7 +17,8 @@ bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0';
+    // An underflow (1e-320) is a number all the same: a tiny one, which the range then judges.
+    return (errno == 0 || (errno == ERANGE && std::abs(value) < 1)) && *end == '\0';
 }
 
 }  // namespace
