@@ -105,7 +105,12 @@ using GlProcLookup = void* (*)(const char* name);
 
 // Fills the table by name and returns the names (with their "gl" prefix) of the required entry
 // points the context does not offer; the caller stops before the graph is built if any are
-// missing. Optional ones are left null.
+// missing. Optional ones are left null. What a context offers is read from its version and
+// extension strings (an extension's entry points only when it is listed): drivers return an
+// address for any name whatsoever. A version below what drawing needs is the one thing named.
 std::vector<std::string> loadGlEntryPoints(GlProcLookup lookup);
+
+// Whether a GL_VERSION string ("4.5 (Compatibility Profile) Mesa ...") is major.minor or later.
+bool glVersionAtLeast(const char* version, int major, int minor);
 
 }  // namespace qf

@@ -59,6 +59,14 @@ void drawShowFrame(const Graph& graph, float t) {
     RenderTexturePool::instance().endFrame();
 }
 
+float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {
+    const float t = demoTimeOfMs(truncateToMs(position));
+    // The feed's hand-over: the newest block the music has reached, before the time moves.
+    if (feed) feed->update(feed->framesAt(position));
+    drawShowFrame(graph, t);
+    return t;
+}
+
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
                              AudioFeed* feed, int64_t endMs,
                              const std::function<void(float)>& afterFrame) {
@@ -80,10 +88,7 @@ FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClo
             result.end = FrameLoopResult::End::DemoTime;
             return result;
         }
-        const float t = demoTimeOfMs(ms);
-        // The feed's hand-over: the newest block the music has reached, before the time moves.
-        if (feed) feed->update(feed->framesAt(position));
-        drawShowFrame(graph, t);
+        const float t = drawShowFrameAt(graph, feed, position);
         window.present();
         ++result.frames;
         result.lastTime = t;

@@ -37,6 +37,12 @@ struct FrameLoopResult {
     float lastTime = 0.0f;  // demo time of the last frame drawn
 };
 
+// One frame at a music position, as the player draws it: the feed gets the newest block the
+// position has reached when the target does not already hold it (so histories fed by the music
+// advance once per block, whatever the frame rate), then drawShowFrame at the position's demo
+// time, which it returns. feed may be null. Throws MusicError when the music cannot be read.
+float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position);
+
 // Starts the clock and plays until the position is past endMs or the clock stops playing.
 // feed may be null. afterFrame, if given, runs after each presented frame (tests, statistics).
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,

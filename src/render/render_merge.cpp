@@ -26,7 +26,9 @@ void RenderMerge::draw() {
     RenderTarget* previous = current.get();
     current.set(first);
     first->draw();
-    for (int32_t i = 1; i < inputCount(); ++i) {
+    // A target that has nowhere to draw gets nothing: its inputs would land in whatever target
+    // happens to be bound.
+    for (int32_t i = 1; first->hasDestination() && i < inputCount(); ++i) {
         RenderOperator* picture = asRender(input(i));
         if (!picture) continue;
         gl.PushAttrib(0xFFFFF);

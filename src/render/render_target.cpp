@@ -17,6 +17,14 @@ bool usableSize(int32_t w, int32_t h) {
 }
 }  // namespace
 
+RenderTarget::~RenderTarget() {
+    if (CurrentRenderTarget::instance().get() == this) CurrentRenderTarget::instance().forget();
+}
+
+bool RenderTarget::hasDestination() const {
+    return mode_->getValue() == 0 || renderTexture_ != nullptr;
+}
+
 void RenderTarget::process() {
     width_ = width_p_->getValue();
     height_ = height_p_->getValue();
@@ -38,6 +46,8 @@ void RenderTarget::draw() {
         }
     }
     CurrentRenderTarget::instance().set(this);
+    // Clearing without a destination would wipe whatever target happens to be bound.
+    if (!hasDestination()) return;
     bindTarget();
     const Color c = clearColor_->getComponents();
     gl.ClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);

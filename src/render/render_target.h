@@ -12,12 +12,18 @@ namespace qf {
 class RenderTarget : public RenderOperator {
 public:
     RenderTarget() { width_ = height_ = 512; }
+    // A graph that goes away takes its targets with it: the record must not keep pointing here.
+    ~RenderTarget() override;
     int32_t getType() const override { return 22; }
 
     // Takes the size from the parameters and applies the multisample settings.
     void process() override;
-    // Begins drawing into the target: acquire (mode 1), become current, bind, clear.
+    // Begins drawing into the target: acquire (mode 1), become current, bind, clear. A target
+    // without a destination (a texture mode whose size is unusable) becomes current but binds
+    // and clears nothing.
     void draw() override;
+    // Whether drawing now lands in this target: the window, or a texture it holds.
+    bool hasDestination() const;
     // Dirties every reader, then resolves the texture.
     void endTarget() override;
     // The held texture's colour texture; a texture nobody holds any more is forgotten.

@@ -24,15 +24,20 @@ void RenderTextureFIFO::process() {
     // Read before a frame is bound: a merge asked for its texture draws itself and leaves its
     // own destination bound.
     const GLuint source = picture->texture();
-    // An input without a picture yet (a target never drawn, as at precalculation) adds no frame:
-    // copying texture 0 would write the current colour instead.
-    if (source == 0) {
-        renderTexture_ = frames_[static_cast<size_t>(newest_)];
-        return;
-    }
     newest_ = (newest_ + 1) % frameCount();
     renderTexture_ = frames_[static_cast<size_t>(newest_)];
     renderTexture_->bind();
+    // An input without a picture (a target never drawn, as at precalculation) still makes a
+    // frame, so the history keeps time, but an empty one: copying texture 0 would write the
+    // current colour instead.
+    if (source == 0) {
+        gl.PushAttrib(GL_COLOR_BUFFER_BIT);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.PopAttrib();
+        renderTexture_->resolve();
+        return;
+    }
 
     // A plain copy; blending and the texture environment are the caller's.
     gl.PushAttrib(0xFFFFF);

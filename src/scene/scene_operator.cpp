@@ -94,7 +94,25 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     gl.GetIntegerv(GL_VIEWPORT, viewport);
     gl.GetIntegerv(GL_MATRIX_MODE, &matrixMode);
     RenderTarget* previous = CurrentRenderTarget::instance().get();
+    auto restorePrevious = [&] {
+        // The previous destination becomes current again without being cleared: drawing it
+        // anew would wipe whatever was drawn into it before this scene.
+        CurrentRenderTarget::instance().set(previous);
+        if (previous) {
+            previous->bindTarget();
+        } else {
+            bindScreen();
+        }
+        gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        gl.MatrixMode(static_cast<GLenum>(matrixMode));
+    };
     record.shadowTarget->draw();
+    if (!record.shadowTarget->hasDestination()) {
+        // No shadow map this frame (its size is unusable): the light lights without one.
+        record.shadowEnabled = false;
+        restorePrevious();
+        return;
+    }
     gl.Clear(GL_DEPTH_BUFFER_BIT);
 
     gl.PushAttrib(0xFFFFF);
@@ -132,16 +150,7 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     ctx.cameraToWorld = savedCameraToWorld;
     popMatrixStacks();
     gl.PopAttrib();
-    // The previous destination becomes current again without being cleared: drawing it anew
-    // would wipe whatever was drawn into it before this scene.
-    CurrentRenderTarget::instance().set(previous);
-    if (previous) {
-        previous->bindTarget();
-    } else {
-        bindScreen();
-    }
-    gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    gl.MatrixMode(static_cast<GLenum>(matrixMode));
+    restorePrevious();
 }
 
 }  // namespace qf

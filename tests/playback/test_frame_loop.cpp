@@ -7,6 +7,7 @@
 
 #include "array/array_operator.h"
 #include "core/demo_context.h"
+#include "core/float_operator.h"
 #include "platform/gl_api.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
@@ -110,6 +111,61 @@ TEST_F(FrameLoopTest, HandsTheFeedTheMusicAtTheStartOfEachFrame) {
     });
     // Blocks of 20 frames at 1 kHz: at 0.05 s the newest boundary is frame 40, at 0.5 s 500.
     EXPECT_EQ(firstValues, (std::vector<float>{40.0f, 500.0f}));
+}
+
+// A history fed by the music: the sum of each audio block goes into a FIFO, and the FIFO is
+// summed. Each block must enter the history once, however often frames are drawn: a renderer
+// that delivered the block on every frame made the history run faster above 50 fps.
+const char* kHistoryShow =
+    "nodes:\n"
+    "  - {class: FloatOperator, name: settings}\n"
+    "  - {class: ArrayConstant, name: audio, count: 4}\n"
+    "  - {class: Sum, name: block, range: [0, 4]}\n"
+    "  - {class: ArrayFIFO, name: history, length: 512}\n"
+    "  - {class: Sum, name: total, range: [0, 512]}\n"
+    "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1}\n"
+    "timeline:\n"
+    "  - - {node: screen, start: 0, end: 1000}\n"
+    "crossLinks:\n"
+    "  - {consumer: block, producer: audio, position: 0}\n"
+    "  - {consumer: history, producer: block, position: 0}\n"
+    "  - {consumer: total, producer: history, position: 0}\n"
+    "bindings:\n"
+    "  samples: settings\n"
+    "  aspect: settings\n"
+    "  msLinear: settings\n"
+    "  quality: settings\n"
+    "  vertexTextures: settings\n"
+    "  audio: audio\n";
+
+TEST_F(FrameLoopTest, MusicHistoriesAdvanceOncePerBlockAtAnyFrameRate) {
+    // Two seconds of music whose left + right is 1 everywhere: each block sums to 4.
+    const MusicStream music = MusicStream::fromSamples(1000, std::vector<float>(4000, 0.5f));
+    auto historyAfterTwoSeconds = [&](double fps, bool throughTheLoop) {
+        auto show = testing::loadShowSource(kHistoryShow);
+        auto* total = static_cast<FloatOperator*>(show.graph->item(5));
+        AudioFeed feed(music, show.graph->audioTarget);
+        std::deque<double> positions;
+        for (int i = 0; i * (1.0 / fps) < 2.0; ++i) positions.push_back(i / fps + 1e-9);
+        if (throughTheLoop) {
+            ScriptedClock clock(positions);
+            runFrameLoop(*show.graph, testing::testWindow(), clock, &feed, kDemoEndMs,
+                         [&](float) { total->getValue(); });
+        } else {
+            for (double position : positions) {
+                drawShowFrameAt(*show.graph, &feed, position);
+                total->getValue();
+            }
+        }
+        return total->getValue();
+    };
+    // Blocks of 20 ms: the boundaries at 20, 40, ... 1980 ms, each entering the history once.
+    const float played = historyAfterTwoSeconds(60, true);
+    EXPECT_EQ(played, 99 * 4.0f);
+    // Below 50 frames a second some blocks are never reached by a frame, in play as in render.
+    for (double fps : {60.0, 120.0, 240.0})
+        EXPECT_EQ(historyAfterTwoSeconds(fps, false), played) << fps << " frames per second";
+    EXPECT_EQ(historyAfterTwoSeconds(120, true), played);
 }
 
 }  // namespace

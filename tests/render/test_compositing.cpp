@@ -212,6 +212,44 @@ TEST_F(CompositingTest, LayerDrawnWithoutATargetFillsTheWindow) {
     expectFlat(readPixels(kTestScreen, kTestScreen), {0, 255, 0, 255});
 }
 
+// Whatever draws into the window after an off-screen pass draws over the whole window: a layer
+// over an effect (which draws into a small texture first), and a layer after a merge into a
+// small target. Both left the small texture's viewport behind.
+TEST_F(CompositingTest, DrawingIntoTheWindowAfterAnOffScreenPassFillsTheWindow) {
+    const std::string green = "[" + flatPicture("", 16, 16, "#00ff00ff") + "]";
+    const std::string layer = "{class: Layer2D, name: layer, " + std::string(kOver) +
+                              ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: ";
+    struct Case {
+        const char* what;
+        std::string yaml;
+        const char* before;  // drawn first, or empty
+    };
+    const Case cases[] = {
+        {"a layer over a blur", "nodes:\n  - " + layer +
+             "[{class: fxPS2Blur, glowFactor: 1, texelCount: 16, children: " + green + "}]}\n",
+         ""},
+        {"a layer after a merge into a 16 x 16 target",
+         "nodes:\n  - {class: RenderMerge, name: small, children: [{class: RenderTarget, mode: 1,"
+         " width: 16, height: 16, clearFlags: 1, clearColor: \"#ff0000ff\"}]}\n  - " +
+             layer + green + "}\n",
+         "small"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto show = loadShowSource(c.yaml);
+        CurrentRenderTarget::instance().restore();
+        gl.ClearColor(0, 0, 1, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (*c.before) renderNode(show, c.before)->draw();
+        renderNode(show, "layer")->draw();
+        GLint viewport[4] = {};
+        gl.GetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], kTestScreen);
+        EXPECT_EQ(viewport[3], kTestScreen);
+        expectFlat(readPixels(kTestScreen, kTestScreen), {0, 255, 0, 255}, 1);
+    }
+}
+
 TEST_F(CompositingTest, LayerWithoutOneRenderInputDrawsNothing) {
     for (const std::string& children :
          std::vector<std::string>{"[]", "[{class: Canvas, width: 4, height: 4}]",
@@ -257,6 +295,29 @@ TEST_F(CompositingTest, MergeWithoutATargetFirstProcessesItsInputsAndDrawsNothin
             EXPECT_NE(renderNode(show, "mixer")->texture(), 0u) << "processed all the same";
             expectMatchesGolden(screen, "render_merge_no_target", 0);
         }
+    }
+}
+
+// A texture target whose size GL cannot make has no destination: neither its clear nor the
+// merge's layer may land in the window that happens to be bound.
+TEST_F(CompositingTest, MergeIntoATargetWithoutATextureDrawsNothing) {
+    for (const char* size : {"width: 0, height: 16", "width: 16, height: -3",
+                             "width: 9000, height: 16"}) {
+        SCOPED_TRACE(size);
+        auto show = loadShowSource(
+            "nodes:\n  - {class: RenderMerge, name: merge, children: [{class: RenderTarget, "
+            "mode: 1, " +
+            std::string(size) +
+            ", clearFlags: 3, clearColor: \"#ff0000ff\"}, {class: Layer2D, " + kOver +
+            ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: [" +
+            flatPicture("", 4, 4, "#00ff00ff") + "]}]}\n");
+        CurrentRenderTarget::instance().restore();
+        gl.ClearColor(0, 0, 1, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        RenderOperator* merge = renderNode(show, "merge");
+        merge->draw();
+        EXPECT_EQ(merge->texture(), 0u);
+        expectFlat(readPixels(kTestScreen, kTestScreen), {0, 0, 255, 255});
     }
 }
 
@@ -322,7 +383,8 @@ TEST_F(CompositingTest, FifoDelaysFramesAndClampsTheDelay) {
     auto show = fifoShow(3, {0, 1, 2, 10, -4});
     auto* fifo = static_cast<RenderTextureFIFO*>(show.node("fifo"));
     const uint32_t colors[] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu, 0xff808080u};
-    const int expectedNewest[] = {1, 2, 0, 1, 2};
+    // The precalculation already made one (empty) frame: the source had no picture then.
+    const int expectedNewest[] = {2, 0, 1, 2, 0};
     for (int frame = 0; frame < 5; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         showFrame(show, colors[frame]);
@@ -338,6 +400,26 @@ TEST_F(CompositingTest, FifoDelaysFramesAndClampsTheDelay) {
                 shown >= 0 ? rgbaOf(colors[shown]) : std::array<int, 4>{0, 0, 0, 0};
             expectFlat(pictureOf(renderNode(show, "extract" + std::to_string(i))), expected);
         }
+    }
+}
+
+// A FIFO whose input has no picture (a target of a size GL cannot make) still moves on every
+// frame, keeping time with the pictures it should have had, and what it keeps is empty.
+TEST_F(CompositingTest, FifoAdvancesEvenWhenItsInputHasNoPicture) {
+    auto show = loadShowSource(
+        "nodes:\n"
+        "  - {class: RenderTarget, name: source, mode: 1, width: 8, height: 8, clearFlags: 1,"
+        " clearColor: \"#ff0000ff\"}\n"
+        "  - {class: RenderTextureFIFO, name: fifo, length: 3}\n"
+        "crossLinks:\n  - {consumer: fifo, producer: source, position: 0}\n");
+    auto* fifo = static_cast<RenderTextureFIFO*>(show.node("fifo"));
+    EXPECT_EQ(fifo->newest(), 1) << "the precalculation made a frame";
+    const int expectedNewest[] = {2, 0, 1};
+    for (int frame = 0; frame < 3; ++frame) {
+        fifo->invalidate();
+        fifo->process();
+        EXPECT_EQ(fifo->newest(), expectedNewest[frame]) << "frame " << frame;
+        expectFlat(pictureOf(fifo), {0, 0, 0, 0});
     }
 }
 

@@ -136,6 +136,19 @@ TEST_F(RenderTargetTest, ClearsItsTextureWithEveryMultisampleSetting) {
     EXPECT_EQ(multisampleTargetSupport, 1) << "llvmpipe offers multisampled targets";
 }
 
+// Resolving turns multisampling off for its copy only: a multisampled window drawn afterwards
+// is still smoothed, for the rest of the run.
+TEST_F(RenderTargetTest, ResolvingLeavesMultisamplingOn) {
+    auto show = loadShowSource(targetSource(1, 32, 4, 3, "#ff804020"));
+    auto* target = static_cast<RenderTarget*>(show.node("target"));
+    gl.Enable(GL_MULTISAMPLE);
+    for (int frame = 0; frame < 2; ++frame) {
+        target->draw();
+        CurrentRenderTarget::instance().set(nullptr);  // resolves
+        EXPECT_TRUE(gl.IsEnabled(GL_MULTISAMPLE)) << "frame " << frame;
+    }
+}
+
 TEST_F(RenderTargetTest, WindowTargetClearsTheScreenWithItsViewport) {
     auto show = loadShowSource(targetSource(0, 32, 0, 1, "#00ff00ff"));
     auto* target = static_cast<RenderTarget*>(show.node("target"));

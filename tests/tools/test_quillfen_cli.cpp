@@ -88,6 +88,7 @@ TEST_F(QuillfenCli, EvalPrintsScalarsAndArraysAtADemoTime) {
         {"--item 1", "value", 1.5},
         {"--item 4 --time 1", "value", 1.0},  // no clip active: the demo time
         {"--item 4 --time 3", "value", 7.5},  // clip active: (3 - 2) / 2 + 7
+        {"--item 4 --time 1.0009", "value", 1.0},  // whole milliseconds, as the player shows
         {"--item 5", "elements", {2.5, 2.5, 2.5}},
     };
     for (const Case& c : cases) {
@@ -99,6 +100,39 @@ TEST_F(QuillfenCli, EvalPrintsScalarsAndArraysAtADemoTime) {
     const Outcome tiny = run("eval " + file + " --json --item 4 --time 1e-320");
     ASSERT_EQ(tiny.exitCode, 0) << tiny.err;
     EXPECT_EQ(nlohmann::json::parse(tiny.out)["value"], 0.0);
+}
+
+// eval gives the show what the player gives it: the player's display settings unless the
+// display options say otherwise.
+TEST_F(QuillfenCli, EvalBindsThePlayersDisplaySettings) {
+    const std::string source = (dir_ / "bound.yaml").string();
+    std::ofstream(source) << "nodes:\n"
+                             "  - {class: FloatOperator, name: samples}\n"
+                             "  - {class: FloatOperator, name: msLinear}\n"
+                             "  - {class: FloatOperator, name: quality}\n"
+                             "  - {class: FloatOperator, name: aspect}\n"
+                             "  - {class: FloatOperator, name: vertexTextures}\n"
+                             "  - {class: ArrayConstant, name: audio, count: 4}\n"
+                             "bindings:\n"
+                             "  samples: samples\n"
+                             "  msLinear: msLinear\n"
+                             "  quality: quality\n"
+                             "  aspect: aspect\n"
+                             "  vertexTextures: vertexTextures\n"
+                             "  audio: audio\n";
+    struct Case {
+        std::string args;
+        float expected;
+    } cases[] = {
+        {"--item 1", 2}, {"--item 2", 1},  {"--item 3", 2}, {"--item 4", 4.0f / 3.0f},
+        {"--item 1 --samples 4", 4},       {"--item 2 --ms-linear off", 0},
+        {"--item 3 --quality Poor", 0},    {"--item 4 --aspect 16:9", 16.0f / 9.0f},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run("eval " + source + " --json " + c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
+        EXPECT_FLOAT_EQ(nlohmann::json::parse(r.out)["value"].get<float>(), c.expected) << c.args;
+    }
 }
 
 TEST_F(QuillfenCli, FailuresGoToStderrWithANonZeroExit) {

@@ -199,11 +199,10 @@ int runBench(const BenchOptions& options) {
     auto drawFrame = [&](int64_t i) {
         const double position = from + static_cast<double>(i) / options.fps + 1e-9;
         try {
-            if (feed) feed->deliverAt(position);
+            drawShowFrameAt(*graph, feed ? &*feed : nullptr, position);
         } catch (const MusicError& e) {
             throw CommandError(e.what());
         }
-        drawShowFrame(*graph, demoTimeOfMs(truncateToMs(position)));
         window->present();
         gl.Finish();
         return position;

@@ -289,8 +289,11 @@ int runRender(const RenderOptions& options) {
         // early through rounding.
         const double position = from + static_cast<double>(i) / options.fps + 1e-9;
         const int64_t ms = truncateToMs(position);
-        feed.deliverAt(position);
-        drawShowFrame(*graph, demoTimeOfMs(ms));
+        try {
+            drawShowFrameAt(*graph, &feed, position);
+        } catch (const MusicError& e) {
+            throw CommandError(e.what());
+        }
         window->present();  // resolves the samples: the read-back sees what a window shows
         char when[80];
         std::snprintf(when, sizeof when, "the frame at %.3f s", static_cast<double>(ms) / 1000.0);
