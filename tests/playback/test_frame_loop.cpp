@@ -55,13 +55,8 @@ TEST(FrameTime, TruncatesToWholeMilliseconds) {
 
 using FrameLoopTest = testing::GlTest;
 
-const char* kClearingShow =
-    "nodes:\n"
-    "  - {class: FloatOperator, name: settings}\n"
-    "  - {class: ArrayConstant, name: audio, count: 4}\n"
-    "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"#204060ff\"}\n"
-    "timeline:\n"
-    "  - - {node: screen, start: 0, end: 1000}\n"
+// Every setting bound to one scalar, and the music to an array named audio.
+const std::string kBindings =
     "bindings:\n"
     "  samples: settings\n"
     "  aspect: settings\n"
@@ -69,6 +64,15 @@ const char* kClearingShow =
     "  quality: settings\n"
     "  vertexTextures: settings\n"
     "  audio: audio\n";
+
+const std::string kClearingShow =
+    "nodes:\n"
+    "  - {class: FloatOperator, name: settings}\n"
+    "  - {class: ArrayConstant, name: audio, count: 4}\n"
+    "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"#204060ff\"}\n"
+    "timeline:\n"
+    "  - - {node: screen, start: 0, end: 1000}\n" +
+    kBindings;
 
 TEST_F(FrameLoopTest, EndsOncePastTheDemoEndAndDrawsTheEndItself) {
     auto show = testing::loadShowSource(kClearingShow);
@@ -116,7 +120,7 @@ TEST_F(FrameLoopTest, HandsTheFeedTheMusicAtTheStartOfEachFrame) {
 // A history fed by the music: the sum of each audio block goes into a FIFO, and the FIFO is
 // summed. Each block must enter the history once, however often frames are drawn: a renderer
 // that delivered the block on every frame made the history run faster above 50 fps.
-const char* kHistoryShow =
+const std::string kHistoryShow =
     "nodes:\n"
     "  - {class: FloatOperator, name: settings}\n"
     "  - {class: ArrayConstant, name: audio, count: 4}\n"
@@ -129,14 +133,8 @@ const char* kHistoryShow =
     "crossLinks:\n"
     "  - {consumer: block, producer: audio, position: 0}\n"
     "  - {consumer: history, producer: block, position: 0}\n"
-    "  - {consumer: total, producer: history, position: 0}\n"
-    "bindings:\n"
-    "  samples: settings\n"
-    "  aspect: settings\n"
-    "  msLinear: settings\n"
-    "  quality: settings\n"
-    "  vertexTextures: settings\n"
-    "  audio: audio\n";
+    "  - {consumer: total, producer: history, position: 0}\n" +
+    kBindings;
 
 TEST_F(FrameLoopTest, MusicHistoriesAdvanceOncePerBlockAtAnyFrameRate) {
     // Two seconds of music whose left + right is 1 everywhere: each block sums to 4.
