@@ -66,6 +66,23 @@ void showStartupError(const std::string& message, bool useMessageBox) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
 }
 
+std::string sizeBeyondGlLimits(int32_t width, int32_t height, const GlSizeLimits& limits) {
+    const struct {
+        const char* what;
+        int32_t width, height;
+    } checks[] = {{"viewports", limits.viewportWidth, limits.viewportHeight},
+                  {"textures (the show's off-screen targets)", limits.texture, limits.texture},
+                  {"render buffers (the show's off-screen targets)", limits.renderbuffer,
+                   limits.renderbuffer}};
+    for (const auto& check : checks) {
+        if (check.width > 0 && check.height > 0 && (width > check.width || height > check.height))
+            return "the GL driver's " + std::string(check.what) + " are at most " +
+                   std::to_string(check.width) + "x" + std::to_string(check.height) +
+                   ", smaller than " + std::to_string(width) + "x" + std::to_string(height);
+    }
+    return {};
+}
+
 void loadEntryPointsOrThrow(void* (*lookup)(const char*)) {
     const std::vector<std::string> missing = loadGlEntryPoints(lookup);
     if (missing.empty()) return;

@@ -77,6 +77,16 @@ uint32_t screenFramebuffer();
 // Binds it as the destination and the source of drawing (GL_FRAMEBUFFER).
 void bindScreen();
 
+// The largest drawing the driver says it can do; 0 where it did not say.
+struct GlSizeLimits {
+    int32_t viewportWidth = 0, viewportHeight = 0;
+    int32_t texture = 0;       // side of a texture (the show's off-screen targets)
+    int32_t renderbuffer = 0;  // side of a render buffer (their samples and depth)
+};
+// Empty when a width x height picture fits the limits, else what the driver lacks, as a
+// sentence for an error message.
+std::string sizeBeyondGlLimits(int32_t width, int32_t height, const GlSizeLimits& limits);
+
 // Whether a window can be opened here (a display server is reachable).
 bool displayAvailable();
 

@@ -120,24 +120,15 @@ private:
     // anything is loaded.
     void checkDrawableSize() {
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
-        GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
+        GLint viewport[2] = {0, 0};
+        GlSizeLimits limits;
         gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-        gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-        gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer);
-        const struct {
-            const char* what;
-            GLint width, height;
-        } limits[] = {
-            {"viewports", viewport[0], viewport[1]},
-            {"textures (the show's off-screen targets)", texture, texture},
-            {"render buffers (the show's off-screen targets)", renderbuffer, renderbuffer}};
-        for (const auto& limit : limits) {
-            if (limit.width > 0 && limit.height > 0 &&
-                (width_ > limit.width || height_ > limit.height))
-                throw GlStartupError("the GL driver's " + std::string(limit.what) +
-                                     " are at most " + std::to_string(limit.width) + "x" +
-                                     std::to_string(limit.height) + ", smaller than " + size);
-        }
+        gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.texture);
+        gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &limits.renderbuffer);
+        limits.viewportWidth = viewport[0];
+        limits.viewportHeight = viewport[1];
+        const std::string beyond = sizeBeyondGlLimits(width_, height_, limits);
+        if (!beyond.empty()) throw GlStartupError(beyond);
         while (gl.GetError() != GL_NO_ERROR) {
         }
         GLint alignment = 4;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gl_api.h"
+#include "platform/gl_context.h"
 #include "platform/gl_extensions.h"
 #include "support/gl_test.h"
 
@@ -72,15 +73,36 @@ TEST(GlEntryPoints, WhatTheDriverOffersIsReadFromItsStrings) {
     };
     const Case cases[] = {
         {"everything", "4.5 (Compatibility Profile) Mesa 22.3.6", all, "", {}, true},
-        {"no blit extension: optional, left out", "2.1 Mesa", "GL_EXT_framebuffer_object "
-         "GL_ARB_vertex_buffer_object", "", {}, false},
-        {"no frame-buffer objects", "3.0", "GL_EXT_framebuffer_blit GL_ARB_vertex_buffer_object",
-         "", {"glBindRenderbufferEXT"}, true},
-        {"an entry point without an address", "2.1", all, "glBindFramebufferEXT",
-         {"glBindFramebufferEXT"}, true},
-        {"too old", "1.4.0 Vendor", all, "", {"OpenGL 2.1 (the driver offers 1.4.0 Vendor)"},
+        {"no blit extension: optional, left out",
+         "2.1 Mesa",
+         "GL_EXT_framebuffer_object "
+         "GL_ARB_vertex_buffer_object",
+         "",
+         {},
          false},
-        {"no version at all", nullptr, all, "", {"OpenGL 2.1 (the driver offers no version)"},
+        {"no frame-buffer objects",
+         "3.0",
+         "GL_EXT_framebuffer_blit GL_ARB_vertex_buffer_object",
+         "",
+         {"glBindRenderbufferEXT"},
+         true},
+        {"an entry point without an address",
+         "2.1",
+         all,
+         "glBindFramebufferEXT",
+         {"glBindFramebufferEXT"},
+         true},
+        {"too old",
+         "1.4.0 Vendor",
+         all,
+         "",
+         {"OpenGL 2.1 (the driver offers 1.4.0 Vendor)"},
+         false},
+        {"no version at all",
+         nullptr,
+         all,
+         "",
+         {"OpenGL 2.1 (the driver offers no version)"},
          false},
     };
     const GlApi saved = gl;
@@ -97,6 +119,39 @@ TEST(GlEntryPoints, WhatTheDriverOffersIsReadFromItsStrings) {
         EXPECT_EQ(missing, c.missing);
         EXPECT_EQ(blit, c.blit);
     }
+}
+
+// A driver may make a surface it cannot draw (an old llvmpipe left multisampled pictures above
+// 2^27 pixels blank): sizes beyond what it says it can do are refused before any loading.
+TEST(GlSizeLimits, SizesBeyondTheDriversLimitsAreNamed) {
+    const GlSizeLimits llvmpipe{16384, 16384, 16384, 16384};
+    struct Case {
+        int32_t width, height;
+        GlSizeLimits limits;
+        std::string expected;  // empty: fits
+    };
+    const Case cases[] = {
+        {16384, 16384, llvmpipe, ""},
+        {1024, 768, GlSizeLimits{}, ""},  // a driver that says nothing is taken at its word
+        {4097,
+         16,
+         {8192, 8192, 4096, 8192},
+         "the GL driver's textures (the show's off-screen "
+         "targets) are at most 4096x4096, smaller than 4097x16"},
+        {16,
+         3000,
+         {4096, 2048, 8192, 8192},
+         "the GL driver's viewports are at most 4096x2048, smaller than 16x3000"},
+        {8000,
+         8000,
+         {16384, 16384, 16384, 4096},
+         "the GL driver's render buffers (the show's "
+         "off-screen targets) are at most 4096x4096, "
+         "smaller than 8000x8000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sizeBeyondGlLimits(c.width, c.height, c.limits), c.expected)
+            << c.width << "x" << c.height;
 }
 
 }  // namespace
