@@ -11,9 +11,9 @@
 
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
-#include "null_gl.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/null_gl.h"
 #include "playback/frame_loop.h"
 #include "render/current_render_target.h"
 #include "render/drawing_families.h"
@@ -97,7 +97,7 @@ void BM_FrameCpuOutsideGl(benchmark::State& state) {
     auto window = createHeadlessWindow(64, 64);  // loading needs no GL, but keep it honest
     LoadedShow show = load();
     {
-        const bench::NullGl nullGl;  // the real table returns at the end of the block
+        const NullGl nullGl;  // the real table returns at the end of the block
         int64_t frame = 0;
         for (auto _ : state)
             drawShowFrame(*show.graph,

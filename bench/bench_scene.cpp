@@ -12,9 +12,9 @@
 
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
-#include "null_gl.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/null_gl.h"
 #include "playback/frame_loop.h"
 #include "render/current_render_target.h"
 #include "render/drawing_families.h"
@@ -307,7 +307,7 @@ void BM_SceneCpuOutsideGl(benchmark::State& state) {
     LoadedShow show = load();
     DemoContext::instance().setScreenSize(1280, 720);
     {
-        const bench::NullGl nullGl;                // the real table returns at the end of the block
+        const NullGl nullGl;                       // the real table returns at the end of the block
         drawShowFrame(*show.graph, frameTime(0));  // bitmaps, particles and spline samples
         int64_t frame = 1;
         for (auto _ : state) drawShowFrame(*show.graph, frameTime(frame++));

@@ -1,14 +1,15 @@
 #pragma once
 
-// For measuring the CPU time a frame spends outside GL: while a NullGl lives, every entry point
-// of the GL table is a call that does nothing and answers zero; the real table comes back when
-// it goes.
+// A null GL back end: while a NullGl lives, every entry point of the GL table is a call that
+// does nothing and answers zero; the real table comes back when it goes. Benchmarks measure the
+// CPU time a frame spends outside GL with it, and tests of traversal and state can run without
+// a driver.
 
 #include <type_traits>
 
 #include "platform/gl_api.h"
 
-namespace qf::bench {
+namespace qf {
 
 template <class F>
 struct NoopGl;
@@ -36,4 +37,4 @@ private:
     GlApi saved_;
 };
 
-}  // namespace qf::bench
+}  // namespace qf
