@@ -17,6 +17,7 @@ class PlaybackClock;
 
 // The show ends once the music position is past this.
 constexpr int32_t kDemoEndMs = 161400;
+constexpr double kDemoEndSeconds = kDemoEndMs / 1000.0;
 
 // A music position in seconds truncated to whole milliseconds; the demo time of that position
 // is ms / 1000 rounded to float.

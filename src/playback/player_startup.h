@@ -13,6 +13,9 @@
 
 namespace qf {
 
+// The soundtrack, looked for in the current folder unless the viewer names another.
+inline constexpr const char* kDefaultMusicFile = "kel_gigo.mp3";
+
 struct PlayerOptions {
     std::span<const uint8_t> stream;  // must outlive the run
     std::string streamLabel = "embedded stream";
@@ -21,7 +24,7 @@ struct PlayerOptions {
     bool showSetupDialog = false;
     // Draw into a headless pbuffer instead of a window (no display needed).
     bool headless = false;
-    std::filesystem::path music = "kel_gigo.mp3";
+    std::filesystem::path music = kDefaultMusicFile;
     bool audio = true;  // false: a steady clock stands in for the audio device
     int64_t endMs = kDemoEndMs;
     // Print frame-time statistics on stdout when the show ends (also by Escape).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display_options.h"
+#include "playback/player_startup.h"
 
 namespace qf::cli {
 
@@ -18,8 +19,8 @@ struct EvalOptions {
     int item = 0;
     float time = 0.0f;  // demo seconds
     bool json = false;
-    std::string out;      // output file of families that write one (PNG, OBJ)
-    std::string samples;  // "A:B:N": N spline parameters from A to B
+    std::string out;         // output file of families that write one (PNG, OBJ)
+    std::string samples;     // "A:B:N": N spline parameters from A to B
     DisplayOptions display;  // the screen render items draw on and the show's bindings
 };
 int runEval(const EvalOptions& options);
@@ -40,11 +41,11 @@ int runDecompile(const DecompileOptions& options);
 struct PlayOptions {
     std::string stream;  // empty: the embedded stream
     DisplayOptions display;
-    std::string music = "kel_gigo.mp3";
+    std::string music = kDefaultMusicFile;
     bool noAudio = false;
     bool headless = false;
-    double until = 161.4;  // seconds: the show's end
-    bool stats = false;    // frame-time statistics at the end
+    double until = kDemoEndSeconds;
+    bool stats = false;  // frame-time statistics at the end
 };
 int runPlay(const PlayOptions& options);
 
@@ -56,7 +57,7 @@ struct RenderOptions {
     double from = 0.0;
     std::optional<double> to;     // default: the end of the show or of the music
     std::optional<double> frame;  // one frame at this time
-    std::string music = "kel_gigo.mp3";
+    std::string music = kDefaultMusicFile;
     bool quiet = false;
 };
 int runRender(const RenderOptions& options);
@@ -67,7 +68,7 @@ struct BenchOptions {
     int fps = 60;
     double from = 0.0;
     std::optional<double> to;  // default: the end of the show or of the music
-    std::string music = "kel_gigo.mp3";
+    std::string music = kDefaultMusicFile;
     bool noAudio = false;
     bool json = false;
     bool quiet = false;

@@ -3,14 +3,23 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "atomic_file.h"
 #include "core/graph_loader.h"
+#include "playback/frame_loop.h"
 #include "stream_source.h"
 
 namespace qf::cli {
 
 namespace {
+
+// "161.4", as the messages name the show's length.
+const std::string kShowLength = [] {
+    std::ostringstream text;
+    text << kDemoEndSeconds;
+    return text.str();
+}();
 
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
@@ -27,8 +36,10 @@ CLI::Validator showTime() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             double t = 0;
-            if (parseNumber(text, t) && std::isfinite(t) && t >= 0 && t <= kShowSeconds) return {};
-            return "give a time from 0 to 161.4 seconds (the show's length), not '" + text + "'";
+            if (parseNumber(text, t) && std::isfinite(t) && t >= 0 && t <= kDemoEndSeconds)
+                return {};
+            return "give a time from 0 to " + kShowLength + " seconds (the show's length), not '" +
+                   text + "'";
         },
         "SECONDS");
 }

@@ -10,10 +10,7 @@
 
 namespace qf::cli {
 
-// The show's length in seconds: every time option lies within 0 and this.
-inline constexpr double kShowSeconds = 161.4;
-
-// A finite time in seconds from 0 to kShowSeconds ("nan", "inf" and 1e309 are refused).
+// A finite time in seconds from 0 to the show's end ("nan", "inf" and 1e309 are refused).
 CLI::Validator showTime();
 // An item number: 1 (the first node) to the most nodes a stream may have.
 CLI::Validator itemNumber();

@@ -191,7 +191,7 @@ int runRender(const RenderOptions& options) {
     inputs.insert(inputs.end(), source.files.begin(), source.files.end());
     if (destination.kind == Destination::Kind::PngSequence) {
         // Every name the sequence may use, up to the end of the show.
-        const double last = options.to ? *options.to : kShowSeconds;
+        const double last = options.to ? *options.to : kDemoEndSeconds;
         const auto most = static_cast<int64_t>(std::floor((last - from) * options.fps + 1e-9));
         for (int64_t i = 0; i < most; ++i)
             refuseOutputOverInput(destination.sequenceName(i), inputs, "--out");
