@@ -9,6 +9,7 @@
 #include "core/float_operator.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/stream_format.h"
 #include "playback/timeline_clip.h"
 #include "scalar/local_time.h"
 
@@ -500,45 +501,44 @@ void GraphLoader::readBindings() {
     const int32_t n = in_.readInt32("the bindings count");
     graph_->stats.bindings = n;
     if (n == 0) return;
-    if (n < 0 || n < 6 || static_cast<size_t>(n) > in_.remaining() / 4) {
+    constexpr int32_t kRequired = static_cast<int32_t>(kBindingRoles.size());
+    if (n < 0 || n < kRequired || static_cast<size_t>(n) > in_.remaining() / 4) {
         in_.fail(countAt, "a bindings count of " + std::to_string(n) +
-                              (n > 0 && n < 6 ? " is too small: six entries are needed"
-                               : n < 0        ? " is negative"
-                                              : " runs past the end of the stream"));
+                              (n > 0 && n < kRequired ? " is too small: six entries are needed"
+                               : n < 0                ? " is negative"
+                                                      : " runs past the end of the stream"));
     }
-    static const char* const kRoles[] = {"the samples binding",        "the aspect binding",
-                                         "the msLinear binding",       "the quality binding",
-                                         "the vertexTextures binding", "the audio target"};
     const float values[5] = {
         static_cast<float>(settings_.samples), settings_.aspect, settings_.msLinear ? 1.0f : 0.0f,
         static_cast<float>(settings_.quality), settings_.vertexTextures ? 1.0f : 0.0f};
-    // Entries 6 and 7, when present, pass the screen's width and height in pixels to scalars,
-    // so that a show can size its targets after the screen. Streams made before them may hold
-    // anything there, so an entry that is not a scalar operator is left alone, as entries past
+    // The entries after the six, when present, pass the screen's width and height in pixels to
+    // scalars, so that a show can size its targets after the screen. Streams made before them may
+    // hold anything there, so an entry that is not a scalar operator is left alone, as entries past
     // them always are.
     const float screen[2] = {static_cast<float>(settings_.width),
                              static_cast<float>(settings_.height)};
     for (int32_t i = 0; i < n; ++i) {
         const size_t at = in_.offset();
         const int32_t item = in_.readInt32("a binding's item");
-        if (i >= 6) {
-            if (i < 8)
+        if (i >= kRequired) {
+            if (i < kRequired + static_cast<int32_t>(kScreenBindingRoles.size()))
                 if (FloatOperator* scalar = asScalar(graph_->item(item)))
-                    scalar->setValue(screen[i - 6]);
+                    scalar->setValue(screen[i - kRequired]);
             continue;
         }
-        Operator* op = resolve(item, at, kRoles[i]);
+        const std::string role(kBindingRoles[i].what);
+        Operator* op = resolve(item, at, role.c_str());
         if (i < 5) {
             FloatOperator* scalar = asScalar(op);
             if (!scalar) {
-                in_.fail(at, std::string(kRoles[i]) + " names " + itemName(op, item) +
-                                 ", which is not a scalar operator");
+                in_.fail(
+                    at, role + " names " + itemName(op, item) + ", which is not a scalar operator");
             }
             scalar->setValue(values[i]);
         } else {
             if (!dynamic_cast<ArrayOperator*>(op)) {
-                in_.fail(at, std::string(kRoles[i]) + " names " + itemName(op, item) +
-                                 ", which is not an array operator");
+                in_.fail(
+                    at, role + " names " + itemName(op, item) + ", which is not an array operator");
             }
             graph_->audioTarget = op;
         }

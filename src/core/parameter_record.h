@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/stream_format.h"
 #include "core/stream_reader.h"
 
 namespace qf {
 
 class Operator;
 class ItemTable;
-
-enum ParameterMode : uint8_t { kConstant = 0, kAnimated = 1, kLinked = 2 };
 
 // Where a linked parameter points: the item number (-1: not linked) and, for errors, the offset
 // it was read from.

@@ -134,7 +134,7 @@ private:
         for (auto name : names) known += (known.empty() ? "" : ", ") + std::string(name);
         fail(n, std::string("unknown ") + what + " '" + text + "' (known: " + known + ")");
     }
-    void checkKeys(const YAML::Node& map, std::initializer_list<std::string_view> allowed,
+    void checkKeys(const YAML::Node& map, const std::vector<std::string_view>& allowed,
                    const char* what) const {
         for (auto it = map.begin(); it != map.end(); ++it) {
             const std::string key = scalarText(it->first, "a key");
@@ -378,7 +378,7 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
     const int components = componentCount(kind);
     const bool scalar = components == 1;
     if (!value) {  // missing: the constant zero
-        w_.byte(0);
+        w_.byte(kConstant);
         for (int i = 0; i < components; ++i) {
             if (kind == ParamKind::Color)
                 w_.byte(0);
@@ -393,17 +393,17 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
         if (value["link"]) {
             checkKeys(value, {"link"}, "a link");
             const YAML::Node target = value["link"];
-            w_.byte(2).int32(target.IsNull() ? -1 : itemOf(target, section, "link"));
+            w_.byte(kLinked).int32(target.IsNull() ? -1 : itemOf(target, section, "link"));
             return;
         }
         if (value["mode"]) {
             checkKeys(value, {"mode"}, "a parameter");
-            w_.byte(static_cast<uint8_t>(integer(value["mode"], "a mode", 3, 255)));
+            w_.byte(static_cast<uint8_t>(integer(value["mode"], "a mode", kLinked + 1, 255)));
             return;
         }
         if (!scalar)
             fail(value, "animate a vector per component: give a list with one curve per component");
-        w_.byte(1);
+        w_.byte(kAnimated);
         writeCurve(value);
         return;
     }
@@ -417,7 +417,7 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
         }
         const bool animated =
             std::any_of(value.begin(), value.end(), [](const YAML::Node& c) { return c.IsMap(); });
-        w_.byte(animated ? 1 : 0);
+        w_.byte(animated ? kAnimated : kConstant);
         for (const YAML::Node& c : value) {
             if (!animated) {
                 writeComponentConstant(kind, c);
@@ -437,7 +437,7 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
         }
         return;
     }
-    w_.byte(0);
+    w_.byte(kConstant);
     writeConstant(kind, value);
 }
 
@@ -583,23 +583,25 @@ void Compiler::writeBindings(const YAML::Node& bindings, const Section& section)
         return;
     }
     if (!bindings.IsMap()) fail(bindings, "expected a map of bindings by role");
-    checkKeys(bindings,
-              {"samples", "aspect", "msLinear", "quality", "vertexTextures", "audio", "screenWidth",
-               "screenHeight", "extra"},
-              "the bindings");
+    std::vector<std::string_view> keys;
+    for (const BindingRole& role : kBindingRoles) keys.push_back(role.name);
+    for (const BindingRole& role : kScreenBindingRoles) keys.push_back(role.name);
+    keys.push_back("extra");
+    checkKeys(bindings, keys, "the bindings");
     const YAML::Node extra = bindings["extra"];
     if (extra && !extra.IsSequence()) fail(extra, "expected a list of item numbers");
     // The screen entries sit at fixed places after the six, so a height needs a width before it.
-    const YAML::Node screenWidth = bindings[std::string(kScreenBindingRoles[0])];
-    const YAML::Node screenHeight = bindings[std::string(kScreenBindingRoles[1])];
+    const YAML::Node screenWidth = bindings[std::string(kScreenBindingRoles[0].name)];
+    const YAML::Node screenHeight = bindings[std::string(kScreenBindingRoles[1].name)];
     if (screenHeight && !screenWidth)
         fail(screenHeight, "'screenHeight' needs 'screenWidth' beside it");
     mark(bindings);
     const int32_t screenCount = screenHeight ? 2 : screenWidth ? 1 : 0;
-    w_.int32(6 + screenCount + static_cast<int32_t>(extra ? extra.size() : 0));
-    for (std::string_view role : kBindingRoles) {
-        const YAML::Node target = bindings[std::string(role)];
-        if (!target) fail(bindings, "the bindings need '" + std::string(role) + "'");
+    w_.int32(static_cast<int32_t>(kBindingRoles.size()) + screenCount +
+             static_cast<int32_t>(extra ? extra.size() : 0));
+    for (const BindingRole& role : kBindingRoles) {
+        const YAML::Node target = bindings[std::string(role.name)];
+        if (!target) fail(bindings, "the bindings need '" + std::string(role.name) + "'");
         mark(target);
         w_.int32(itemOf(target, section, "binding"));
     }

@@ -134,7 +134,7 @@ public:
         p.kind = kind;
         p.mode = in_.readByte("a mode");
         const int components = componentCount(kind);
-        if (p.mode == 0) {
+        if (p.mode == kConstant) {
             for (int i = 0; i < components; ++i) {
                 if (kind == ParamKind::Color)
                     p.constant.push_back(in_.readByte("a colour"));
@@ -143,9 +143,9 @@ public:
                 else
                     p.constant.push_back(fixedSteps());
             }
-        } else if (p.mode == 1) {
+        } else if (p.mode == kAnimated) {
             for (int i = 0; i < components; ++i) p.curves.push_back(curve());
-        } else if (p.mode == 2) {
+        } else if (p.mode == kLinked) {
             p.link = in_.readInt32("a link");
         }
         return p;
@@ -208,7 +208,8 @@ public:
         for (int32_t item : referenced) name(item);
         for (const Node& n : g.nodes) {
             for (const Field& f : n.fields) {
-                if (const auto* p = std::get_if<Parameter>(&f); p && p->mode == 2 && p->link != -1)
+                if (const auto* p = std::get_if<Parameter>(&f);
+                    p && p->mode == kLinked && p->link != -1)
                     name(p->link);
             }
         }
@@ -260,12 +261,13 @@ public:
         if (items.empty()) return;
         y_ << YAML::Key << "bindings" << YAML::Value << YAML::BeginMap;
         for (size_t i = 0; i < kBindingRoles.size(); ++i) {
-            y_ << YAML::Key << std::string(kBindingRoles[i]) << YAML::Value << names_.at(items[i]);
+            y_ << YAML::Key << std::string(kBindingRoles[i].name) << YAML::Value
+               << names_.at(items[i]);
         }
         size_t next = kBindingRoles.size();
-        for (std::string_view role : kScreenBindingRoles) {
+        for (const BindingRole& role : kScreenBindingRoles) {
             if (next >= items.size() || !names_.count(items[next])) break;
-            y_ << YAML::Key << std::string(role) << YAML::Value << names_.at(items[next]);
+            y_ << YAML::Key << std::string(role.name) << YAML::Value << names_.at(items[next]);
             ++next;
         }
         if (items.size() > next) {
@@ -326,8 +328,8 @@ private:
     void field(const Node& n, const FieldSpec& spec, const Field& f) {
         if (const auto* p = std::get_if<Parameter>(&f)) {
             // A constant zero is what a missing field means.
-            if (p->mode == 0 && std::all_of(p->constant.begin(), p->constant.end(),
-                                            [](int32_t v) { return v == 0; }))
+            if (p->mode == kConstant && std::all_of(p->constant.begin(), p->constant.end(),
+                                                    [](int32_t v) { return v == 0; }))
                 return;
             y_ << YAML::Key << spec.name << YAML::Value;
             parameter(*p);
@@ -360,7 +362,7 @@ private:
     }
 
     void parameter(const Parameter& p) {
-        if (p.mode == 2) {
+        if (p.mode == kLinked) {
             y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "link" << YAML::Value;
             if (p.link == -1)
                 y_ << YAML::Null;
@@ -369,12 +371,12 @@ private:
             y_ << YAML::EndMap;
             return;
         }
-        if (p.mode > 2) {
+        if (p.mode > kLinked) {
             y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "mode" << YAML::Value << int(p.mode)
                << YAML::EndMap;
             return;
         }
-        if (p.mode == 1) {
+        if (p.mode == kAnimated) {
             if (p.curves.size() == 1) {
                 curve(p.curves[0]);
             } else {

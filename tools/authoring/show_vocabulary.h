@@ -1,11 +1,14 @@
 #pragma once
 
-// Words shared by the show compiler and decompiler: names of mappers, interpolation types and
-// binding roles, and the keys a node may carry besides its fields.
+// Words shared by the show compiler and decompiler: names of mappers and interpolation types,
+// and the keys a node may carry besides its fields. Binding roles and parameter modes are the
+// stream's own (core/stream_format.h).
 
 #include <array>
 #include <optional>
 #include <string_view>
+
+#include "core/stream_format.h"
 
 namespace qf::authoring {
 
@@ -13,11 +16,6 @@ inline constexpr std::array<std::string_view, 4> kMapperNames = {"constant", "cy
                                                                  "cycleWithOffset", "oscillate"};
 inline constexpr std::array<std::string_view, 4> kInterpolationNames = {"linear", "smooth", "step",
                                                                         "eased"};
-inline constexpr std::array<std::string_view, 6> kBindingRoles = {
-    "samples", "aspect", "msLinear", "quality", "vertexTextures", "audio"};
-// Optional entries after the six: scalars that receive the screen's width and height in pixels.
-inline constexpr std::array<std::string_view, 2> kScreenBindingRoles = {"screenWidth",
-                                                                        "screenHeight"};
 
 // Node keys that are not fields of the class.
 inline constexpr std::string_view kClassKey = "class";
