@@ -173,6 +173,20 @@ TEST_F(QuillfenRender, HeadlessPlayRunsToTheGivenEndAndExitsCleanly) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// Without --music a show plays kel_gigo.mp3 from the current folder when there is one, else the
+// soundtrack that comes with the program, from any folder.
+TEST_F(QuillfenRender, WithoutMusicNamedTheCurrentFolderComesFirstThenTheProgramsOwn) {
+    const std::string play = "cd " + dir_.string() + " && " + QF_QUILLFEN +
+                             " play --headless --no-audio --size 64x48 --until 0.3";
+    const Outcome anywhere = runCommand(play);
+    EXPECT_EQ(anywhere.exitCode, 0) << anywhere.err;
+
+    std::ofstream(dir_ / "kel_gigo.mp3") << "not music";
+    const Outcome here = runCommand(play);
+    EXPECT_EQ(here.exitCode, 1);
+    EXPECT_NE(here.err.find("kel_gigo.mp3"), std::string::npos) << here.err;
+}
+
 }  // namespace
 
 namespace {

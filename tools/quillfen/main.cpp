@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "commands.h"
 #include "core/resource_meter.h"
+#include "default_music.h"
 #include "interrupts.h"
 #include "option_checks.h"
 
@@ -66,6 +68,9 @@ int main(int argc, char** argv) {
     decompileCmd->add_option("-o,--output", decompile.output, "show source file to write")
         ->required();
 
+    const std::string kMusicHelp = std::string("the soundtrack (MP3; default: ") +
+                                   qf::kDefaultMusicFile +
+                                   " in the current folder, else the one that comes with quillfen)";
     qf::cli::PlayOptions play;
     auto* playCmd = app.add_subcommand(
         "play",
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
     playCmd->add_option("STREAM", play.stream, "content stream or show source (.yaml)")
         ->check(CLI::ExistingFile);
     qf::cli::addDisplayOptions(playCmd, play.display, true);
-    playCmd->add_option("--music", play.music, "the soundtrack (MP3)")->capture_default_str();
+    playCmd->add_option("--music", play.music, kMusicHelp);
     playCmd->add_flag("--no-audio", play.noAudio, "play silently, timed by the system clock");
     playCmd->add_flag("--headless", play.headless,
                       "draw into an off-screen surface: nothing is shown (servers, tests)");
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
         ->check(qf::cli::showTime())
         ->excludes("--from")
         ->excludes("--to");
-    renderCmd->add_option("--music", render.music, "the soundtrack (MP3)")->capture_default_str();
+    renderCmd->add_option("--music", render.music, kMusicHelp);
     renderCmd->add_flag("-q,--quiet", render.quiet, "no progress output");
 
     qf::cli::BenchOptions bench;
@@ -126,7 +131,7 @@ int main(int argc, char** argv) {
         ->add_option("--to", bench.to,
                      "end time in seconds (default: the end of the show or the music)")
         ->check(qf::cli::showTime());
-    benchCmd->add_option("--music", bench.music, "the soundtrack (MP3)")->capture_default_str();
+    benchCmd->add_option("--music", bench.music, kMusicHelp);
     benchCmd->add_flag("--no-audio", bench.noAudio, "no music: the audio target stays unfed");
     benchCmd->add_flag("--json", bench.json, "print one JSON object");
     benchCmd->add_flag("--draw-costs", bench.drawCosts,
@@ -144,6 +149,11 @@ int main(int argc, char** argv) {
             }
             qf::ResourceLimits::defaults().memoryBytes = *bytes;
         }
+        // Without --music, kel_gigo.mp3 here, else the soundtrack that comes with the program.
+        for (auto [command, music] : {std::pair{playCmd, &play.music},
+                                      {renderCmd, &render.music},
+                                      {benchCmd, &bench.music}})
+            if (*command && command->count("--music") == 0) *music = qf::cli::defaultMusic();
         if (*inspectCmd) return qf::cli::runInspect(inspect);
         if (*evalCmd) return qf::cli::runEval(eval);
         if (*compileCmd) return qf::cli::runCompile(compile);
