@@ -86,8 +86,8 @@ TEST_F(QuillfenCli, EvalPrintsScalarsAndArraysAtADemoTime) {
         nlohmann::json expected;
     } cases[] = {
         {"--item 1", "value", 1.5},
-        {"--item 4 --time 1", "value", 1.0},  // no clip active: the demo time
-        {"--item 4 --time 3", "value", 7.5},  // clip active: (3 - 2) / 2 + 7
+        {"--item 4 --time 1", "value", 1.0},       // no clip active: the demo time
+        {"--item 4 --time 3", "value", 7.5},       // clip active: (3 - 2) / 2 + 7
         {"--item 4 --time 1.0009", "value", 1.0},  // whole milliseconds, as the player shows
         {"--item 5", "elements", {2.5, 2.5, 2.5}},
     };
@@ -124,9 +124,14 @@ TEST_F(QuillfenCli, EvalBindsThePlayersDisplaySettings) {
         std::string args;
         float expected;
     } cases[] = {
-        {"--item 1", 2}, {"--item 2", 1},  {"--item 3", 2}, {"--item 4", 4.0f / 3.0f},
-        {"--item 1 --samples 4", 4},       {"--item 2 --ms-linear off", 0},
-        {"--item 3 --quality Poor", 0},    {"--item 4 --aspect 16:9", 16.0f / 9.0f},
+        {"--item 1", 2},
+        {"--item 2", 1},
+        {"--item 3", 2},
+        {"--item 4", 4.0f / 3.0f},
+        {"--item 1 --samples 4", 4},
+        {"--item 2 --ms-linear off", 0},
+        {"--item 3 --quality Poor", 0},
+        {"--item 4 --aspect 16:9", 16.0f / 9.0f},
     };
     for (const Case& c : cases) {
         const Outcome r = run("eval " + source + " --json " + c.args);
@@ -197,6 +202,34 @@ TEST_F(QuillfenCli, EverySubcommandHasHelpAndTheToolAVersion) {
         const Outcome r = run(args);
         EXPECT_EQ(r.exitCode, 0) << args;
         EXPECT_FALSE(r.out.empty()) << args;
+    }
+}
+
+// The completion script, sourced into bash, offers what the tool takes at each place.
+TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
+    const Outcome made = run("completion");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path script = dir_ / "quillfen.bash";
+    std::ofstream(script) << made.out;
+    struct Case {
+        std::string line;     // what was typed, the last word being completed
+        std::string offered;  // the completions, in order
+    } cases[] = {
+        {"quillfen re", "render"},
+        {"quillfen render --f", "--fps --from --frame"},
+        {"quillfen --memory-budget 1G play --he", "--help --headless"},
+        {"quillfen compile --mem", "--memory-budget"},
+        {"quillfen play show.qfs --no", "--no-audio"},
+        {"quillfen render sh", ""},  // a file name: left to bash
+    };
+    for (const Case& c : cases) {
+        const std::string bash = "source " + script.string() + "; COMP_WORDS=(" + c.line +
+                                 (c.line.back() == ' ' ? "''" : "") +
+                                 "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quillfen; "
+                                 "echo \"${COMPREPLY[*]}\"";
+        const Outcome r = runCommand("bash -c '" + bash + "'");
+        EXPECT_EQ(r.exitCode, 0) << c.line << "\n" << r.err;
+        EXPECT_EQ(r.out, c.offered + "\n") << c.line;
     }
 }
 

@@ -10,10 +10,11 @@
 #include "default_music.h"
 #include "interrupts.h"
 #include "option_checks.h"
+#include "shell_completion.h"
 
 int main(int argc, char** argv) {
     qf::cli::startInterruptHandling();
-    CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows."};
+    CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows.", "quillfen"};
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string("quillfen: error: ") + e.what() + "\n";
     });
@@ -138,7 +139,16 @@ int main(int argc, char** argv) {
                        "time every draw alone and list where the time goes (slows the frames)");
     benchCmd->add_flag("-q,--quiet", bench.quiet, "no progress output");
 
+    auto* completionCmd =
+        app.add_subcommand("completion",
+                           "Print a bash completion script: source it, or install it as "
+                           "/usr/share/bash-completion/completions/quillfen");
+
     CLI11_PARSE(app, argc, argv);
+    if (*completionCmd) {
+        std::fputs(qf::cli::bashCompletion(app).c_str(), stdout);
+        return 0;
+    }
 
     try {
         if (!memoryBudget.empty()) {

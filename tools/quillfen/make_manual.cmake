@@ -1,0 +1,30 @@
+# Writes the manual page of quillfen from its own --help (help2man), with each command's help as a
+# section, so the page never falls behind the options. Run as
+#   cmake -DQUILLFEN=<program> -DHELP2MAN=<help2man> -DOUT=<quillfen.1> -P make_manual.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(commands inspect eval compile decompile play render bench completion)
+set(include "[COMMANDS]\n")
+foreach(command ${commands})
+  execute_process(COMMAND ${QUILLFEN} ${command} --help OUTPUT_VARIABLE help
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${QUILLFEN} ${command} --help failed")
+  endif()
+  # troff reads lines that open with a dot or a quote as requests, and backslashes as escapes.
+  string(REPLACE "\\" "\\e" help "${help}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
+  string(APPEND include ".SS ${command}\n.nf\n${help}.fi\n")
+endforeach()
+file(WRITE ${OUT}.h2m "${include}")
+
+execute_process(
+  COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section 1
+          --name "play, render, inspect and author procedural demo shows"
+          --include ${OUT}.h2m --output ${OUT}.tmp ${QUILLFEN}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "help2man failed")
+endif()
+file(RENAME ${OUT}.tmp ${OUT})
+file(REMOVE ${OUT}.h2m)
