@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "core/stream_reader.h"
 #include "option_checks.h"
+#include "show_schema.h"
 #include "show_source.h"
 #include "stream_source.h"
 
@@ -46,6 +47,16 @@ int runDecompile(const DecompileOptions& options) {
     }
     authoring::writeFileAtomically(
         output, {reinterpret_cast<const uint8_t*>(show.source.data()), show.source.size()});
+    return 0;
+}
+
+int runSchema(const std::string& output) {
+    const std::string schema = showJsonSchema();
+    if (output.empty()) {
+        std::fputs(schema.c_str(), stdout);
+        return 0;
+    }
+    authoring::writeFileAtomically(output, std::vector<uint8_t>(schema.begin(), schema.end()));
     return 0;
 }
 

@@ -38,6 +38,9 @@ struct DecompileOptions {
 };
 int runDecompile(const DecompileOptions& options);
 
+// The show source format's JSON Schema, into output (standard output when empty).
+int runSchema(const std::string& output);
+
 struct PlayOptions {
     std::string stream;  // empty: the embedded stream
     DisplayOptions display;

@@ -139,6 +139,13 @@ int main(int argc, char** argv) {
                        "time every draw alone and list where the time goes (slows the frames)");
     benchCmd->add_flag("-q,--quiet", bench.quiet, "no progress output");
 
+    std::string schemaOutput;
+    auto* schemaCmd = app.add_subcommand(
+        "schema",
+        "Write a JSON Schema of the show source format, for YAML editors to complete "
+        "class and field names and check values (standard output by default)");
+    schemaCmd->add_option("-o,--output", schemaOutput, "schema file to write");
+
     auto* completionCmd =
         app.add_subcommand("completion",
                            "Print a bash completion script: source it, or install it as "
@@ -164,6 +171,7 @@ int main(int argc, char** argv) {
                                       {renderCmd, &render.music},
                                       {benchCmd, &bench.music}})
             if (*command && command->count("--music") == 0) *music = qf::cli::defaultMusic();
+        if (*schemaCmd) return qf::cli::runSchema(schemaOutput);
         if (*inspectCmd) return qf::cli::runInspect(inspect);
         if (*evalCmd) return qf::cli::runEval(eval);
         if (*compileCmd) return qf::cli::runCompile(compile);

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""Validates shows against the JSON Schema that `quillfen schema` writes: the embedded show, the
+tests' fixture show and the show format document's complete example must pass, and sources with
+a misspelt field, a value of the wrong kind or an unknown class must not.
+
+    check_show_schema.py QUILLFEN EMBEDDED.yaml FIXTURE.yaml SHOW-FORMAT.md
+"""
+import json
+import re
+import subprocess
+import sys
+
+import jsonschema
+import yaml
+
+
+def main():
+    quillfen, embedded, fixture, document = sys.argv[1:5]
+    schema = json.loads(subprocess.run([quillfen, "schema"], check=True, capture_output=True,
+                                       text=True).stdout)
+    jsonschema.Draft7Validator.check_schema(schema)
+    validator = jsonschema.Draft7Validator(schema)
+
+    with open(document, encoding="utf-8") as f:
+        text = f.read()
+    example = re.search(r"## A complete example\s+```yaml\n(.*?)```", text, re.S).group(1)
+    shows = {"embedded show": open(embedded, encoding="utf-8").read(),
+             "fixture show": open(fixture, encoding="utf-8").read(),
+             "show format example": example}
+    failed = False
+    for name, source in shows.items():
+        errors = list(validator.iter_errors(yaml.safe_load(source)))
+        for error in errors[:5]:
+            print(f"{name}: {'/'.join(map(str, error.absolute_path))}: {error.message[:300]}")
+        failed |= bool(errors)
+
+    wrong = {
+        "a misspelt field": "nodes:\n  - {class: FloatOperator, valu: 1}\n",
+        "a list for a Float": "nodes:\n  - {class: FloatOperator, value: [1, 2]}\n",
+        "an unknown class": "nodes:\n  - {class: FloatOperater}\n",
+        "a bad interpolation": "nodes:\n  - {class: FloatOperator, value: "
+                               "{keys: [{time: 0, value: 1, in: wobbly}]}}\n",
+        "a clip without an end": "timeline:\n  - - {node: a, start: 0}\n",
+        "an unknown top-level key": "nodez: []\n",
+    }
+    for name, source in wrong.items():
+        if validator.is_valid(yaml.safe_load(source)):
+            print(f"{name} passed the schema")
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

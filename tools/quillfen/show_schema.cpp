@@ -1,0 +1,181 @@
+#include "show_schema.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/operator_schema.h"
+#include "core/stream_format.h"
+#include "show_vocabulary.h"
+
+namespace qf::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json definitionRef(const std::string& definition) {
+    return {{"$ref", "#/definitions/" + definition}};
+}
+
+Json anyOf(const std::vector<Json>& choices) {
+    Json object;
+    object["anyOf"] = choices;
+    return object;
+}
+
+template <size_t N>
+Json enumOf(const std::array<std::string_view, N>& names) {
+    Json values = Json::array();
+    for (std::string_view name : names) values.push_back(std::string(name));
+    return {{"enum", values}};
+}
+
+Json strictObject(Json properties, std::initializer_list<const char*> required = {}) {
+    Json object = {
+        {"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
+    if (required.size() > 0) object["required"] = Json::array();
+    for (const char* name : required) object["required"].push_back(name);
+    return object;
+}
+
+// A parameter's value as a source may give it, by kind.
+Json parameterValue(ParamKind kind) {
+    const int components = componentCount(kind);
+    const bool integers = isIntegerKind(kind) || kind == ParamKind::Color;
+    const Json number = {{"type", integers ? "integer" : "number"}};
+    std::vector<Json> choices = {definitionRef("link"), definitionRef("unknownMode")};
+    if (kind == ParamKind::Color) {
+        choices.push_back({{"type", "string"}, {"pattern", "^#[0-9a-fA-F]{8}$"}});
+    }
+    if (components == 1) {
+        choices.push_back(number);
+        choices.push_back(definitionRef("curve"));
+    } else {
+        // One constant or one curve per component.
+        choices.push_back({{"type", "array"},
+                           {"items", anyOf({number, definitionRef("curve")})},
+                           {"minItems", components},
+                           {"maxItems", components}});
+    }
+    return {{"anyOf", choices}};
+}
+
+Json fieldValue(const FieldSpec& field) {
+    switch (field.kind) {
+        case FieldKind::Parameter:
+            return parameterValue(field.param);
+        case FieldKind::Int32:
+            return {{"type", "integer"}};
+        case FieldKind::String:
+            return anyOf(
+                {{{"type", "string"}},
+                 strictObject({{"hex", {{"type", "string"}, {"pattern", "^([0-9a-fA-F]{2})*$"}}}},
+                              {"hex"})});
+        case FieldKind::PixelBlock:
+            return strictObject({{"png", {{"type", "string"}}}}, {"png"});
+    }
+    return {};
+}
+
+Json classNode(const ClassSpec& spec) {
+    Json properties = {
+        {std::string(authoring::kClassKey), {{"const", spec.name}}},
+        {std::string(authoring::kNameKey), definitionRef("name")},
+        {std::string(authoring::kChildrenKey), definitionRef("nodes")},
+        {std::string(authoring::kChildrenFollowKey), {{"type", "integer"}, {"minimum", 0}}},
+        {std::string(authoring::kChildCountKey), {{"type", "integer"}}},
+    };
+    for (const FieldSpec& field : spec.fields) properties[field.name] = fieldValue(field);
+    Json node = strictObject(std::move(properties), {"class"});
+    node["description"] = std::string(familyName(spec.family)) + " class " + spec.name;
+    return node;
+}
+
+}  // namespace
+
+std::string showJsonSchema() {
+    Json definitions;
+    definitions["name"] = {{"type", {"string", "number"}}};
+    definitions["link"] =
+        strictObject({{"link", anyOf({definitionRef("name"), {{"type", "null"}}})}}, {"link"});
+    definitions["unknownMode"] = strictObject(
+        {{"mode", {{"type", "integer"}, {"minimum", kLinked + 1}, {"maximum", 255}}}}, {"mode"});
+    const Json interpolation = enumOf(authoring::kInterpolationNames);
+    definitions["curveKey"] = anyOf(
+        {{{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}},
+         strictObject({{"time", {{"type", "number"}}},
+                       {"value", {{"type", "number"}}},
+                       {"tension", {{"type", "number"}}},
+                       {"continuity", {{"type", "number"}}},
+                       {"bias", {{"type", "number"}}},
+                       {"in", interpolation},
+                       {"out", interpolation},
+                       {"type", interpolation}},
+                      {"time", "value"})});
+    definitions["curve"] =
+        strictObject({{"keys", {{"type", "array"}, {"items", definitionRef("curveKey")}}},
+                      {"before", enumOf(authoring::kMapperNames)},
+                      {"after", enumOf(authoring::kMapperNames)}},
+                     {"keys"});
+
+    Json classNames = Json::array();
+    Json byClass = Json::array();
+    for (const ClassSpec& spec : allClasses()) {
+        classNames.push_back(spec.name);
+        definitions[std::string("class.") + spec.name] = classNode(spec);
+        Json when;
+        when["properties"]["class"]["const"] = spec.name;
+        Json rule;
+        rule["if"] = when;
+        rule["then"] = definitionRef(std::string("class.") + spec.name);
+        byClass.push_back(rule);
+    }
+    definitions["node"] = {{"type", "object"},
+                           {"required", {"class"}},
+                           {"properties", {{"class", {{"enum", classNames}}}}},
+                           {"allOf", byClass}};
+    definitions["nodes"] = {{"type", "array"}, {"items", definitionRef("node")}};
+    definitions["crossLinks"] = {
+        {"type", "array"},
+        {"items", strictObject({{"consumer", definitionRef("name")},
+                                {"producer", definitionRef("name")},
+                                {"position", {{"type", "integer"}, {"minimum", 0}}}},
+                               {"consumer", "producer", "position"})}};
+
+    Json bindings = Json::object();
+    for (const BindingRole& role : kBindingRoles)
+        bindings[std::string(role.name)] = definitionRef("name");
+    for (const BindingRole& role : kScreenBindingRoles)
+        bindings[std::string(role.name)] = definitionRef("name");
+    bindings["extra"] = {{"type", "array"}, {"items", {{"type", "integer"}}}};
+    Json requiredRoles = Json::array();
+    for (const BindingRole& role : kBindingRoles) requiredRoles.push_back(std::string(role.name));
+    Json bindingsSchema = strictObject(bindings);
+    bindingsSchema["required"] = requiredRoles;
+
+    const Json clip = strictObject({{"node", definitionRef("name")},
+                                    {"start", {{"type", "number"}}},
+                                    {"end", {{"type", "number"}}},
+                                    {"offset", {{"type", "number"}}},
+                                    {"scale", {{"type", "number"}}}},
+                                   {"node", "start", "end"});
+    const Json nodeCount = {{"type", "integer"}};
+    Json schema = {
+        {"$schema", "http://json-schema.org/draft-07/schema#"},
+        {"title", "Quillfen show source"},
+        {"description", "A show written in YAML, compiled by `quillfen compile` to a stream"},
+        {"type", "object"},
+        {"properties",
+         {{"nodes", definitionRef("nodes")},
+          {"nodeCount", nodeCount},
+          {"crossLinks", definitionRef("crossLinks")},
+          {"timeline", {{"type", "array"}, {"items", {{"type", "array"}, {"items", clip}}}}},
+          {"bindings", bindingsSchema},
+          {"loading", strictObject({{"nodes", definitionRef("nodes")},
+                                    {"nodeCount", nodeCount},
+                                    {"crossLinks", definitionRef("crossLinks")}})}}},
+        {"additionalProperties", false},
+        {"definitions", definitions}};
+    return schema.dump(2) + "\n";
+}
+
+}  // namespace qf::cli
