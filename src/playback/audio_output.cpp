@@ -67,7 +67,13 @@ AudioOutput::~AudioOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::start() {
+void AudioOutput::startAt(double seconds) {
+    // The device reads on from the frame handed out last, so playing from a later point is
+    // handing out nothing before it.
+    startFrame_ = std::max<int64_t>(0, static_cast<int64_t>(seconds * music_.sampleRate()));
+    handedBefore_.store(startFrame_);
+    handed_.store(startFrame_);
+    reported_ = static_cast<double>(startFrame_);
     startCounter_ = SDL_GetPerformanceCounter();
     started_ = true;
     SDL_PauseAudioDevice(device_, 0);
@@ -115,7 +121,7 @@ double AudioOutput::estimateFrames() const {
         counter = callbackCounter_.load();
         if (sequence_.load() == sequence) break;
     }
-    if (counter == 0) return 0;  // no callback yet
+    if (counter == 0) return static_cast<double>(startFrame_);  // no callback yet
     // When the callback runs, the buffer handed by the previous one has just started to play;
     // from then on playback advances in real time until it reaches what has been handed out.
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - counter) / counterHz_;
@@ -158,8 +164,9 @@ double MonotonicClock::elapsed() const {
     return std::chrono::duration<double>(Clock::now() - start_).count();
 }
 
-void MonotonicClock::start() {
-    start_ = Clock::now();
+void MonotonicClock::startAt(double seconds) {
+    start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(std::max(0.0, seconds)));
     started_ = true;
 }
 

@@ -24,9 +24,12 @@ public:
 class PlaybackClock {
 public:
     virtual ~PlaybackClock() = default;
-    // Starts playback from the beginning of the music; call once.
-    virtual void start() = 0;
-    // Seconds of music heard so far: 0 before start, never decreasing, at most the length.
+    // Starts playback from the beginning of the music; call once (this or startAt).
+    void start() { startAt(0); }
+    // Starts playback this many seconds into the music.
+    virtual void startAt(double seconds) = 0;
+    // Seconds of music heard so far: 0 before start (then where it started), never decreasing,
+    // at most the length.
     virtual double positionSeconds() const = 0;
     // From start until the music has been played to its end (or the device gave up).
     virtual bool isPlaying() const = 0;
@@ -47,7 +50,7 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    void start() override;
+    void startAt(double seconds) override;
     // Interpolated between device callbacks from the time of the last one, so it moves
     // smoothly each frame; never ahead of the samples handed to the device, and one device
     // buffer behind them, since that is about how long a handed-out buffer waits to be heard.
@@ -69,6 +72,7 @@ private:
     double counterHz_;          // SDL_GetPerformanceFrequency
     bool started_ = false;
     uint64_t startCounter_ = 0;
+    int64_t startFrame_ = 0;  // where playback started
 
     // Written by the audio thread, read by the main thread as one consistent pair: the
     // sequence is odd while the callback writes, and readers retry when it moved.
@@ -87,14 +91,14 @@ public:
     // Runs for the music's length, never ahead of its decoded samples. The music must outlive
     // the clock.
     explicit MonotonicClock(const MusicStream& music);
-    void start() override;
+    void startAt(double seconds) override;
     double positionSeconds() const override;
     bool isPlaying() const override;
 
 private:
     using Clock = std::chrono::steady_clock;
     double length() const;   // seconds
-    double elapsed() const;  // seconds since start
+    double elapsed() const;  // seconds of music since the beginning
     const MusicStream* music_ = nullptr;
     double length_ = 0;
     bool started_ = false;

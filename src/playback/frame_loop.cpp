@@ -69,9 +69,9 @@ float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {
 
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
                              AudioFeed* feed, int64_t endMs,
-                             const std::function<void(float)>& afterFrame) {
+                             const std::function<void(float)>& afterFrame, double fromSeconds) {
     prepareFrameState();
-    clock.start();
+    clock.startAt(fromSeconds);
     // Wait for playback to begin, polling every millisecond, but not forever: music that never
     // starts simply ends the show.
     FrameLoopResult result;

@@ -44,10 +44,12 @@ struct FrameLoopResult {
 // time, which it returns. feed may be null. Throws MusicError when the music cannot be read.
 float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position);
 
-// Starts the clock and plays until the position is past endMs or the clock stops playing.
-// feed may be null. afterFrame, if given, runs after each presented frame (tests, statistics).
+// Starts the clock fromSeconds into the music and plays until the position is past endMs or
+// the clock stops playing. feed may be null. afterFrame, if given, runs after each presented
+// frame (tests, statistics).
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
                              AudioFeed* feed, int64_t endMs = kDemoEndMs,
-                             const std::function<void(float)>& afterFrame = {});
+                             const std::function<void(float)>& afterFrame = {},
+                             double fromSeconds = 0);
 
 }  // namespace qf

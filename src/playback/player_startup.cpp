@@ -63,9 +63,9 @@ int runPlayer(const PlayerOptions& options) {
     DemoContext::instance().setScreenSize(settings.width, settings.height);
     std::unique_ptr<MainWindow> mainWindow;
     try {
-        mainWindow = window ? createSdlWindow(settings, options.screenSamples)
-                            : createHeadlessWindow(settings.width, settings.height,
-                                                   options.screenSamples);
+        mainWindow =
+            window ? createSdlWindow(settings, options.screenSamples)
+                   : createHeadlessWindow(settings.width, settings.height, options.screenSamples);
     } catch (const GlStartupError& e) {
         showStartupError(e.what(), boxes);
         return 1;
@@ -112,8 +112,8 @@ int runPlayer(const PlayerOptions& options) {
             std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
             if (!note.empty()) std::fprintf(stderr, "quillfen: %s\n", note.c_str());
             AudioFeed feed(*music, graph->audioTarget);
-            const FrameLoopResult result =
-                runFrameLoop(*graph, *mainWindow, *clock, &feed, options.endMs, afterFrame);
+            const FrameLoopResult result = runFrameLoop(
+                *graph, *mainWindow, *clock, &feed, options.endMs, afterFrame, options.fromSeconds);
             if (result.end == FrameLoopResult::End::MusicStopped && music->decodingEnded() &&
                 !music->failure().empty())
                 throw MusicError(music->failure());

@@ -27,6 +27,7 @@ struct PlayerOptions {
     std::filesystem::path music = kDefaultMusicFile;
     bool audio = true;  // false: a steady clock stands in for the audio device
     int64_t endMs = kDemoEndMs;
+    double fromSeconds = 0;  // where in the music the show starts
     // Print frame-time statistics on stdout when the show ends (also by Escape).
     bool stats = false;
     // Samples of the window's own drawing area (kAutoScreenSamples: the driver decides).

@@ -83,6 +83,17 @@ TEST(MonotonicClock, RunsFromStartAndStopsAtTheLength) {
     EXPECT_LT(run.seconds, 1.0);
 }
 
+TEST(MonotonicClock, StartsWhereItIsToldAndStillStopsAtTheLength) {
+    MonotonicClock clock(1.2);
+    clock.startAt(1.0);
+    const double first = clock.positionSeconds();
+    EXPECT_GE(first, 1.0);
+    EXPECT_LT(first, 1.1);
+    std::this_thread::sleep_for(250ms);
+    EXPECT_FALSE(clock.isPlaying());
+    EXPECT_EQ(clock.positionSeconds(), 1.2);
+}
+
 TEST(PlaybackClock, FallsBackToTheSteadyClockWithANote) {
     const MusicStream music = MusicStream::fromSamples(44100, std::vector<float>(2 * 4410));
 

@@ -22,7 +22,7 @@ namespace {
 class ScriptedClock : public PlaybackClock {
 public:
     explicit ScriptedClock(std::deque<double> positions) : positions_(std::move(positions)) {}
-    void start() override { started_ = true; }
+    void startAt(double) override { started_ = true; }
     double positionSeconds() const override {
         const double p = positions_.empty() ? last_ : positions_.front();
         positions_.empty() ? void() : positions_.pop_front();

@@ -619,6 +619,8 @@ TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
         {"eval " + picture + " --item 1 --t 0:1:2", "--t samples splines"},
         {"play --headless --until nan", "--until: give a time from 0 to 161.4"},
         {"play --headless --until 1e999", "--until: give a time from 0 to 161.4"},
+        {"play --headless --from 200", "--from: give a time from 0 to 161.4"},
+        {"play --headless --from 5 --until 3", "--from 5: the show would end before it starts"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);

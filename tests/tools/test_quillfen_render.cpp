@@ -171,6 +171,13 @@ TEST_F(QuillfenRender, FailuresNameWhatIsWrong) {
 TEST_F(QuillfenRender, HeadlessPlayRunsToTheGivenEndAndExitsCleanly) {
     const Outcome r = run("play --headless --no-audio --size 64x48 --until 0.3" + music());
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    // From a later moment: the show runs from there to the end asked for, not from the start.
+    const Outcome late =
+        run("play --headless --no-audio --size 64x48 --from 150 --until 150.3 "
+            "--stats" +
+            music());
+    EXPECT_EQ(late.exitCode, 0) << late.err;
+    EXPECT_NE(late.out.find(" 150."), std::string::npos) << late.out;  // its slowest moments
 }
 
 // Without --music a show plays kel_gigo.mp3 from the current folder when there is one, else the

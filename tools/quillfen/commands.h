@@ -47,6 +47,7 @@ struct PlayOptions {
     std::string music = kDefaultMusicFile;
     bool noAudio = false;
     bool headless = false;
+    double from = 0;  // seconds into the show where playing starts
     double until = kDemoEndSeconds;
     bool stats = false;  // frame-time statistics at the end
 };

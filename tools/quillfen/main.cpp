@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--no-audio", play.noAudio, "play silently, timed by the system clock");
     playCmd->add_flag("--headless", play.headless,
                       "draw into an off-screen surface: nothing is shown (servers, tests)");
+    playCmd->add_option("--from", play.from, "start playing at this time in seconds")
+        ->capture_default_str()
+        ->check(qf::cli::showTime());
     playCmd->add_option("--until", play.until, "end the show at this time in seconds")
         ->capture_default_str()
         ->check(qf::cli::showTime());

@@ -1,6 +1,7 @@
 // quillfen play: the show as a viewer sees it, in a window (or headless for servers).
 
 #include <cstdio>
+#include <sstream>
 
 #include "commands.h"
 #include "display_options.h"
@@ -22,6 +23,13 @@ int runPlay(const PlayOptions& options) {
     player.headless = options.headless;
     player.music = options.music;
     player.audio = !options.noAudio;
+    if (options.from >= options.until) {
+        std::ostringstream message;
+        message << "--from " << options.from << ": the show would end before it starts (--until "
+                << options.until << ")";
+        throw CommandError(message.str());
+    }
+    player.fromSeconds = options.from;
     player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
     player.stats = options.stats;
     player.screenSamples = options.display.screenSamples();
