@@ -11,7 +11,7 @@ namespace qf {
 class ArrayConstant : public ArrayOperator {
 public:
     ArrayConstant() : ArrayOperator(512) {}
-    int32_t getType() const override { return 55; }
+    int32_t getType() const override { return type_id::ArrayConstant; }
     void process() override;
     void resizeToSource() override {}
     // Known when the count is a constant.

@@ -11,7 +11,7 @@ namespace qf {
 class ArrayFIFO : public ArrayOperator {
 public:
     ArrayFIFO() : ArrayOperator(512) {}
-    int32_t getType() const override { return 56; }
+    int32_t getType() const override { return type_id::ArrayFIFO; }
     void process() override;
     void resizeToSource() override {}
     // Known when the length is a constant.

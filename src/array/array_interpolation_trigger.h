@@ -13,7 +13,7 @@ public:
     static constexpr int32_t kRecordSize = 10;
 
     ArrayInterpolationTrigger() : ArrayOperator(kRecordSize) {}
-    int32_t getType() const override { return 77; }
+    int32_t getType() const override { return type_id::ArrayInterpolationTrigger; }
     void process() override;
     void resizeToSource() override {}
 

@@ -10,7 +10,7 @@ namespace qf {
 class AdjustLevel2D : public BitmapOperator {
 public:
     AdjustLevel2D() : BitmapOperator(256, 256) {}
-    int32_t getType() const override { return 46; }
+    int32_t getType() const override { return type_id::AdjustLevel2D; }
     void process() override;
 
 private:

@@ -16,7 +16,7 @@ public:
     static constexpr int32_t kMaxRadius = 1024;
 
     Blur() : BitmapOperator(256, 256), intermediate_(0, 0) {}
-    int32_t getType() const override { return 26; }
+    int32_t getType() const override { return type_id::Blur; }
     void process() override;
 
     IntOperator& kernel() { return *kernel_; }

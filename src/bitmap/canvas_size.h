@@ -11,7 +11,7 @@ namespace qf {
 class CanvasSize : public BitmapOperator {
 public:
     CanvasSize() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 47; }
+    int32_t getType() const override { return type_id::CanvasSize; }
     // int32 width, int32 height, then the parameters.
     void load(LoadContext& in) override;
     void process() override;

@@ -11,7 +11,7 @@ namespace qf {
 class Displace : public BitmapOperator {
 public:
     Displace() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 73; }
+    int32_t getType() const override { return type_id::Displace; }
     // A map of another size than the image is read at positions clamped into it; an empty
     // map moves nothing.
     void process() override;

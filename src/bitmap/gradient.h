@@ -11,7 +11,7 @@ namespace qf {
 class Gradient : public BitmapOperator {
 public:
     Gradient() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 40; }
+    int32_t getType() const override { return type_id::Gradient; }
     void process() override;
 
 private:

@@ -12,7 +12,7 @@ namespace qf {
 class Merge : public BitmapOperator {
 public:
     Merge() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 49; }
+    int32_t getType() const override { return type_id::Merge; }
     void process() override;
 
     // The working alphas blend function 0 reads: the result alpha and the layer alpha as last

@@ -18,7 +18,7 @@ public:
     static constexpr int32_t kMaxOctaves = 64;
 
     PerlinNoise() : BitmapOperator(256, 256) {}
-    int32_t getType() const override { return 71; }
+    int32_t getType() const override { return type_id::PerlinNoise; }
     void process() override;
 
 private:

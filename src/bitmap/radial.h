@@ -11,7 +11,7 @@ namespace qf {
 class Radial : public BitmapOperator {
 public:
     Radial() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 78; }
+    int32_t getType() const override { return type_id::Radial; }
     void process() override;
 
 private:

@@ -10,7 +10,7 @@ namespace qf {
 class Rect : public BitmapOperator {
 public:
     Rect() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 27; }
+    int32_t getType() const override { return type_id::Rect; }
     void process() override;
 
 private:

@@ -11,7 +11,7 @@ namespace qf {
 class Text : public BitmapOperator {
 public:
     Text() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 17; }
+    int32_t getType() const override { return type_id::Text; }
     // position, color, size, the font family (a string), style, hint, range, the text (a
     // string).
     void load(LoadContext& in) override;

@@ -11,7 +11,7 @@ namespace qf {
 class Transform2D : public BitmapOperator {
 public:
     Transform2D() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 48; }
+    int32_t getType() const override { return type_id::Transform2D; }
     void process() override;
 
 private:

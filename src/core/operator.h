@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "core/class_ids.h"
+
 namespace qf {
 
 class LoadContext;

@@ -1,12 +1,14 @@
 #pragma once
 
-// The operator schema: one table naming every graph node class with its type id, family and
+// The operator schema: every graph node class of core/class_list.h with its type id, family and
 // the fields of its stream record in order. The factory check, the inspector and the show
 // compiler all read it; a test checks each class's own load against it.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "core/class_ids.h"
 
 namespace qf {
 
@@ -35,17 +37,12 @@ struct FieldSpec {
     const char* name;
 };
 
-enum class Family : uint8_t { Scalar, Array, Bitmap, Mesh, Scene, Render, Spline };
-
 struct ClassSpec {
     int32_t typeId;
     const char* name;
     Family family;
     std::span<const FieldSpec> fields;
 };
-
-constexpr int32_t kFirstTypeId = 10;
-constexpr int32_t kLastTypeId = 81;
 
 // Every graph node class, in type id order (kFirstTypeId to kLastTypeId, none missing).
 std::span<const ClassSpec> allClasses();

@@ -10,7 +10,7 @@ namespace qf {
 // columns and three rows: the sides in the middle row, the y faces in the first column.
 class Cube : public MeshOperator {
 public:
-    int32_t getType() const override { return 38; }
+    int32_t getType() const override { return type_id::Cube; }
     void process() override;
     // Known when the segment counts are constants.
     int64_t plannedResultBytes() const override;

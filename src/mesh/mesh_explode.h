@@ -13,7 +13,7 @@ namespace qf {
 // are not changed.
 class MeshExplode : public MeshOperator {
 public:
-    int32_t getType() const override { return 63; }
+    int32_t getType() const override { return type_id::MeshExplode; }
     void process() override;
 
     IntOperator& seed() { return *seed_; }

@@ -11,7 +11,7 @@ namespace qf {
 // comparing all pairs.
 class MeshSmoothNormals : public MeshOperator {
 public:
-    int32_t getType() const override { return 65; }
+    int32_t getType() const override { return type_id::MeshSmoothNormals; }
     void process() override;
 
     IntOperator& creaseAngle() { return *creaseAngle_; }

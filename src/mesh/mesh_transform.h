@@ -10,7 +10,7 @@ namespace qf {
 // of 2 doubles their length.
 class MeshTransform : public MeshOperator {
 public:
-    int32_t getType() const override { return 64; }
+    int32_t getType() const override { return type_id::MeshTransform; }
     void process() override;
 
     Vector3FloatOperator& translation() { return *translation_; }

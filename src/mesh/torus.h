@@ -9,7 +9,7 @@ namespace qf {
 // start angles (degrees) cut it open; with full sweeps it closes up to the rounding of 3.1416.
 class Torus : public MeshOperator {
 public:
-    int32_t getType() const override { return 66; }
+    int32_t getType() const override { return type_id::Torus; }
     void process() override;
     // Known when the segment counts are constants.
     int64_t plannedResultBytes() const override;

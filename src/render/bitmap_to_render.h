@@ -9,7 +9,7 @@ namespace qf {
 // for the run and deleted only when the operator has no bitmap input.
 class BitmapToRender : public RenderOperator {
 public:
-    int32_t getType() const override { return 16; }
+    int32_t getType() const override { return type_id::BitmapToRender; }
 
     void process() override;
     GLuint texture() override { return bitmapTexture_; }

@@ -10,7 +10,7 @@ namespace qf {
 class ChannelMixer : public PostEffect {
 public:
     ChannelMixer() : PostEffect(1) {}
-    int32_t getType() const override { return 25; }
+    int32_t getType() const override { return type_id::ChannelMixer; }
 
 protected:
     void renderPass() override;

@@ -12,7 +12,7 @@ namespace qf {
 class DepthOfField : public PostEffect {
 public:
     DepthOfField() : PostEffect(2) {}
-    int32_t getType() const override { return 21; }
+    int32_t getType() const override { return type_id::DepthOfField; }
 
 protected:
     void renderPass() override;

@@ -11,7 +11,7 @@ namespace qf {
 class fxDetectEdgesSobel : public PostEffect {
 public:
     fxDetectEdgesSobel() : PostEffect(1) {}
-    int32_t getType() const override { return 20; }
+    int32_t getType() const override { return type_id::fxDetectEdgesSobel; }
 
 protected:
     void renderPass() override;

@@ -12,7 +12,7 @@ namespace qf {
 class fxPS2Blur : public PostEffect {
 public:
     fxPS2Blur() : PostEffect(1) {}
-    int32_t getType() const override { return 23; }
+    int32_t getType() const override { return type_id::fxPS2Blur; }
 
 protected:
     void prepare() override;

@@ -10,7 +10,7 @@ namespace qf {
 class fxResize : public PostEffect {
 public:
     fxResize() : PostEffect(1) {}
-    int32_t getType() const override { return 24; }
+    int32_t getType() const override { return type_id::fxResize; }
 
     // The size taken at the last process.
     Vec2i outputSize() override { return {resizeWidth_, resizeHeight_}; }

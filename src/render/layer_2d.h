@@ -11,7 +11,7 @@ namespace qf {
 // positioned, anchored, scaled, rotated, tinted and blended.
 class Layer2D : public RenderOperator {
 public:
-    int32_t getType() const override { return 15; }
+    int32_t getType() const override { return type_id::Layer2D; }
 
     // Processes the input every time; the layer itself stays dirty.
     void process() override;

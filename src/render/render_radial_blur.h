@@ -13,7 +13,7 @@ namespace qf {
 class RenderRadialBlur : public PostEffect {
 public:
     RenderRadialBlur() : PostEffect(1) {}
-    int32_t getType() const override { return 19; }
+    int32_t getType() const override { return type_id::RenderRadialBlur; }
 
 protected:
     void prepare() override;

@@ -14,7 +14,7 @@ public:
     RenderTarget() { width_ = height_ = 512; }
     // A graph that goes away takes its targets with it: the record must not keep pointing here.
     ~RenderTarget() override;
-    int32_t getType() const override { return 22; }
+    int32_t getType() const override { return type_id::RenderTarget; }
 
     // Takes the size from the parameters and applies the multisample settings.
     void process() override;

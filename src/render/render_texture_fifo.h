@@ -19,7 +19,7 @@ public:
     static constexpr int32_t kMaxLength = 64;
     static constexpr int64_t kMaxFrameBytes = int64_t{1} << 30;
 
-    int32_t getType() const override { return 59; }
+    int32_t getType() const override { return type_id::RenderTextureFIFO; }
 
     // When dirty: copies the input's current picture into the next frame of the ring. An input
     // without a texture adds no frame.

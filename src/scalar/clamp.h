@@ -8,7 +8,7 @@ namespace qf {
 // one input.
 class Clamp : public MathOperator {
 public:
-    int32_t getType() const override { return 60; }
+    int32_t getType() const override { return type_id::Clamp; }
     void process() override;
 
     FloatOperator& min() { return *min_; }

@@ -11,7 +11,7 @@ namespace qf {
 // an integer.
 class Noise : public MathOperator {
 public:
-    int32_t getType() const override { return 11; }
+    int32_t getType() const override { return type_id::Noise; }
     void process() override;
 
     Vector2FloatOperator& range() { return *range_; }

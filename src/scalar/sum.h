@@ -10,7 +10,7 @@ namespace qf {
 // when that input is not an array.
 class Sum : public MathOperator {
 public:
-    int32_t getType() const override { return 53; }
+    int32_t getType() const override { return type_id::Sum; }
     void process() override;
 
     Vector2IntOperator& range() { return *range_; }

@@ -8,7 +8,7 @@ namespace qf {
 // exactly one input.
 class Threshold : public MathOperator {
 public:
-    int32_t getType() const override { return 76; }
+    int32_t getType() const override { return type_id::Threshold; }
     void process() override;
 
     FloatOperator& threshold() { return *threshold_; }

@@ -11,7 +11,7 @@ namespace qf {
 // projection and the view are loaded, not pushed: they hold after the camera's draw.
 class Camera : public SceneOperator {
 public:
-    int32_t getType() const override { return 29; }
+    int32_t getType() const override { return type_id::Camera; }
     void draw(SceneRenderContext& ctx) override;
 
     Vector3FloatOperator& eye() { return *eye_; }

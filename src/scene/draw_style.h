@@ -9,7 +9,7 @@ namespace qf {
 // Face culling, polygon mode, alpha test and line width for its subtrees.
 class DrawStyle : public SceneOperator {
 public:
-    int32_t getType() const override { return 42; }
+    int32_t getType() const override { return type_id::DrawStyle; }
     void draw(SceneRenderContext& ctx) override;
 
     IntOperator& faces() { return *faces_; }

@@ -10,7 +10,7 @@ namespace qf {
 // Fixed-function fog over its subtrees in the final pass.
 class Fog : public SceneOperator {
 public:
-    int32_t getType() const override { return 32; }
+    int32_t getType() const override { return type_id::Fog; }
     void draw(SceneRenderContext& ctx) override;
 
     IntOperator& fogMode() { return *fogMode_; }

@@ -11,7 +11,7 @@ namespace qf {
 // the diffuse colour) and a separate blend function.
 class Material : public SceneOperator {
 public:
-    int32_t getType() const override { return 33; }
+    int32_t getType() const override { return type_id::Material; }
     void draw(SceneRenderContext& ctx) override;
 
     ColorOperator& ambient() { return *ambient_; }

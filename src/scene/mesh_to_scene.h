@@ -11,7 +11,7 @@ namespace qf {
 // modelview keeps its translation but loses rotation and scale, until an enclosing node pops it.
 class MeshToScene : public SceneOperator {
 public:
-    int32_t getType() const override { return 37; }
+    int32_t getType() const override { return type_id::MeshToScene; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 

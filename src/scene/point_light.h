@@ -11,7 +11,7 @@ namespace qf {
 // scene whose only light is off is not given the unlit fallback.
 class PointLight : public SceneOperator {
 public:
-    int32_t getType() const override { return 43; }
+    int32_t getType() const override { return type_id::PointLight; }
     void draw(SceneRenderContext& ctx) override;
     // Sets up the light; does nothing when disabled or when all eight GL lights are taken.
     virtual void applyLight();

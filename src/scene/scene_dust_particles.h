@@ -23,7 +23,7 @@ public:
         int32_t cell;    // atlas row; may be negative
     };
 
-    int32_t getType() const override { return 45; }
+    int32_t getType() const override { return type_id::SceneDustParticles; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
     // Builds the program on first use and generates the particles from the parameters.

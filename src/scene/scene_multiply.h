@@ -13,7 +13,7 @@ namespace qf {
 // where the input does. Every copy also multiplies the context's scale by `scale` once.
 class SceneMultiply : public SceneOperator {
 public:
-    int32_t getType() const override { return 41; }
+    int32_t getType() const override { return type_id::SceneMultiply; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 

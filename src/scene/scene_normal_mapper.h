@@ -11,7 +11,7 @@ namespace qf {
 // (input 2). Meshes below need tangents and binormals; they are fed while this draws.
 class SceneNormalMapper : public SceneOperator {
 public:
-    int32_t getType() const override { return 68; }
+    int32_t getType() const override { return type_id::SceneNormalMapper; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
     // Processes the inputs and builds the program on first use.

@@ -10,7 +10,7 @@ namespace qf {
 // translated. Its scale also multiplies the context's scale for the programs below.
 class SceneTransform : public SceneOperator {
 public:
-    int32_t getType() const override { return 36; }
+    int32_t getType() const override { return type_id::SceneTransform; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 

@@ -11,7 +11,7 @@ namespace qf {
 // (textureUnit negative), by T·R·S for its single subtree.
 class SceneTransformUV : public SceneOperator {
 public:
-    int32_t getType() const override { return 31; }
+    int32_t getType() const override { return type_id::SceneTransformUV; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 

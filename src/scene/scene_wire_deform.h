@@ -17,7 +17,7 @@ namespace qf {
 // into a float texture, rebuilt only when the splines or the sampling parameters change.
 class SceneWireDeform : public SceneOperator {
 public:
-    int32_t getType() const override { return 35; }
+    int32_t getType() const override { return type_id::SceneWireDeform; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
     // Reads the parameters, builds the program and the data texture as needed.

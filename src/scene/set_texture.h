@@ -10,7 +10,7 @@ namespace qf {
 // with a unit other than 0 and 1 (the two the context routes), the scene is drawn untextured.
 class SetTexture : public SceneOperator {
 public:
-    int32_t getType() const override { return 34; }
+    int32_t getType() const override { return type_id::SetTexture; }
     void draw(SceneRenderContext& ctx) override;
 
     IntOperator& textureUnit() { return *textureUnit_; }

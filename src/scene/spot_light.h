@@ -15,7 +15,7 @@ class RenderTarget;
 // Its other inputs are drawn as a group, as a point light's are.
 class SpotLight : public PointLight {
 public:
-    int32_t getType() const override { return 81; }
+    int32_t getType() const override { return type_id::SpotLight; }
     void draw(SceneRenderContext& ctx) override;
     // The point light's set-up, then the cone; returns nothing, as the base does.
     void applyLight() override;

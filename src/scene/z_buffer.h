@@ -8,7 +8,7 @@ namespace qf {
 // Depth test and depth writes for its single subtree in the final pass.
 class ZBuffer : public SceneOperator {
 public:
-    int32_t getType() const override { return 44; }
+    int32_t getType() const override { return type_id::ZBuffer; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 

@@ -14,7 +14,7 @@ namespace qf {
 // the last.
 class SplineCache : public SplineOperator {
 public:
-    int32_t getType() const override { return 62; }
+    int32_t getType() const override { return type_id::SplineCache; }
     void process() override;
     Vec3 evaluate(float t) override;
 

@@ -8,7 +8,7 @@ namespace qf {
 // origin + direction * t. It keeps no state: both parameters are read at every call.
 class SplineLine : public SplineOperator {
 public:
-    int32_t getType() const override { return 80; }
+    int32_t getType() const override { return type_id::SplineLine; }
     Vec3 evaluate(float t) override;
 
     Vector3FloatOperator& origin() { return *origin_; }

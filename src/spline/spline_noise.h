@@ -15,7 +15,7 @@ namespace qf {
 class SplineNoise : public SplineOperator {
 public:
     SplineNoise() { controlPoints_.reserve(12); }
-    int32_t getType() const override { return 39; }
+    int32_t getType() const override { return type_id::SplineNoise; }
     void process() override;
     Vec3 evaluate(float t) override;
 

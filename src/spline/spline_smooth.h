@@ -10,7 +10,7 @@ namespace qf {
 // and centred on t.
 class SplineSmooth : public SplineOperator {
 public:
-    int32_t getType() const override { return 74; }
+    int32_t getType() const override { return type_id::SplineSmooth; }
     void process() override;
     Vec3 evaluate(float t) override;
 

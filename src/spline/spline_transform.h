@@ -10,7 +10,7 @@ namespace qf {
 // scale.w * t + translation.w, under T(translation.xyz)·R(rotation)·S(scale.xyz).
 class SplineTransform : public SplineOperator {
 public:
-    int32_t getType() const override { return 67; }
+    int32_t getType() const override { return type_id::SplineTransform; }
     void process() override;
     Vec3 evaluate(float t) override;
 

@@ -47,7 +47,8 @@ TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {
     for (const ClassSpec& c : allClasses()) {
         for (RecordMode mode : modes) expectConsumesRecord(*createOperator(c.typeId), c, mode);
         // (A FloatOperator node is its own Float parameter.)
-        if (c.typeId != 14) expectSchemaParameters(*createOperator(c.typeId), c);
+        if (c.typeId != type_id::FloatOperator)
+            expectSchemaParameters(*createOperator(c.typeId), c);
     }
 }
 

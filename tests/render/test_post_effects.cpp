@@ -25,7 +25,7 @@ using namespace testing;
 TEST(RenderSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
     for (const ClassSpec& c : allClasses()) {
-        if (c.family != Family::Render || c.typeId == 28) continue;
+        if (c.family != Family::Render || c.typeId == type_id::SceneToRender) continue;
         SCOPED_TRACE(c.name);
         auto made = createRenderOperator(c.typeId);
         ASSERT_NE(made, nullptr);

@@ -445,14 +445,17 @@ TEST_F(SceneTraversalTest, ShadowPassDrawsIntoTheLightsTargetAndKeepsTheCurrentO
 TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
     for (const ClassSpec& c : allClasses()) {
-        if (c.family != Family::Scene && c.typeId != 28) continue;
-        auto made = c.typeId == 28 ? createRenderOperator(c.typeId) : createSceneOperator(c.typeId);
+        if (c.family != Family::Scene && c.typeId != type_id::SceneToRender) continue;
+        auto made = c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
+                                                       : createSceneOperator(c.typeId);
         SCOPED_TRACE(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
         testing::expectConsumesRecord(*made, c, testing::RecordMode::Mixed);
         testing::expectSchemaParameters(
-            *(c.typeId == 28 ? createRenderOperator(c.typeId) : createSceneOperator(c.typeId)), c);
+            *(c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
+                                                 : createSceneOperator(c.typeId)),
+            c);
     }
 }
 

@@ -24,17 +24,18 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
     ShowBuilder show;
     if (pick(3) == 0) {
         ShowBuilder loading;
-        loading.add(type::LocalTime);
-        loading.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Animated));
+        loading.add(type_id::LocalTime);
+        loading.add(type_id::Rect, schemaRecord(*findClass(type_id::Rect), RecordMode::Animated));
         show.preamble(loading);
     }
     // Link targets: constant scalars with no inputs, and one adapter of each size.
     std::vector<int32_t> sources;
     for (int i = 0; i < 5; ++i)
-        sources.push_back(show.add(type::FloatOperator, StreamWriter().constFloat(i)));
-    const int32_t audio = show.add(type::ArrayConstant, StreamWriter().constInt(64).constFloat(0));
-    const int32_t pair = show.add(type::Float2Adapter);
-    const int32_t quad = show.add(type::Float4Adapter);
+        sources.push_back(show.add(type_id::FloatOperator, StreamWriter().constFloat(i)));
+    const int32_t audio =
+        show.add(type_id::ArrayConstant, StreamWriter().constInt(64).constFloat(0));
+    const int32_t pair = show.add(type_id::Float2Adapter);
+    const int32_t quad = show.add(type_id::Float4Adapter);
 
     std::vector<int32_t> all;
     int32_t lastParent = 0;  // the last node added, when it may take children
@@ -96,12 +97,12 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
         const StreamWriter record = randomRecord(spec);
         const int32_t item = show.add(spec.typeId, record, pick(2) ? lastParent : 0);
         all.push_back(item);
-        lastParent = spec.typeId == type::FloatOperator ? 0 : item;
+        lastParent = spec.typeId == type_id::FloatOperator ? 0 : item;
     }
     // Each level's node takes the next level as its last child, after an occasional leaf.
     for (int32_t level = 0, parent = 0; level < edges.deepChain; ++level) {
         const ClassSpec* spec = &randomClass();
-        while (spec->typeId == type::FloatOperator) spec = &randomClass();
+        while (spec->typeId == type_id::FloatOperator) spec = &randomClass();
         parent = show.add(spec->typeId, randomRecord(*spec), parent);
         if (pick(8) == 0) {
             const ClassSpec& leaf = randomClass();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/class_ids.h"
 #include "support/stream_writer.h"
 
 namespace qf::testing {
@@ -93,14 +94,5 @@ private:
     std::vector<int32_t> bindings_;
     std::optional<std::vector<uint8_t>> preamble_;
 };
-
-// Type ids used by tests.
-namespace type {
-constexpr int32_t Float2Adapter = 10, Noise = 11, Multiply = 12, LocalTime = 13, FloatOperator = 14,
-                  Text = 17, Canvas = 18, Blur = 26, Rect = 27, Camera = 29, ExternalBitmapRAW = 50,
-                  Float4Adapter = 51, Sub = 52, Sum = 53, ArrayFFT = 54, ArrayConstant = 55,
-                  ArrayFIFO = 56, Clamp = 60, SwitchFloat = 61, MathInterpolator = 75,
-                  Threshold = 76, ArrayInterpolationTrigger = 77;
-}
 
 }  // namespace qf::testing

@@ -17,16 +17,17 @@ namespace {
 
 using namespace qf::testing;
 namespace fs = std::filesystem;
+namespace type_id = qf::type_id;
 
 // Two constants summed into a product, a ramp, and a clip that retimes the ramp.
 std::vector<uint8_t> smallShow() {
     ShowBuilder show;
-    const int32_t product = show.add(type::Multiply);
-    show.add(type::FloatOperator, StreamWriter().constFloat(3), product);
-    show.add(type::FloatOperator, StreamWriter().constFloat(0.5), product);
+    const int32_t product = show.add(type_id::Multiply);
+    show.add(type_id::FloatOperator, StreamWriter().constFloat(3), product);
+    show.add(type_id::FloatOperator, StreamWriter().constFloat(0.5), product);
     const int32_t ramp =
-        show.add(type::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {10, 10}}));
-    show.add(type::ArrayConstant, StreamWriter().constInt(3).constFloat(2.5));
+        show.add(type_id::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {10, 10}}));
+    show.add(type_id::ArrayConstant, StreamWriter().constInt(3).constFloat(2.5));
     show.track({{ramp, 2, 4, 7, 2}});
     return show.build();
 }
@@ -86,8 +87,8 @@ TEST_F(QuillfenCli, EvalPrintsScalarsAndArraysAtADemoTime) {
         nlohmann::json expected;
     } cases[] = {
         {"--item 1", "value", 1.5},
-        {"--item 4 --time 1", "value", 1.0},  // no clip active: the demo time
-        {"--item 4 --time 3", "value", 7.5},  // clip active: (3 - 2) / 2 + 7
+        {"--item 4 --time 1", "value", 1.0},       // no clip active: the demo time
+        {"--item 4 --time 3", "value", 7.5},       // clip active: (3 - 2) / 2 + 7
         {"--item 4 --time 1.0009", "value", 1.0},  // whole milliseconds, as the player shows
         {"--item 5", "elements", {2.5, 2.5, 2.5}},
     };
@@ -124,9 +125,14 @@ TEST_F(QuillfenCli, EvalBindsThePlayersDisplaySettings) {
         std::string args;
         float expected;
     } cases[] = {
-        {"--item 1", 2}, {"--item 2", 1},  {"--item 3", 2}, {"--item 4", 4.0f / 3.0f},
-        {"--item 1 --samples 4", 4},       {"--item 2 --ms-linear off", 0},
-        {"--item 3 --quality Poor", 0},    {"--item 4 --aspect 16:9", 16.0f / 9.0f},
+        {"--item 1", 2},
+        {"--item 2", 1},
+        {"--item 3", 2},
+        {"--item 4", 4.0f / 3.0f},
+        {"--item 1 --samples 4", 4},
+        {"--item 2 --ms-linear off", 0},
+        {"--item 3 --quality Poor", 0},
+        {"--item 4 --aspect 16:9", 16.0f / 9.0f},
     };
     for (const Case& c : cases) {
         const Outcome r = run("eval " + source + " --json " + c.args);
@@ -369,7 +375,7 @@ TEST_F(QuillfenCli, EvalRefusesBadSamplingAndMisplacedOptions) {
 // Bitmaps: size and checksum of the pixels, and the pixels as a PNG written whole or not at all.
 TEST_F(QuillfenCli, EvalShowsBitmapsAndWritesThemAsPng) {
     ShowBuilder show;
-    show.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    show.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string file = write("canvas.qfs", show.build());
     uint64_t fnv = 0xcbf29ce484222325ull;  // FNV-1a 64 of eight pixels 10, 20, 30, 40
     for (int i = 0; i < 8; ++i) {
@@ -431,7 +437,7 @@ TEST_F(QuillfenCli, OutputsNeverReplaceTheirInputs) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     // A source that reads a PNG.
     const std::string art = (dir_ / "art.yaml").string();
@@ -472,7 +478,7 @@ TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile -o " + source).exitCode, 0);  // the embedded show, with a PNG
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     for (const char* folder : {"f.qfs", "f.yaml", "f.png", "f.mp4", "g.item128.png"})
         fs::create_directories(dir_ / "out" / folder);
@@ -510,7 +516,7 @@ TEST_F(QuillfenCli, ReplacedOutputsKeepTheirMode) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     const std::string mesh = write("m.qfs", geometryShow());
     struct Case {
@@ -568,7 +574,7 @@ TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
     const std::string file = write("small.qfs", smallShow());
     const std::string mesh = write("m.qfs", geometryShow());
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     const std::string out = (dir_ / "out").string();
     struct Case {
