@@ -21,8 +21,9 @@ public:
     FloatOperator& value() { return *value_; }
 
 private:
-    IntOperator* count_ = addParameter<IntOperator>();  // elements, clamped to 0..kMaxArrayCount
-    FloatOperator* value_ = addParameter<FloatOperator>();
+    IntOperator* count_ =
+        addParameter<IntOperator>("count");  // elements, clamped to 0..kMaxArrayCount
+    FloatOperator* value_ = addParameter<FloatOperator>("value");
 };
 
 }  // namespace qf

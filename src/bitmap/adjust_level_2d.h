@@ -14,11 +14,12 @@ public:
     void process() override;
 
 private:
-    ColorOperator* inLow_ = addParameter<ColorOperator>();
-    ColorOperator* inHigh_ = addParameter<ColorOperator>();
-    ColorOperator* gamma_ = addParameter<ColorOperator>();  // per-channel exponent, 128 linear
-    ColorOperator* outLow_ = addParameter<ColorOperator>();
-    ColorOperator* outHigh_ = addParameter<ColorOperator>();
+    ColorOperator* inLow_ = addParameter<ColorOperator>("inLow");
+    ColorOperator* inHigh_ = addParameter<ColorOperator>("inHigh");
+    ColorOperator* gamma_ =
+        addParameter<ColorOperator>("gamma");  // per-channel exponent, 128 linear
+    ColorOperator* outLow_ = addParameter<ColorOperator>("outLow");
+    ColorOperator* outHigh_ = addParameter<ColorOperator>("outHigh");
 };
 
 }  // namespace qf

@@ -16,7 +16,8 @@ public:
     void process() override;
 
 private:
-    FloatOperator* strength_ = addParameter<FloatOperator>();  // bumpiness; negative flips
+    FloatOperator* strength_ =
+        addParameter<FloatOperator>("strength");  // bumpiness; negative flips
 };
 
 }  // namespace qf

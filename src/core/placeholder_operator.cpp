@@ -31,7 +31,8 @@ Operator* newParameter(ParamKind kind) {
 
 PlaceholderOperator::PlaceholderOperator(const ClassSpec& spec) : spec_(spec) {
     for (const FieldSpec& field : spec.fields) {
-        if (field.kind == FieldKind::Parameter) adoptParameter(newParameter(field.param));
+        if (field.kind == FieldKind::Parameter)
+            adoptParameter(newParameter(field.param), field.name);
     }
 }
 

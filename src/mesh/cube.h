@@ -19,8 +19,9 @@ public:
     Vector3FloatOperator& size() { return *size_; }
 
 private:
-    Vector3IntOperator* segments_ = addParameter<Vector3IntOperator>();  // grid points per edge
-    Vector3FloatOperator* size_ = addParameter<Vector3FloatOperator>();  // edge lengths
+    Vector3IntOperator* segments_ =
+        addParameter<Vector3IntOperator>("segments");  // grid points per edge
+    Vector3FloatOperator* size_ = addParameter<Vector3FloatOperator>("size");  // edge lengths
 };
 
 }  // namespace qf

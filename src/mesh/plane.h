@@ -17,8 +17,9 @@ public:
     Vector2FloatOperator& size() { return *size_; }
 
 private:
-    Vector2IntOperator* segments_ = addParameter<Vector2IntOperator>();  // grid points on x, y
-    Vector2FloatOperator* size_ = addParameter<Vector2FloatOperator>();  // extent on x, y
+    Vector2IntOperator* segments_ =
+        addParameter<Vector2IntOperator>("segments");  // grid points on x, y
+    Vector2FloatOperator* size_ = addParameter<Vector2FloatOperator>("size");  // extent on x, y
 };
 
 }  // namespace qf

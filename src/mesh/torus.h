@@ -20,10 +20,13 @@ public:
     Vector2FloatOperator& startAngle() { return *startAngle_; }
 
 private:
-    Vector2IntOperator* segments_ = addParameter<Vector2IntOperator>();   // quads: ring, tube
-    Vector2FloatOperator* radii_ = addParameter<Vector2FloatOperator>();  // ring R, tube r
-    Vector2FloatOperator* sweep_ = addParameter<Vector2FloatOperator>();  // degrees: ring, tube
-    Vector2FloatOperator* startAngle_ = addParameter<Vector2FloatOperator>();  // degrees
+    Vector2IntOperator* segments_ =
+        addParameter<Vector2IntOperator>("segments");  // quads: ring, tube
+    Vector2FloatOperator* radii_ = addParameter<Vector2FloatOperator>("radii");  // ring R, tube r
+    Vector2FloatOperator* sweep_ =
+        addParameter<Vector2FloatOperator>("sweep");  // degrees: ring, tube
+    Vector2FloatOperator* startAngle_ =
+        addParameter<Vector2FloatOperator>("startAngle");  // degrees
 };
 
 }  // namespace qf

@@ -18,10 +18,10 @@ protected:
     void renderPass() override;
 
 private:
-    FloatOperator* focusDistance_ = addParameter<FloatOperator>();  // eye distance
-    FloatOperator* focusRange_ = addParameter<FloatOperator>();     // eye distance
+    FloatOperator* focusDistance_ = addParameter<FloatOperator>("focusDistance");  // eye distance
+    FloatOperator* focusRange_ = addParameter<FloatOperator>("focusRange");        // eye distance
     // (near, far) clip planes of the camera that drew the depth
-    Vector2FloatOperator* clipPlanes_ = addParameter<Vector2FloatOperator>();
+    Vector2FloatOperator* clipPlanes_ = addParameter<Vector2FloatOperator>("clipPlanes");
     ShaderProgram program_;
 };
 

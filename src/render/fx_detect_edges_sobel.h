@@ -17,8 +17,8 @@ protected:
     void renderPass() override;
 
 private:
-    FloatOperator* intens_ = addParameter<FloatOperator>();
-    FloatOperator* rx_ = addParameter<FloatOperator>();  // 1/100 of the texture size
+    FloatOperator* intens_ = addParameter<FloatOperator>("intens");
+    FloatOperator* rx_ = addParameter<FloatOperator>("rx");  // 1/100 of the texture size
     ShaderProgram program_;
 };
 

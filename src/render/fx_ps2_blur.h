@@ -19,8 +19,8 @@ protected:
     void renderPass() override;
 
 private:
-    FloatOperator* glowFactor_ = addParameter<FloatOperator>();
-    IntOperator* texelCount_ = addParameter<IntOperator>();  // steps per texture side
+    FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
+    IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture side
     ShaderProgram horizontal_;
     ShaderProgram vertical_;
 };

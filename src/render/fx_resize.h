@@ -20,8 +20,8 @@ protected:
     void renderPass() override;
 
 private:
-    IntOperator* width_p_ = addParameter<IntOperator>();   // pixels
-    IntOperator* height_p_ = addParameter<IntOperator>();  // pixels
+    IntOperator* width_p_ = addParameter<IntOperator>("width");    // pixels
+    IntOperator* height_p_ = addParameter<IntOperator>("height");  // pixels
     int32_t resizeWidth_ = 0, resizeHeight_ = 0;
 };
 

@@ -15,7 +15,7 @@ public:
     void process() override;
 
 private:
-    IntOperator* delay_ = addParameter<IntOperator>();  // frames back
+    IntOperator* delay_ = addParameter<IntOperator>("delay");  // frames back
 };
 
 }  // namespace qf

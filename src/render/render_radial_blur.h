@@ -20,11 +20,12 @@ protected:
     void renderPass() override;
 
 private:
-    FloatOperator* glowFactor_ = addParameter<FloatOperator>();
-    IntOperator* texelCount_ = addParameter<IntOperator>();  // steps per texture width
-    Vector2FloatOperator* center_ = addParameter<Vector2FloatOperator>();  // texture coordinates
-    FloatOperator* scale_ = addParameter<FloatOperator>();
-    FloatOperator* bias_ = addParameter<FloatOperator>();
+    FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
+    IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture width
+    Vector2FloatOperator* center_ =
+        addParameter<Vector2FloatOperator>("center");  // texture coordinates
+    FloatOperator* scale_ = addParameter<FloatOperator>("scale");
+    FloatOperator* bias_ = addParameter<FloatOperator>("bias");
     ShaderProgram program_;
 };
 

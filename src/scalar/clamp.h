@@ -15,8 +15,8 @@ public:
     FloatOperator& max() { return *max_; }
 
 private:
-    FloatOperator* min_ = addParameter<FloatOperator>();
-    FloatOperator* max_ = addParameter<FloatOperator>();
+    FloatOperator* min_ = addParameter<FloatOperator>("min");
+    FloatOperator* max_ = addParameter<FloatOperator>("max");
 };
 
 }  // namespace qf

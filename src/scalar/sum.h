@@ -16,7 +16,8 @@ public:
     Vector2IntOperator& range() { return *range_; }
 
 private:
-    Vector2IntOperator* range_ = addParameter<Vector2IntOperator>();  // (first index, end index)
+    Vector2IntOperator* range_ =
+        addParameter<Vector2IntOperator>("range");  // (first index, end index)
 };
 
 }  // namespace qf

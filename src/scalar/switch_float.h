@@ -15,7 +15,7 @@ public:
     void link(const ItemTable& items) override { Operator::link(items); }
 
 private:
-    IntOperator* index_ = addParameter<IntOperator>();
+    IntOperator* index_ = addParameter<IntOperator>("index");
 };
 
 }  // namespace qf

@@ -14,7 +14,7 @@ public:
     FloatOperator& threshold() { return *threshold_; }
 
 private:
-    FloatOperator* threshold_ = addParameter<FloatOperator>();
+    FloatOperator* threshold_ = addParameter<FloatOperator>("threshold");
 };
 
 }  // namespace qf

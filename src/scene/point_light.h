@@ -28,14 +28,14 @@ protected:
     GLenum setUpLight();
 
 private:
-    ColorOperator* ambient_ = addParameter<ColorOperator>();
-    ColorOperator* diffuse_ = addParameter<ColorOperator>();
-    ColorOperator* specular_ = addParameter<ColorOperator>();
+    ColorOperator* ambient_ = addParameter<ColorOperator>("ambient");
+    ColorOperator* diffuse_ = addParameter<ColorOperator>("diffuse");
+    ColorOperator* specular_ = addParameter<ColorOperator>("specular");
     // Multiplies the ambient (x), diffuse (y) and specular (z) colours, alpha excepted.
-    Vector3FloatOperator* intensity_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* intensity_ = addParameter<Vector3FloatOperator>("intensity");
     // Constant (x), linear (y) and quadratic (z) attenuation.
-    Vector3FloatOperator* attenuation_ = addParameter<Vector3FloatOperator>();
-    IntOperator* enabled_ = addParameter<IntOperator>();
+    Vector3FloatOperator* attenuation_ = addParameter<Vector3FloatOperator>("attenuation");
+    IntOperator* enabled_ = addParameter<IntOperator>("enabled");
 };
 
 }  // namespace qf

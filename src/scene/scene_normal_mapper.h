@@ -23,9 +23,10 @@ public:
     FloatOperator& vertexColorIntensity() { return *vertexColorIntensity_; }
 
 private:
-    FloatOperator* parallaxScale_ = addParameter<FloatOperator>();  // texture units per height
+    FloatOperator* parallaxScale_ =
+        addParameter<FloatOperator>("parallaxScale");  // texture units per height
     // Above 0: the colour is multiplied by this times the vertex colour.
-    FloatOperator* vertexColorIntensity_ = addParameter<FloatOperator>();
+    FloatOperator* vertexColorIntensity_ = addParameter<FloatOperator>("vertexColorIntensity");
 
     ShaderProgram program_;
 };

@@ -30,12 +30,12 @@ private:
     RenderTarget* shadowTarget() const;
 
     // Axis of the cone in the light's own space (its modelview when set up).
-    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>("direction");
     // Half the opening angle in degrees, 0..90; GL takes 180 as "no cone".
-    FloatOperator* cutoff_ = addParameter<FloatOperator>();
+    FloatOperator* cutoff_ = addParameter<FloatOperator>("cutoff");
     // How fast the light falls off towards the edge of the cone, 0..128.
-    FloatOperator* exponent_ = addParameter<FloatOperator>();
-    IntOperator* shadow_ = addParameter<IntOperator>();  // non-zero: cast shadows
+    FloatOperator* exponent_ = addParameter<FloatOperator>("exponent");
+    IntOperator* shadow_ = addParameter<IntOperator>("shadow");  // non-zero: cast shadows
     GLenum lastLight_ = 0;  // the GL light of the last set-up, 0 for none
 };
 

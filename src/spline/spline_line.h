@@ -15,8 +15,9 @@ public:
     Vector3FloatOperator& direction() { return *direction_; }
 
 private:
-    Vector3FloatOperator* origin_ = addParameter<Vector3FloatOperator>();     // point at t = 0
-    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>();  // per unit of t
+    Vector3FloatOperator* origin_ = addParameter<Vector3FloatOperator>("origin");  // point at t = 0
+    Vector3FloatOperator* direction_ =
+        addParameter<Vector3FloatOperator>("direction");  // per unit of t
 };
 
 }  // namespace qf

@@ -19,8 +19,9 @@ public:
 
 private:
     // Points averaged, clamped to kMaxSplineSmoothSamples; 0 or less: no curve.
-    IntOperator* sampleCountParam_ = addParameter<IntOperator>();
-    FloatOperator* sampleSpacingParam_ = addParameter<FloatOperator>();  // parameter distance
+    IntOperator* sampleCountParam_ = addParameter<IntOperator>("sampleCount");
+    FloatOperator* sampleSpacingParam_ =
+        addParameter<FloatOperator>("sampleSpacing");  // parameter distance
 
     int32_t sampleCount_ = 0;
     float sampleSpacing_ = 0.0f;

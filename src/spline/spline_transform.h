@@ -19,9 +19,11 @@ public:
     Vector4FloatOperator& scale() { return *scale_; }
 
 private:
-    Vector4FloatOperator* translation_ = addParameter<Vector4FloatOperator>();  // w: time offset
-    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();     // Euler, radians
-    Vector4FloatOperator* scale_ = addParameter<Vector4FloatOperator>();        // w: time scale
+    Vector4FloatOperator* translation_ =
+        addParameter<Vector4FloatOperator>("translation");  // w: time offset
+    Vector3FloatOperator* rotation_ =
+        addParameter<Vector3FloatOperator>("rotation");                          // Euler, radians
+    Vector4FloatOperator* scale_ = addParameter<Vector4FloatOperator>("scale");  // w: time scale
 
     Matrix4 matrix_;
     float timeScale_ = 1.0f;

@@ -1,5 +1,5 @@
 // The schema against the classes: every id has a class, and every class's own load consumes a
-// record generated from the schema exactly, with parameters of the listed kinds.
+// record generated from the schema exactly, with parameters of the listed kinds and names.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "core/operator.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "support/schema_records.h"
 
@@ -31,11 +32,15 @@ TEST(OperatorSchema, ListsEveryTypeIdOnceWithAUniqueName) {
     EXPECT_EQ(findClassByName("Nothing"), nullptr);
 }
 
+// Only the drawing families, which this binary does not register, may fall back to the
+// placeholder: a class missing from a built family's table must not pass as one.
 TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
     for (const ClassSpec& c : allClasses()) {
         auto op = createOperator(c.typeId);
         ASSERT_NE(op, nullptr) << c.name;
         EXPECT_EQ(op->getType(), c.typeId) << c.name;
+        const bool drawing = c.family == Family::Scene || c.family == Family::Render;
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(op.get()) != nullptr, drawing) << c.name;
     }
     for (int32_t id : {-1, 0, 1, 8, 9, kLastTypeId + 1, 1000})
         EXPECT_EQ(createOperator(id), nullptr) << id;

@@ -126,7 +126,7 @@ TEST(Parameters, AnimatedAndLinkedIntsRoundTheirSource) {
 
 TEST(Parameters, SettingAnUnchangedValueStillInvalidatesTheOwner) {
     struct Owner : FloatOperator {
-        Vector2FloatOperator* offset = addParameter<Vector2FloatOperator>();
+        Vector2FloatOperator* offset = addParameter<Vector2FloatOperator>("offset");
     } owner;
     owner.offset->setComponents({1, 2});
     owner.clearDirty();

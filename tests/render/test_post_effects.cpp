@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "render/drawing_families.h"
 #include "render/render_fixtures.h"
@@ -30,6 +32,8 @@ TEST(RenderSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
         auto made = createRenderOperator(c.typeId);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(createOperator(c.typeId).get()), nullptr)
+            << "the registered family makes it";
         expectConsumesRecord(*made, c, RecordMode::Mixed);
         expectSchemaParameters(*createRenderOperator(c.typeId), c);
     }

@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 
+#include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "render/current_render_target.h"
 #include "render/drawing_families.h"
@@ -451,6 +453,8 @@ TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(createOperator(c.typeId).get()), nullptr)
+            << "the registered family makes it";
         testing::expectConsumesRecord(*made, c, testing::RecordMode::Mixed);
         testing::expectSchemaParameters(
             *(c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)

@@ -108,7 +108,8 @@ inline void expectConsumesRecord(Operator& op, const ClassSpec& spec, RecordMode
     EXPECT_EQ(in.offset(), recordSize) << spec.name << " mode " << int(mode);
 }
 
-// The parameters op creates are those spec lists, kind by kind.
+// The parameters op creates are those spec lists, in order, by kind and by name (two
+// parameters of one kind in the wrong order differ only in name).
 inline void expectSchemaParameters(const Operator& op, const ClassSpec& spec) {
     int32_t index = 0;
     for (const FieldSpec& f : spec.fields) {
@@ -116,6 +117,7 @@ inline void expectSchemaParameters(const Operator& op, const ClassSpec& spec) {
         ASSERT_LT(index, op.parameterCount()) << spec.name << " lacks parameter " << f.name;
         EXPECT_EQ(op.parameter(index)->getType(), static_cast<int32_t>(f.param))
             << spec.name << "." << f.name;
+        EXPECT_STREQ(op.parameterName(index), f.name) << spec.name << " parameter " << index;
         ++index;
     }
     EXPECT_EQ(index, op.parameterCount()) << spec.name;
