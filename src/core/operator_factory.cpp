@@ -27,7 +27,7 @@ std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, in
 }
 
 std::unique_ptr<Operator> createOperator(int32_t typeId) {
-    const ClassSpec* spec = findClass(typeId);
+    const ClassSchema* spec = findClass(typeId);
     if (!spec) return nullptr;
     std::unique_ptr<Operator> op;
     switch (spec->family) {

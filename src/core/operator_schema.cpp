@@ -10,16 +10,16 @@ namespace {
 
 using enum ParamKind;
 
-constexpr FieldSpec param(ParamKind kind, const char* name) {
+constexpr FieldSchema param(ParamKind kind, const char* name) {
     return {FieldKind::Parameter, kind, name};
 }
-constexpr FieldSpec int32Field(const char* name) {
+constexpr FieldSchema int32Field(const char* name) {
     return {FieldKind::Int32, {}, name};
 }
-constexpr FieldSpec stringField(const char* name) {
+constexpr FieldSchema stringField(const char* name) {
     return {FieldKind::String, {}, name};
 }
-constexpr FieldSpec pixelBlock(const char* name) {
+constexpr FieldSchema pixelBlock(const char* name) {
     return {FieldKind::PixelBlock, {}, name};
 }
 
@@ -33,37 +33,37 @@ namespace fields {
 
 // Scalar: float nodes, the vector adapters and the math operators. LocalTime, Float2Adapter,
 // Float4Adapter, Multiply, Sub and MathInterpolator read nothing.
-constexpr FieldSpec Noise[] = {
+constexpr FieldSchema Noise[] = {
     param(Vector2Float, "range"),
     param(Int, "seed"),
 };
-constexpr FieldSpec FloatOperator[] = {
+constexpr FieldSchema FloatOperator[] = {
     param(Float, "value"),
 };
-constexpr FieldSpec Sum[] = {
+constexpr FieldSchema Sum[] = {
     param(Vector2Int, "range"),
 };
-constexpr FieldSpec Clamp[] = {
+constexpr FieldSchema Clamp[] = {
     param(Float, "min"),
     param(Float, "max"),
 };
-constexpr FieldSpec SwitchFloat[] = {
+constexpr FieldSchema SwitchFloat[] = {
     param(Int, "index"),
 };
-constexpr FieldSpec Threshold[] = {
+constexpr FieldSchema Threshold[] = {
     param(Float, "threshold"),
 };
 
 // Array: music-fed and constant float arrays. ArrayFFT reads nothing.
-constexpr FieldSpec ArrayConstant[] = {
+constexpr FieldSchema ArrayConstant[] = {
     param(Int, "count"),
     param(Float, "value"),
 };
-constexpr FieldSpec ArrayFIFO[] = {
+constexpr FieldSchema ArrayFIFO[] = {
     param(Int, "length"),
     param(Int, "mode"),
 };
-constexpr FieldSpec ArrayInterpolationTrigger[] = {
+constexpr FieldSchema ArrayInterpolationTrigger[] = {
     param(Int, "kind"),
     param(Vector4Float, "a"),
     param(Vector4Float, "b"),
@@ -71,7 +71,7 @@ constexpr FieldSpec ArrayInterpolationTrigger[] = {
 
 // Bitmap: generators, filters and the layer merge. Canvas, CanvasSize and ExternalBitmapRAW
 // start with their size; Text has its font family and its text between its parameters.
-constexpr FieldSpec Text[] = {
+constexpr FieldSchema Text[] = {
     param(Vector2Int, "position"),
     param(Color, "color"),
     param(Int, "size"),
@@ -81,24 +81,24 @@ constexpr FieldSpec Text[] = {
     param(Vector2Int, "range"),
     stringField("text"),
 };
-constexpr FieldSpec Canvas[] = {
+constexpr FieldSchema Canvas[] = {
     int32Field("width"),
     int32Field("height"),
     param(Color, "fill"),
 };
-constexpr FieldSpec Blur[] = {
+constexpr FieldSchema Blur[] = {
     param(Int, "kernel"),
     param(Int, "direction"),
     param(Int, "wrap"),
     param(Int, "radius"),
     param(Int, "strength"),
 };
-constexpr FieldSpec Rect[] = {
+constexpr FieldSchema Rect[] = {
     param(Vector2Int, "position"),
     param(Vector2Int, "size"),
     param(Color, "color"),
 };
-constexpr FieldSpec Gradient[] = {
+constexpr FieldSchema Gradient[] = {
     param(Int, "mode"),
     param(Vector2Int, "pointA"),
     param(Vector2Int, "pointB"),
@@ -106,14 +106,14 @@ constexpr FieldSpec Gradient[] = {
     param(Color, "curve"),
     param(Color, "colorB"),
 };
-constexpr FieldSpec AdjustLevel2D[] = {
+constexpr FieldSchema AdjustLevel2D[] = {
     param(Color, "inLow"),
     param(Color, "inHigh"),
     param(Color, "gamma"),
     param(Color, "outLow"),
     param(Color, "outHigh"),
 };
-constexpr FieldSpec CanvasSize[] = {
+constexpr FieldSchema CanvasSize[] = {
     int32Field("width"),
     int32Field("height"),
     param(Int, "alignX"),
@@ -121,13 +121,13 @@ constexpr FieldSpec CanvasSize[] = {
     param(Int, "tile"),
     param(Color, "background"),
 };
-constexpr FieldSpec Transform2D[] = {
+constexpr FieldSchema Transform2D[] = {
     param(Vector2Int, "offset"),
     param(Int, "rotation"),
     param(Vector2Int, "zoom"),
     param(Vector2Int, "center"),
 };
-constexpr FieldSpec Merge[] = {
+constexpr FieldSchema Merge[] = {
     param(Int, "blendMode"),
     param(Int, "alphaMode"),
     param(Int, "clamp"),
@@ -135,12 +135,12 @@ constexpr FieldSpec Merge[] = {
     param(Color, "colorOther"),
     param(Vector2Int, "offset"),
 };
-constexpr FieldSpec ExternalBitmapRAW[] = {
+constexpr FieldSchema ExternalBitmapRAW[] = {
     int32Field("width"),
     int32Field("height"),
     pixelBlock("pixels"),
 };
-constexpr FieldSpec PerlinNoise[] = {
+constexpr FieldSchema PerlinNoise[] = {
     param(Int, "persistence"),
     param(Int, "unused"),
     param(Int, "octaves"),
@@ -149,15 +149,15 @@ constexpr FieldSpec PerlinNoise[] = {
     param(Color, "colorLow"),
     param(Color, "colorHigh"),
 };
-constexpr FieldSpec NormalMap[] = {
+constexpr FieldSchema NormalMap[] = {
     param(Float, "strength"),
 };
-constexpr FieldSpec Displace[] = {
+constexpr FieldSchema Displace[] = {
     param(Vector2Int, "amount"),
     param(Int, "mode"),
     param(Int, "wrap"),
 };
-constexpr FieldSpec Radial[] = {
+constexpr FieldSchema Radial[] = {
     param(Int, "mode"),
     param(Vector2Int, "center"),
     param(Int, "radius"),
@@ -167,40 +167,40 @@ constexpr FieldSpec Radial[] = {
 };
 
 // Mesh: generators and modifiers. MeshCalcTBNSpace reads nothing.
-constexpr FieldSpec Cube[] = {
+constexpr FieldSchema Cube[] = {
     param(Vector3Int, "segments"),
     param(Vector3Float, "size"),
 };
-constexpr FieldSpec MeshExplode[] = {
+constexpr FieldSchema MeshExplode[] = {
     param(Int, "seed"),
     param(Float, "amount"),
     param(Float, "unused"),
     param(Vector3Float, "center"),
     param(Float, "baseDistance"),
 };
-constexpr FieldSpec MeshTransform[] = {
+constexpr FieldSchema MeshTransform[] = {
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
     param(Vector3Float, "pivot"),
 };
-constexpr FieldSpec MeshSmoothNormals[] = {
+constexpr FieldSchema MeshSmoothNormals[] = {
     param(Int, "creaseAngle"),
 };
-constexpr FieldSpec Torus[] = {
+constexpr FieldSchema Torus[] = {
     param(Vector2Int, "segments"),
     param(Vector2Float, "radii"),
     param(Vector2Float, "sweep"),
     param(Vector2Float, "startAngle"),
 };
-constexpr FieldSpec Plane[] = {
+constexpr FieldSchema Plane[] = {
     param(Vector2Int, "segments"),
     param(Vector2Float, "size"),
 };
 
 // Scene: structure, GL state, normal mapping, spline deform and particles. SceneAdd reads
 // nothing.
-constexpr FieldSpec Camera[] = {
+constexpr FieldSchema Camera[] = {
     param(Int, "unused1"),
     param(Vector3Float, "eye"),
     param(Vector3Float, "target"),
@@ -217,20 +217,20 @@ constexpr FieldSpec Camera[] = {
     param(Vector3Float, "eyeOffset"),
     param(Vector3Float, "targetOffset"),
 };
-constexpr FieldSpec SceneTransformUV[] = {
+constexpr FieldSchema SceneTransformUV[] = {
     param(Int, "textureUnit"),
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
 };
-constexpr FieldSpec Fog[] = {
+constexpr FieldSchema Fog[] = {
     param(Int, "fogMode"),
     param(Color, "fogColor"),
     param(Float, "density"),
     param(Float, "fogStart"),
     param(Float, "fogEnd"),
 };
-constexpr FieldSpec Material[] = {
+constexpr FieldSchema Material[] = {
     param(Color, "ambient"),
     param(Color, "diffuse"),
     param(Color, "specular"),
@@ -243,13 +243,13 @@ constexpr FieldSpec Material[] = {
     param(Int, "blendDstAlpha"),
     param(Int, "blend"),
 };
-constexpr FieldSpec SetTexture[] = {
+constexpr FieldSchema SetTexture[] = {
     param(Int, "textureUnit"),
     param(Int, "uvSet"),
     param(Int, "wrapS"),
     param(Int, "wrapT"),
 };
-constexpr FieldSpec SceneWireDeform[] = {
+constexpr FieldSchema SceneWireDeform[] = {
     param(Vector3Float, "mapAxis"),
     param(Vector3Float, "upAxis"),
     param(Float, "uStart"),
@@ -264,22 +264,22 @@ constexpr FieldSpec SceneWireDeform[] = {
     param(Float, "deltaOrigin"),
     param(Int, "useGlossMap"),
 };
-constexpr FieldSpec SceneTransform[] = {
+constexpr FieldSchema SceneTransform[] = {
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
     param(Vector3Float, "pivot"),
 };
-constexpr FieldSpec MeshToScene[] = {
+constexpr FieldSchema MeshToScene[] = {
     param(Int, "billboard"),
 };
-constexpr FieldSpec SceneMultiply[] = {
+constexpr FieldSchema SceneMultiply[] = {
     param(Int, "count"),
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
 };
-constexpr FieldSpec DrawStyle[] = {
+constexpr FieldSchema DrawStyle[] = {
     param(Int, "faces"),
     param(Int, "polygonMode"),
     param(Int, "alphaTest"),
@@ -287,7 +287,7 @@ constexpr FieldSpec DrawStyle[] = {
     param(Float, "alphaRef"),
     param(Float, "lineWidth"),
 };
-constexpr FieldSpec PointLight[] = {
+constexpr FieldSchema PointLight[] = {
     param(Color, "ambient"),
     param(Color, "diffuse"),
     param(Color, "specular"),
@@ -296,7 +296,7 @@ constexpr FieldSpec PointLight[] = {
     param(Int, "enabled"),
 };
 // A point light's fields first, then its cone and shadow.
-constexpr FieldSpec SpotLight[] = {
+constexpr FieldSchema SpotLight[] = {
     param(Color, "ambient"),
     param(Color, "diffuse"),
     param(Color, "specular"),
@@ -308,11 +308,11 @@ constexpr FieldSpec SpotLight[] = {
     param(Float, "exponent"),
     param(Int, "shadow"),
 };
-constexpr FieldSpec ZBuffer[] = {
+constexpr FieldSchema ZBuffer[] = {
     param(Int, "depthMode"),
     param(Int, "depthFunc"),
 };
-constexpr FieldSpec SceneDustParticles[] = {
+constexpr FieldSchema SceneDustParticles[] = {
     param(Int, "particleCount"),
     param(Int, "seed"),
     param(Float, "gridSize"),
@@ -329,13 +329,13 @@ constexpr FieldSpec SceneDustParticles[] = {
     param(Float, "waveThickness"),
     param(Float, "waveIntensity"),
 };
-constexpr FieldSpec SceneNormalMapper[] = {
+constexpr FieldSchema SceneNormalMapper[] = {
     param(Float, "parallaxScale"),
     param(Float, "vertexColorIntensity"),
 };
 
 // Render: targets, post effects and compositing. SceneToRender and RenderMerge read nothing.
-constexpr FieldSpec Layer2D[] = {
+constexpr FieldSchema Layer2D[] = {
     param(Vector2Float, "position"),
     param(Vector2Float, "anchor"),
     param(Vector2Float, "scale"),
@@ -348,28 +348,28 @@ constexpr FieldSpec Layer2D[] = {
     param(Int, "fitWidth"),
     param(Int, "unused"),
 };
-constexpr FieldSpec BitmapToRender[] = {
+constexpr FieldSchema BitmapToRender[] = {
     param(Int, "magFilter"),
     param(Int, "mipmaps"),
     param(Int, "minFilter"),
 };
-constexpr FieldSpec RenderRadialBlur[] = {
+constexpr FieldSchema RenderRadialBlur[] = {
     param(Float, "glowFactor"),
     param(Int, "texelCount"),
     param(Vector2Float, "center"),
     param(Float, "scale"),
     param(Float, "bias"),
 };
-constexpr FieldSpec fxDetectEdgesSobel[] = {
+constexpr FieldSchema fxDetectEdgesSobel[] = {
     param(Float, "intens"),
     param(Float, "rx"),
 };
-constexpr FieldSpec DepthOfField[] = {
+constexpr FieldSchema DepthOfField[] = {
     param(Float, "focusDistance"),
     param(Float, "focusRange"),
     param(Vector2Float, "clipPlanes"),
 };
-constexpr FieldSpec RenderTarget[] = {
+constexpr FieldSchema RenderTarget[] = {
     param(Int, "mode"),
     param(Int, "width"),
     param(Int, "height"),
@@ -378,30 +378,30 @@ constexpr FieldSpec RenderTarget[] = {
     param(Int, "clearFlags"),
     param(Color, "clearColor"),
 };
-constexpr FieldSpec fxPS2Blur[] = {
+constexpr FieldSchema fxPS2Blur[] = {
     param(Float, "glowFactor"),
     param(Int, "texelCount"),
 };
-constexpr FieldSpec fxResize[] = {
+constexpr FieldSchema fxResize[] = {
     param(Int, "width"),
     param(Int, "height"),
 };
-constexpr FieldSpec ChannelMixer[] = {
+constexpr FieldSchema ChannelMixer[] = {
     param(Vector4Float, "mulR"),
     param(Vector4Float, "mulG"),
     param(Vector4Float, "mulB"),
     param(Vector4Float, "mulA"),
     param(Vector4Float, "add"),
 };
-constexpr FieldSpec RenderExtractTextureFIFO[] = {
+constexpr FieldSchema RenderExtractTextureFIFO[] = {
     param(Int, "delay"),
 };
-constexpr FieldSpec RenderTextureFIFO[] = {
+constexpr FieldSchema RenderTextureFIFO[] = {
     param(Int, "length"),
 };
 
 // Spline: curve generators and modifiers. SplineAdd reads nothing.
-constexpr FieldSpec SplineNoise[] = {
+constexpr FieldSchema SplineNoise[] = {
     param(Int, "order"),
     param(Float, "knotOffset"),
     param(Vector3Float, "direction"),
@@ -410,21 +410,21 @@ constexpr FieldSpec SplineNoise[] = {
     param(Int, "seed"),
     param(Int, "pointCount"),
 };
-constexpr FieldSpec SplineCache[] = {
+constexpr FieldSchema SplineCache[] = {
     param(Float, "start"),
     param(Float, "length"),
     param(Int, "segments"),
 };
-constexpr FieldSpec SplineTransform[] = {
+constexpr FieldSchema SplineTransform[] = {
     param(Vector4Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector4Float, "scale"),
 };
-constexpr FieldSpec SplineSmooth[] = {
+constexpr FieldSchema SplineSmooth[] = {
     param(Int, "sampleCount"),
     param(Float, "sampleSpacing"),
 };
-constexpr FieldSpec SplineLine[] = {
+constexpr FieldSchema SplineLine[] = {
     param(Vector3Float, "origin"),
     param(Vector3Float, "direction"),
 };
@@ -432,23 +432,23 @@ constexpr FieldSpec SplineLine[] = {
 // clang-format on
 
 // Classes whose record has no fields.
-constexpr std::span<const FieldSpec> Float2Adapter{};
-constexpr std::span<const FieldSpec> Multiply{};
-constexpr std::span<const FieldSpec> LocalTime{};
-constexpr std::span<const FieldSpec> SceneToRender{};
-constexpr std::span<const FieldSpec> SceneAdd{};
-constexpr std::span<const FieldSpec> Float4Adapter{};
-constexpr std::span<const FieldSpec> Sub{};
-constexpr std::span<const FieldSpec> ArrayFFT{};
-constexpr std::span<const FieldSpec> RenderMerge{};
-constexpr std::span<const FieldSpec> MeshCalcTBNSpace{};
-constexpr std::span<const FieldSpec> MathInterpolator{};
-constexpr std::span<const FieldSpec> SplineAdd{};
+constexpr std::span<const FieldSchema> Float2Adapter{};
+constexpr std::span<const FieldSchema> Multiply{};
+constexpr std::span<const FieldSchema> LocalTime{};
+constexpr std::span<const FieldSchema> SceneToRender{};
+constexpr std::span<const FieldSchema> SceneAdd{};
+constexpr std::span<const FieldSchema> Float4Adapter{};
+constexpr std::span<const FieldSchema> Sub{};
+constexpr std::span<const FieldSchema> ArrayFFT{};
+constexpr std::span<const FieldSchema> RenderMerge{};
+constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
+constexpr std::span<const FieldSchema> MathInterpolator{};
+constexpr std::span<const FieldSchema> SplineAdd{};
 
 }  // namespace fields
 
 // Every graph node class, indexed by type id - kFirstTypeId.
-constexpr ClassSpec kClasses[] = {
+constexpr ClassSchema kClasses[] = {
 #define QF_CLASS(id, Name, InFamily) {type_id::Name, #Name, Family::InFamily, fields::Name},
 #include "core/class_list.h"
 };
@@ -473,7 +473,7 @@ static_assert(namesUnique(), "class names, and field names within a class, must 
 
 // A pixel block takes its size from the two raw int32 fields just before it.
 constexpr bool pixelBlocksSized() {
-    for (const ClassSpec& cls : kClasses) {
+    for (const ClassSchema& cls : kClasses) {
         for (size_t i = 0; i < cls.fields.size(); ++i) {
             if (cls.fields[i].kind != FieldKind::PixelBlock) continue;
             if (i < 2 || cls.fields[i - 2].kind != FieldKind::Int32 ||
@@ -488,17 +488,17 @@ static_assert(pixelBlocksSized(), "a pixel block must follow its width and heigh
 
 }  // namespace
 
-std::span<const ClassSpec> allClasses() {
+std::span<const ClassSchema> allClasses() {
     return kClasses;
 }
 
-const ClassSpec* findClass(int32_t typeId) {
+const ClassSchema* findClass(int32_t typeId) {
     if (typeId < kFirstTypeId || typeId > kLastTypeId) return nullptr;
     return &kClasses[typeId - kFirstTypeId];
 }
 
-const ClassSpec* findClassByName(std::string_view name) {
-    for (const ClassSpec& cls : kClasses) {
+const ClassSchema* findClassByName(std::string_view name) {
+    for (const ClassSchema& cls : kClasses) {
         if (name == cls.name) return &cls;
     }
     return nullptr;

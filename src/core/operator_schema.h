@@ -31,25 +31,25 @@ enum class FieldKind : uint8_t {
     PixelBlock,  // width * height * 4 raw bytes; width and height are the two Int32 fields before
 };
 
-struct FieldSpec {
+struct FieldSchema {
     FieldKind kind;
     ParamKind param;  // meaningful for FieldKind::Parameter only
     const char* name;
 };
 
-struct ClassSpec {
+struct ClassSchema {
     int32_t typeId;
     const char* name;
     Family family;
-    std::span<const FieldSpec> fields;
+    std::span<const FieldSchema> fields;
 };
 
 // Every graph node class, in type id order (kFirstTypeId to kLastTypeId, none missing).
-std::span<const ClassSpec> allClasses();
+std::span<const ClassSchema> allClasses();
 // The class with this type id, or null for an id outside kFirstTypeId..kLastTypeId.
-const ClassSpec* findClass(int32_t typeId);
+const ClassSchema* findClass(int32_t typeId);
 // The class with this name, or null.
-const ClassSpec* findClassByName(std::string_view name);
+const ClassSchema* findClassByName(std::string_view name);
 
 const char* familyName(Family family);
 const char* paramKindName(ParamKind kind);

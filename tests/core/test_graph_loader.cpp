@@ -300,7 +300,7 @@ std::vector<Malformed> malformedStreams() {
         StreamWriter w;
         w.int32(1).int32(type_id::Camera);
         int field = 0;
-        for (const FieldSpec& f : findClass(type_id::Camera)->fields) {
+        for (const FieldSchema& f : findClass(type_id::Camera)->fields) {
             if (field++ == 1)
                 w.linked(1);
             else
@@ -327,7 +327,7 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         ShowBuilder s;
-        KeySpec k{0, 0, 0, 0, 0, 4, 0};
+        KeyRecord k{0, 0, 0, 0, 0, 4, 0};
         s.add(type_id::FloatOperator, StreamWriter().animated().curve(0, 0, {k}));
         cases.push_back({"interpolation type outside 0 to 3", s.build(), 40, "outside 0 to 3"});
     }

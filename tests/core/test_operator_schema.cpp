@@ -20,7 +20,7 @@ using namespace qf::testing;
 TEST(OperatorSchema, ListsEveryTypeIdOnceWithAUniqueName) {
     std::set<std::string> names;
     int32_t expected = kFirstTypeId;
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         EXPECT_EQ(c.typeId, expected++);
         EXPECT_TRUE(names.insert(c.name).second) << c.name;
         EXPECT_EQ(findClassByName(c.name), &c);
@@ -35,7 +35,7 @@ TEST(OperatorSchema, ListsEveryTypeIdOnceWithAUniqueName) {
 // Only the drawing families, which this binary does not register, may fall back to the
 // placeholder: a class missing from a built family's table must not pass as one.
 TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         auto op = createOperator(c.typeId);
         ASSERT_NE(op, nullptr) << c.name;
         EXPECT_EQ(op->getType(), c.typeId) << c.name;
@@ -49,7 +49,7 @@ TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
 TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {
     const RecordMode modes[] = {RecordMode::Constant, RecordMode::Animated, RecordMode::Linked,
                                 RecordMode::Unknown, RecordMode::Mixed};
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         for (RecordMode mode : modes) expectConsumesRecord(*createOperator(c.typeId), c, mode);
         // (A FloatOperator node is its own Float parameter.)
         if (c.typeId != type_id::FloatOperator)

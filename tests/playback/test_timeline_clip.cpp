@@ -53,7 +53,7 @@ TEST(TimelineClip, CollectsTimeSourcesPerComponentAndLocalTimesPerPath) {
     ShowBuilder show;
     StreamWriter camera;
     int field = 0;
-    for (const FieldSpec& f : findClass(type_id::Camera)->fields) {
+    for (const FieldSchema& f : findClass(type_id::Camera)->fields) {
         if (field == 1)
             animatedRecord(camera, f.param, 0);
         else

@@ -26,7 +26,7 @@ using namespace testing;
 // them; the same check runs here. (SceneToRender is checked with the scene family.)
 TEST(RenderSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         if (c.family != Family::Render || c.typeId == type_id::SceneToRender) continue;
         SCOPED_TRACE(c.name);
         auto made = createRenderOperator(c.typeId);

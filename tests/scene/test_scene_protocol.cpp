@@ -446,7 +446,7 @@ TEST_F(SceneTraversalTest, ShadowPassDrawsIntoTheLightsTargetAndKeepsTheCurrentO
 // them; the same check runs here.
 TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         if (c.family != Family::Scene && c.typeId != type_id::SceneToRender) continue;
         auto made = c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
                                                        : createSceneOperator(c.typeId);

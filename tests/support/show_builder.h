@@ -14,7 +14,8 @@
 
 namespace qf::testing {
 
-struct ClipSpec {
+// One clip of a track record: the item it plays and its timing.
+struct ClipRecord {
     int32_t item;
     double start, end, offset = 0, scale = 1;
 };
@@ -38,7 +39,7 @@ public:
     void crossLink(int32_t consumer, int32_t producer, int32_t position) {
         crossLinks_.push_back({consumer, producer, position});
     }
-    void track(std::vector<ClipSpec> clips) { tracks_.push_back(std::move(clips)); }
+    void track(std::vector<ClipRecord> clips) { tracks_.push_back(std::move(clips)); }
     void bindings(std::vector<int32_t> items) { bindings_ = std::move(items); }
     // A loading-screen graph to put in front (its tree and cross links are used).
     void preamble(const ShowBuilder& loading) { preamble_ = loading.treeAndLinks().bytes; }
@@ -90,7 +91,7 @@ private:
     std::vector<int32_t> roots_;
     std::vector<int32_t> open_;
     std::vector<std::array<int32_t, 3>> crossLinks_;
-    std::vector<std::vector<ClipSpec>> tracks_;
+    std::vector<std::vector<ClipRecord>> tracks_;
     std::vector<int32_t> bindings_;
     std::optional<std::vector<uint8_t>> preamble_;
 };
