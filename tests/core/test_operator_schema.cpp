@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
+#include "core/family_factories.h"
 #include "core/operator.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
@@ -44,6 +46,31 @@ TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
     }
     for (int32_t id : {-1, 0, 1, 8, 9, kLastTypeId + 1, 1000})
         EXPECT_EQ(createOperator(id), nullptr) << id;
+}
+
+std::unique_ptr<Operator> makeNothing() {
+    return nullptr;
+}
+
+// The check behind each family table's static_assert, on the array family's four classes.
+TEST(OperatorSchema, AFamilyTableMustHoldEachOfItsClassesOnceAndNoOther) {
+    const FamilyEntry fft{type_id::ArrayFFT, makeNothing},
+        constant{type_id::ArrayConstant, makeNothing}, fifo{type_id::ArrayFIFO, makeNothing},
+        trigger{type_id::ArrayInterpolationTrigger, makeNothing};
+    struct Case {
+        const char* name;
+        std::vector<FamilyEntry> table;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"complete, in any order", {trigger, fft, fifo, constant}, true},
+        {"one missing", {fft, constant, fifo}, false},
+        {"one twice", {fft, constant, fifo, fft}, false},
+        {"another family's class", {fft, constant, fifo, {type_id::Noise, makeNothing}}, false},
+        {"an id of no class", {fft, constant, fifo, {kLastTypeId + 1, makeNothing}}, false},
+        {"no creator", {fft, constant, fifo, {type_id::ArrayInterpolationTrigger, nullptr}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(coversFamily(c.table, Family::Array), c.covers) << c.name;
 }
 
 TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {
