@@ -28,23 +28,25 @@ const std::vector<uint8_t>& largeStream() {
         for (int32_t i = 0; i < 9999;) {
             const int kind = i % 5;
             if (kind == 0) {
-                lastScalar = show.add(type::FloatOperator, StreamWriter().constFloat(i % 100));
+                lastScalar = show.add(type_id::FloatOperator, StreamWriter().constFloat(i % 100));
                 ++i;
             } else if (kind == 1) {
-                show.add(type::FloatOperator,
+                show.add(type_id::FloatOperator,
                          StreamWriter().animatedScalar(
                              1, 1, {{0, 0, 0, 0, 0, 1, 1}, {1, 2}, {3, 1, 0.2, 0, 0, 3, 3}}));
                 ++i;
             } else if (kind == 2) {
-                const int32_t product = show.add(type::Multiply);
-                show.add(type::FloatOperator, StreamWriter().linked(lastScalar), product);
+                const int32_t product = show.add(type_id::Multiply);
+                show.add(type_id::FloatOperator, StreamWriter().linked(lastScalar), product);
                 show.crossLink(product, lastScalar, 0);
                 i += 2;
             } else if (kind == 3) {
-                show.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Constant));
+                show.add(type_id::Rect,
+                         schemaRecord(*findClass(type_id::Rect), RecordMode::Constant));
                 ++i;
             } else {
-                show.add(type::Canvas, StreamWriter().int32(256).int32(256).constColor(1, 2, 3, 4));
+                show.add(type_id::Canvas,
+                         StreamWriter().int32(256).int32(256).constColor(1, 2, 3, 4));
                 ++i;
             }
             if (i >= 9999) break;
@@ -96,7 +98,7 @@ BENCHMARK(BM_CopyLargeStream)->Unit(benchmark::kMicrosecond);
 void BM_SetTimeThousandAnimatedParameters(benchmark::State& state) {
     ShowBuilder show;
     for (int i = 0; i < 1000; ++i) {
-        show.add(type::FloatOperator,
+        show.add(type_id::FloatOperator,
                  StreamWriter().animatedScalar(
                      1, 1, {{0, 0, 0, 0, 0, 1, 1}, {1, i % 7 + 1.0}, {2, 0.5}, {4, 3}}));
     }
@@ -118,7 +120,7 @@ void BM_InvalidateThousandNodeChain(benchmark::State& state) {
     ShowBuilder show;
     int32_t parent = 0;
     for (int i = 0; i < 1000; ++i)
-        parent = show.add(type::FloatOperator, StreamWriter().constFloat(1), parent);
+        parent = show.add(type_id::FloatOperator, StreamWriter().constFloat(1), parent);
     const auto bytes = show.build();
     GraphLoader loader(bytes, {});
     loader.load();

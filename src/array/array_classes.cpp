@@ -6,14 +6,19 @@
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kArrayClasses[] = {
+#define QF_CLASS_Array(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kArrayClasses, Family::Array),
+              "the table holds every array class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createArrayOperator(int32_t typeId) {
-    switch (typeId) {
-        case 54: return std::make_unique<ArrayFFT>();
-        case 55: return std::make_unique<ArrayConstant>();
-        case 56: return std::make_unique<ArrayFIFO>();
-        case 77: return std::make_unique<ArrayInterpolationTrigger>();
-        default: return nullptr;
-    }
+    return createFromTable(kArrayClasses, typeId);
 }
 
 }  // namespace qf

@@ -11,7 +11,7 @@ namespace qf {
 class ArrayConstant : public ArrayOperator {
 public:
     ArrayConstant() : ArrayOperator(512) {}
-    int32_t getType() const override { return 55; }
+    int32_t getType() const override { return type_id::ArrayConstant; }
     void process() override;
     void resizeToSource() override {}
     // Known when the count is a constant.
@@ -21,8 +21,9 @@ public:
     FloatOperator& value() { return *value_; }
 
 private:
-    IntOperator* count_ = addParameter<IntOperator>();  // elements, clamped to 0..kMaxArrayCount
-    FloatOperator* value_ = addParameter<FloatOperator>();
+    IntOperator* count_ =
+        addParameter<IntOperator>("count");  // elements, clamped to 0..kMaxArrayCount
+    FloatOperator* value_ = addParameter<FloatOperator>("value");
 };
 
 }  // namespace qf

@@ -10,7 +10,7 @@ namespace qf {
 class ArrayFFT : public ArrayOperator {
 public:
     ArrayFFT() : ArrayOperator(512) {}
-    int32_t getType() const override { return 54; }
+    int32_t getType() const override { return type_id::ArrayFFT; }
     void process() override;
     void resizeToSource() override {}
 

@@ -11,7 +11,7 @@ namespace qf {
 class ArrayFIFO : public ArrayOperator {
 public:
     ArrayFIFO() : ArrayOperator(512) {}
-    int32_t getType() const override { return 56; }
+    int32_t getType() const override { return type_id::ArrayFIFO; }
     void process() override;
     void resizeToSource() override {}
     // Known when the length is a constant.
@@ -26,8 +26,9 @@ public:
 private:
     // Elements, clamped to 0..kMaxArrayCount. A length of 0 (or less) is an empty history:
     // nothing is written and the ring counter does not advance.
-    IntOperator* length_ = addParameter<IntOperator>();
-    IntOperator* mode_ = addParameter<IntOperator>();  // 0 shift, 1 ring, others write nothing
+    IntOperator* length_ = addParameter<IntOperator>("length");
+    IntOperator* mode_ =
+        addParameter<IntOperator>("mode");  // 0 shift, 1 ring, others write nothing
 };
 
 }  // namespace qf

@@ -13,7 +13,7 @@ public:
     static constexpr int32_t kRecordSize = 10;
 
     ArrayInterpolationTrigger() : ArrayOperator(kRecordSize) {}
-    int32_t getType() const override { return 77; }
+    int32_t getType() const override { return type_id::ArrayInterpolationTrigger; }
     void process() override;
     void resizeToSource() override {}
 
@@ -22,9 +22,9 @@ public:
     Vector4FloatOperator& b() { return *b_; }
 
 private:
-    IntOperator* kind_ = addParameter<IntOperator>();
-    Vector4FloatOperator* a_ = addParameter<Vector4FloatOperator>();
-    Vector4FloatOperator* b_ = addParameter<Vector4FloatOperator>();
+    IntOperator* kind_ = addParameter<IntOperator>("kind");
+    Vector4FloatOperator* a_ = addParameter<Vector4FloatOperator>("a");
+    Vector4FloatOperator* b_ = addParameter<Vector4FloatOperator>("b");
 };
 
 }  // namespace qf

@@ -10,15 +10,16 @@ namespace qf {
 class AdjustLevel2D : public BitmapOperator {
 public:
     AdjustLevel2D() : BitmapOperator(256, 256) {}
-    int32_t getType() const override { return 46; }
+    int32_t getType() const override { return type_id::AdjustLevel2D; }
     void process() override;
 
 private:
-    ColorOperator* inLow_ = addParameter<ColorOperator>();
-    ColorOperator* inHigh_ = addParameter<ColorOperator>();
-    ColorOperator* gamma_ = addParameter<ColorOperator>();  // per-channel exponent, 128 linear
-    ColorOperator* outLow_ = addParameter<ColorOperator>();
-    ColorOperator* outHigh_ = addParameter<ColorOperator>();
+    ColorOperator* inLow_ = addParameter<ColorOperator>("inLow");
+    ColorOperator* inHigh_ = addParameter<ColorOperator>("inHigh");
+    ColorOperator* gamma_ =
+        addParameter<ColorOperator>("gamma");  // per-channel exponent, 128 linear
+    ColorOperator* outLow_ = addParameter<ColorOperator>("outLow");
+    ColorOperator* outHigh_ = addParameter<ColorOperator>("outHigh");
 };
 
 }  // namespace qf

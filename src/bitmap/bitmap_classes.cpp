@@ -16,39 +16,19 @@
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kBitmapClasses[] = {
+#define QF_CLASS_Bitmap(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kBitmapClasses, Family::Bitmap),
+              "the table holds every bitmap class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createBitmapOperator(int32_t typeId) {
-    switch (typeId) {
-        case 17:
-            return std::make_unique<Text>();
-        case 18:
-            return std::make_unique<Canvas>();
-        case 26:
-            return std::make_unique<Blur>();
-        case 27:
-            return std::make_unique<Rect>();
-        case 40:
-            return std::make_unique<Gradient>();
-        case 46:
-            return std::make_unique<AdjustLevel2D>();
-        case 47:
-            return std::make_unique<CanvasSize>();
-        case 48:
-            return std::make_unique<Transform2D>();
-        case 49:
-            return std::make_unique<Merge>();
-        case 50:
-            return std::make_unique<ExternalBitmapRAW>();
-        case 71:
-            return std::make_unique<PerlinNoise>();
-        case 72:
-            return std::make_unique<NormalMap>();
-        case 73:
-            return std::make_unique<Displace>();
-        case 78:
-            return std::make_unique<Radial>();
-        default:
-            return nullptr;
-    }
+    return createFromTable(kBitmapClasses, typeId);
 }
 
 }  // namespace qf

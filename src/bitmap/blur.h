@@ -16,7 +16,7 @@ public:
     static constexpr int32_t kMaxRadius = 1024;
 
     Blur() : BitmapOperator(256, 256), intermediate_(0, 0) {}
-    int32_t getType() const override { return 26; }
+    int32_t getType() const override { return type_id::Blur; }
     void process() override;
 
     IntOperator& kernel() { return *kernel_; }
@@ -26,11 +26,13 @@ public:
     IntOperator& strength() { return *strength_; }
 
 private:
-    IntOperator* kernel_ = addParameter<IntOperator>();     // 0 box, 1 triangle, 2 Gaussian
-    IntOperator* direction_ = addParameter<IntOperator>();  // 0 horizontal, 1 vertical, 2 both
-    IntOperator* wrap_ = addParameter<IntOperator>();       // non-zero: wrap around the edges
-    IntOperator* radius_ = addParameter<IntOperator>();     // pixels, 0..kMaxRadius
-    IntOperator* strength_ = addParameter<IntOperator>();   // gain * 16: 16 keeps brightness
+    IntOperator* kernel_ = addParameter<IntOperator>("kernel");  // 0 box, 1 triangle, 2 Gaussian
+    IntOperator* direction_ =
+        addParameter<IntOperator>("direction");                  // 0 horizontal, 1 vertical, 2 both
+    IntOperator* wrap_ = addParameter<IntOperator>("wrap");      // non-zero: wrap around the edges
+    IntOperator* radius_ = addParameter<IntOperator>("radius");  // pixels, 0..kMaxRadius
+    IntOperator* strength_ =
+        addParameter<IntOperator>("strength");  // gain * 16: 16 keeps brightness
 
     PixelBuffer intermediate_;  // the horizontal result when blurring both ways
 };

@@ -9,7 +9,7 @@ namespace qf {
 class Canvas : public BitmapOperator {
 public:
     Canvas() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 18; }
+    int32_t getType() const override { return type_id::Canvas; }
     // int32 width, int32 height, then the parameter.
     void load(LoadContext& in) override;
     void process() override;
@@ -19,7 +19,7 @@ public:
     ColorOperator& fill() { return *fill_; }
 
 private:
-    ColorOperator* fill_ = addParameter<ColorOperator>();
+    ColorOperator* fill_ = addParameter<ColorOperator>("fill");
 };
 
 }  // namespace qf

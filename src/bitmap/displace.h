@@ -11,15 +11,16 @@ namespace qf {
 class Displace : public BitmapOperator {
 public:
     Displace() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 73; }
+    int32_t getType() const override { return type_id::Displace; }
     // A map of another size than the image is read at positions clamped into it; an empty
     // map moves nothing.
     void process() override;
 
 private:
-    Vector2IntOperator* amount_ = addParameter<Vector2IntOperator>();  // 128: one pixel per step
-    IntOperator* mode_ = addParameter<IntOperator>();  // 0 offset map, others bump map
-    IntOperator* wrap_ = addParameter<IntOperator>();  // 1 wrap around, others clamp
+    Vector2IntOperator* amount_ =
+        addParameter<Vector2IntOperator>("amount");          // 128: one pixel per step
+    IntOperator* mode_ = addParameter<IntOperator>("mode");  // 0 offset map, others bump map
+    IntOperator* wrap_ = addParameter<IntOperator>("wrap");  // 1 wrap around, others clamp
 };
 
 }  // namespace qf

@@ -9,7 +9,7 @@ namespace qf {
 class ExternalBitmapRAW : public BitmapOperator {
 public:
     ExternalBitmapRAW();
-    int32_t getType() const override { return 50; }
+    int32_t getType() const override { return type_id::ExternalBitmapRAW; }
     // int32 width, int32 height, then width * height * 4 bytes r, g, b, a, row 0 on top.
     void load(LoadContext& in) override;
     void process() override { clearDirty(); }

@@ -12,7 +12,7 @@ namespace qf {
 class Merge : public BitmapOperator {
 public:
     Merge() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 49; }
+    int32_t getType() const override { return type_id::Merge; }
     void process() override;
 
     // The working alphas blend function 0 reads: the result alpha and the layer alpha as last
@@ -27,12 +27,13 @@ private:
 
     // 0 alpha-weighted mix, 1 multiply, 2 screen, 3 overlay, 4 dodge, 5 add, 6 subtract,
     // 7 and, 8 or, 9 xor, 10 remainder, 11 darken, 12 lighten, 13 difference, 14 compare
-    IntOperator* blendMode_ = addParameter<IntOperator>();
-    IntOperator* alphaMode_ = addParameter<IntOperator>();       // 0..6
-    IntOperator* clamp_ = addParameter<IntOperator>();           // non-zero: clamp, else low 8 bits
-    ColorOperator* colorAbove_ = addParameter<ColorOperator>();  // compare: base brighter
-    ColorOperator* colorOther_ = addParameter<ColorOperator>();  // compare: otherwise
-    Vector2IntOperator* offset_ = addParameter<Vector2IntOperator>();  // pixels
+    IntOperator* blendMode_ = addParameter<IntOperator>("blendMode");
+    IntOperator* alphaMode_ = addParameter<IntOperator>("alphaMode");  // 0..6
+    IntOperator* clamp_ = addParameter<IntOperator>("clamp");  // non-zero: clamp, else low 8 bits
+    ColorOperator* colorAbove_ =
+        addParameter<ColorOperator>("colorAbove");  // compare: base brighter
+    ColorOperator* colorOther_ = addParameter<ColorOperator>("colorOther");    // compare: otherwise
+    Vector2IntOperator* offset_ = addParameter<Vector2IntOperator>("offset");  // pixels
 
     // Kept between computations: an out-of-range mode reuses the last valid one.
     int32_t blend_ = 0;

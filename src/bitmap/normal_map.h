@@ -10,13 +10,14 @@ namespace qf {
 class NormalMap : public BitmapOperator {
 public:
     NormalMap() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 72; }
+    int32_t getType() const override { return type_id::NormalMap; }
     // Images narrower (shorter) than 2 pixels have no slope along that axis; strength 0 gives
     // flat normals (0, 0, 1).
     void process() override;
 
 private:
-    FloatOperator* strength_ = addParameter<FloatOperator>();  // bumpiness; negative flips
+    FloatOperator* strength_ =
+        addParameter<FloatOperator>("strength");  // bumpiness; negative flips
 };
 
 }  // namespace qf

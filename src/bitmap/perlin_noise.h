@@ -18,17 +18,17 @@ public:
     static constexpr int32_t kMaxOctaves = 64;
 
     PerlinNoise() : BitmapOperator(256, 256) {}
-    int32_t getType() const override { return 71; }
+    int32_t getType() const override { return type_id::PerlinNoise; }
     void process() override;
 
 private:
-    IntOperator* persistence_ = addParameter<IntOperator>();              // amplitude ratio * 255
-    [[maybe_unused]] IntOperator* unused_ = addParameter<IntOperator>();  // read, no effect
-    IntOperator* octaves_ = addParameter<IntOperator>();                  // 0..kMaxOctaves
-    IntOperator* seed_ = addParameter<IntOperator>();
-    IntOperator* tileable_ = addParameter<IntOperator>();  // 1: repeats seamlessly
-    ColorOperator* colorLow_ = addParameter<ColorOperator>();
-    ColorOperator* colorHigh_ = addParameter<ColorOperator>();
+    IntOperator* persistence_ = addParameter<IntOperator>("persistence");  // amplitude ratio * 255
+    [[maybe_unused]] IntOperator* unused_ = addParameter<IntOperator>("unused");  // read, no effect
+    IntOperator* octaves_ = addParameter<IntOperator>("octaves");                 // 0..kMaxOctaves
+    IntOperator* seed_ = addParameter<IntOperator>("seed");
+    IntOperator* tileable_ = addParameter<IntOperator>("tileable");  // 1: repeats seamlessly
+    ColorOperator* colorLow_ = addParameter<ColorOperator>("colorLow");
+    ColorOperator* colorHigh_ = addParameter<ColorOperator>("colorHigh");
 
     std::vector<float> values_;  // one per pixel, kept between computations
 };

@@ -10,14 +10,15 @@ namespace qf {
 class Rect : public BitmapOperator {
 public:
     Rect() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 27; }
+    int32_t getType() const override { return type_id::Rect; }
     void process() override;
 
 private:
-    Vector2IntOperator* position_ = addParameter<Vector2IntOperator>();  // 1/256 of the size
+    Vector2IntOperator* position_ =
+        addParameter<Vector2IntOperator>("position");  // 1/256 of the size
     // 1/256 of the size, inclusive: (255, 255) from (0, 0) covers the whole image.
-    Vector2IntOperator* size_ = addParameter<Vector2IntOperator>();
-    ColorOperator* color_ = addParameter<ColorOperator>();
+    Vector2IntOperator* size_ = addParameter<Vector2IntOperator>("size");
+    ColorOperator* color_ = addParameter<ColorOperator>("color");
 };
 
 }  // namespace qf

@@ -11,7 +11,7 @@ namespace qf {
 class Text : public BitmapOperator {
 public:
     Text() : BitmapOperator(DEFAULT_BITMAP_SIZE) {}
-    int32_t getType() const override { return 17; }
+    int32_t getType() const override { return type_id::Text; }
     // position, color, size, the font family (a string), style, hint, range, the text (a
     // string).
     void load(LoadContext& in) override;
@@ -25,14 +25,17 @@ public:
     static Vec2i characterRange(Vec2i range, int32_t length);
 
 private:
-    Vector2IntOperator* position_ = addParameter<Vector2IntOperator>();  // 1/256 of the size
-    ColorOperator* color_ = addParameter<ColorOperator>();
-    IntOperator* size_ = addParameter<IntOperator>();   // em size in 1/256 of the height, points
-    IntOperator* style_ = addParameter<IntOperator>();  // 1 bold, 2 italic, 4 underline, 8 strike
+    Vector2IntOperator* position_ =
+        addParameter<Vector2IntOperator>("position");  // 1/256 of the size
+    ColorOperator* color_ = addParameter<ColorOperator>("color");
+    IntOperator* size_ =
+        addParameter<IntOperator>("size");  // em size in 1/256 of the height, points
+    IntOperator* style_ =
+        addParameter<IntOperator>("style");  // 1 bold, 2 italic, 4 underline, 8 strike
     // 0 one bit per pixel, grid-fitted; 1 one bit per pixel; 2 anti-aliased, grid-fitted;
     // 3 anti-aliased; 4 (and others) anti-aliased, grid-fitted.
-    IntOperator* hint_ = addParameter<IntOperator>();
-    Vector2IntOperator* range_ = addParameter<Vector2IntOperator>();  // characters drawn
+    IntOperator* hint_ = addParameter<IntOperator>("hint");
+    Vector2IntOperator* range_ = addParameter<Vector2IntOperator>("range");  // characters drawn
 
     String fontFamily_{""};
     String text_{""};

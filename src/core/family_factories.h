@@ -1,14 +1,53 @@
 #pragma once
 
-// Each family creates its own classes by type id and answers null for ids that are not its own
-// (or not built yet); the factory falls back to a schema-driven placeholder for those.
+// Each family creates its own classes by type id and answers null for ids that are not its own;
+// the factory falls back to a schema-driven placeholder for families not built into a program.
+// A family's table is made from the class list (core/family_rows.h):
+//
+//   constexpr FamilyEntry kScalarClasses[] = {
+//   #define QF_CLASS_Scalar(id, Name) QF_FAMILY_ENTRY(Name)
+//   #include "core/family_rows.h"
+//   };
+//   static_assert(coversFamily(kScalarClasses, Family::Scalar));
 
 #include <cstdint>
 #include <memory>
+#include <span>
+
+#include "core/class_ids.h"
 
 namespace qf {
 
 class Operator;
+
+struct FamilyEntry {
+    int32_t typeId;
+    std::unique_ptr<Operator> (*create)();
+};
+
+template <class T>
+std::unique_ptr<Operator> makeOperator() {
+    return std::make_unique<T>();
+}
+
+#define QF_FAMILY_ENTRY(Name) FamilyEntry{type_id::Name, &makeOperator<Name>},
+
+// Whether the table holds every class of the family once, and nothing else.
+constexpr bool coversFamily(std::span<const FamilyEntry> table, Family family) {
+    if (table.size() != classCount(family)) return false;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int32_t id = table[i].typeId;
+        if (id < kFirstTypeId || id > kLastTypeId || familyOf(id) != family) return false;
+        if (!table[i].create) return false;
+        for (size_t j = 0; j < i; ++j) {
+            if (table[j].typeId == id) return false;
+        }
+    }
+    return true;
+}
+
+// The entry's new operator for typeId, or null when the table has no such id.
+std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, int32_t typeId);
 
 std::unique_ptr<Operator> createScalarOperator(int32_t typeId);  // scalar/scalar_classes.cpp
 std::unique_ptr<Operator> createArrayOperator(int32_t typeId);   // array/array_classes.cpp

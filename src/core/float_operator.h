@@ -9,7 +9,7 @@ namespace qf {
 // Its value follows its single input when it has exactly one.
 class FloatOperator : public Operator {
 public:
-    int32_t getType() const override { return 14; }
+    int32_t getType() const override { return type_id::FloatOperator; }
     void process() override;
     // Reads a Float parameter record: constant, animated or linked.
     void load(LoadContext& in) override;

@@ -24,7 +24,7 @@ namespace qf {
 namespace {
 
 std::string itemName(const Operator* op, int32_t item) {
-    const ClassSpec* spec = findClass(op->getType());
+    const ClassSchema* spec = findClass(op->getType());
     return "item " + std::to_string(item) + " (" + (spec ? spec->name : "?") + ")";
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "core/class_ids.h"
+
 namespace qf {
 
 class LoadContext;
@@ -53,6 +55,8 @@ public:
 
     uint8_t parameterCount() const { return parameterCount_; }
     Operator* parameter(int32_t i) const { return parameters_[static_cast<size_t>(i)]; }
+    // The parameter's name: its field's name in the schema, or its component's (x, y, z, w).
+    const char* parameterName(int32_t i) const { return parameterNames_[static_cast<size_t>(i)]; }
 
     // The operators an invalidate of this one reaches directly: its outputs, except for
     // operators that forward the wave elsewhere (the adapters). Used by the graph checks.
@@ -79,12 +83,13 @@ protected:
     // Creates the next parameter (parameters are created in load order) and registers this
     // operator as its output, so a changed setting dirties its owner.
     template <class P>
-    P* addParameter() {
-        return static_cast<P*>(adoptParameter(new P));
+    P* addParameter(const char* name) {
+        return static_cast<P*>(adoptParameter(new P, name));
     }
     // Takes ownership of p as the next parameter.
-    Operator* adoptParameter(Operator* p) {
+    Operator* adoptParameter(Operator* p, const char* name) {
         parameters_.push_back(p);
+        parameterNames_.push_back(name);
         parameterCount_ = static_cast<uint8_t>(parameters_.size());
         p->outputs_.push_back(this);
         return p;
@@ -97,7 +102,8 @@ protected:
 private:
     std::vector<Operator*> inputs_;
     std::vector<Operator*> outputs_;
-    std::vector<Operator*> parameters_;  // owned
+    std::vector<Operator*> parameters_;        // owned
+    std::vector<const char*> parameterNames_;  // static strings, one per parameter
     ResourceMeter* meter_ = nullptr;
     uint8_t parameterCount_ = 0;
 };

@@ -19,16 +19,33 @@ void registerGlFamilies(FamilyCreator scene, FamilyCreator render) {
     gRenderCreator = render;
 }
 
+std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, int32_t typeId) {
+    for (const FamilyEntry& entry : table) {
+        if (entry.typeId == typeId) return entry.create();
+    }
+    return nullptr;
+}
+
 std::unique_ptr<Operator> createOperator(int32_t typeId) {
-    const ClassSpec* spec = findClass(typeId);
+    const ClassSchema* spec = findClass(typeId);
     if (!spec) return nullptr;
     std::unique_ptr<Operator> op;
     switch (spec->family) {
-        case Family::Scalar: op = createScalarOperator(typeId); break;
-        case Family::Array: op = createArrayOperator(typeId); break;
-        case Family::Bitmap: op = createBitmapOperator(typeId); break;
-        case Family::Mesh: op = createMeshOperator(typeId); break;
-        case Family::Spline: op = createSplineOperator(typeId); break;
+        case Family::Scalar:
+            op = createScalarOperator(typeId);
+            break;
+        case Family::Array:
+            op = createArrayOperator(typeId);
+            break;
+        case Family::Bitmap:
+            op = createBitmapOperator(typeId);
+            break;
+        case Family::Mesh:
+            op = createMeshOperator(typeId);
+            break;
+        case Family::Spline:
+            op = createSplineOperator(typeId);
+            break;
         case Family::Scene:
             if (gSceneCreator) op = gSceneCreator(typeId);
             break;

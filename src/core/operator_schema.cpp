@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 namespace qf {
 
@@ -9,20 +10,22 @@ namespace {
 
 using enum ParamKind;
 
-constexpr FieldSpec param(ParamKind kind, const char* name) {
+constexpr FieldSchema param(ParamKind kind, const char* name) {
     return {FieldKind::Parameter, kind, name};
 }
-constexpr FieldSpec int32Field(const char* name) {
+constexpr FieldSchema int32Field(const char* name) {
     return {FieldKind::Int32, {}, name};
 }
-constexpr FieldSpec stringField(const char* name) {
+constexpr FieldSchema stringField(const char* name) {
     return {FieldKind::String, {}, name};
 }
-constexpr FieldSpec pixelBlock(const char* name) {
+constexpr FieldSchema pixelBlock(const char* name) {
     return {FieldKind::PixelBlock, {}, name};
 }
 
-// The field lists below are kept one field per line, in load order.
+// Each class's record fields, named after the class, one field per line in load order.
+namespace fields {
+
 // clang-format off
 
 // Parameters that are loaded but read by nothing are named "unused" (numbered when a class
@@ -30,37 +33,37 @@ constexpr FieldSpec pixelBlock(const char* name) {
 
 // Scalar: float nodes, the vector adapters and the math operators. LocalTime, Float2Adapter,
 // Float4Adapter, Multiply, Sub and MathInterpolator read nothing.
-constexpr FieldSpec kNoiseFields[] = {
+constexpr FieldSchema Noise[] = {
     param(Vector2Float, "range"),
     param(Int, "seed"),
 };
-constexpr FieldSpec kFloatOperatorFields[] = {
+constexpr FieldSchema FloatOperator[] = {
     param(Float, "value"),
 };
-constexpr FieldSpec kSumFields[] = {
+constexpr FieldSchema Sum[] = {
     param(Vector2Int, "range"),
 };
-constexpr FieldSpec kClampFields[] = {
+constexpr FieldSchema Clamp[] = {
     param(Float, "min"),
     param(Float, "max"),
 };
-constexpr FieldSpec kSwitchFloatFields[] = {
+constexpr FieldSchema SwitchFloat[] = {
     param(Int, "index"),
 };
-constexpr FieldSpec kThresholdFields[] = {
+constexpr FieldSchema Threshold[] = {
     param(Float, "threshold"),
 };
 
 // Array: music-fed and constant float arrays. ArrayFFT reads nothing.
-constexpr FieldSpec kArrayConstantFields[] = {
+constexpr FieldSchema ArrayConstant[] = {
     param(Int, "count"),
     param(Float, "value"),
 };
-constexpr FieldSpec kArrayFIFOFields[] = {
+constexpr FieldSchema ArrayFIFO[] = {
     param(Int, "length"),
     param(Int, "mode"),
 };
-constexpr FieldSpec kArrayInterpolationTriggerFields[] = {
+constexpr FieldSchema ArrayInterpolationTrigger[] = {
     param(Int, "kind"),
     param(Vector4Float, "a"),
     param(Vector4Float, "b"),
@@ -68,7 +71,7 @@ constexpr FieldSpec kArrayInterpolationTriggerFields[] = {
 
 // Bitmap: generators, filters and the layer merge. Canvas, CanvasSize and ExternalBitmapRAW
 // start with their size; Text has its font family and its text between its parameters.
-constexpr FieldSpec kTextFields[] = {
+constexpr FieldSchema Text[] = {
     param(Vector2Int, "position"),
     param(Color, "color"),
     param(Int, "size"),
@@ -78,24 +81,24 @@ constexpr FieldSpec kTextFields[] = {
     param(Vector2Int, "range"),
     stringField("text"),
 };
-constexpr FieldSpec kCanvasFields[] = {
+constexpr FieldSchema Canvas[] = {
     int32Field("width"),
     int32Field("height"),
     param(Color, "fill"),
 };
-constexpr FieldSpec kBlurFields[] = {
+constexpr FieldSchema Blur[] = {
     param(Int, "kernel"),
     param(Int, "direction"),
     param(Int, "wrap"),
     param(Int, "radius"),
     param(Int, "strength"),
 };
-constexpr FieldSpec kRectFields[] = {
+constexpr FieldSchema Rect[] = {
     param(Vector2Int, "position"),
     param(Vector2Int, "size"),
     param(Color, "color"),
 };
-constexpr FieldSpec kGradientFields[] = {
+constexpr FieldSchema Gradient[] = {
     param(Int, "mode"),
     param(Vector2Int, "pointA"),
     param(Vector2Int, "pointB"),
@@ -103,14 +106,14 @@ constexpr FieldSpec kGradientFields[] = {
     param(Color, "curve"),
     param(Color, "colorB"),
 };
-constexpr FieldSpec kAdjustLevel2DFields[] = {
+constexpr FieldSchema AdjustLevel2D[] = {
     param(Color, "inLow"),
     param(Color, "inHigh"),
     param(Color, "gamma"),
     param(Color, "outLow"),
     param(Color, "outHigh"),
 };
-constexpr FieldSpec kCanvasSizeFields[] = {
+constexpr FieldSchema CanvasSize[] = {
     int32Field("width"),
     int32Field("height"),
     param(Int, "alignX"),
@@ -118,13 +121,13 @@ constexpr FieldSpec kCanvasSizeFields[] = {
     param(Int, "tile"),
     param(Color, "background"),
 };
-constexpr FieldSpec kTransform2DFields[] = {
+constexpr FieldSchema Transform2D[] = {
     param(Vector2Int, "offset"),
     param(Int, "rotation"),
     param(Vector2Int, "zoom"),
     param(Vector2Int, "center"),
 };
-constexpr FieldSpec kMergeFields[] = {
+constexpr FieldSchema Merge[] = {
     param(Int, "blendMode"),
     param(Int, "alphaMode"),
     param(Int, "clamp"),
@@ -132,12 +135,12 @@ constexpr FieldSpec kMergeFields[] = {
     param(Color, "colorOther"),
     param(Vector2Int, "offset"),
 };
-constexpr FieldSpec kExternalBitmapRAWFields[] = {
+constexpr FieldSchema ExternalBitmapRAW[] = {
     int32Field("width"),
     int32Field("height"),
     pixelBlock("pixels"),
 };
-constexpr FieldSpec kPerlinNoiseFields[] = {
+constexpr FieldSchema PerlinNoise[] = {
     param(Int, "persistence"),
     param(Int, "unused"),
     param(Int, "octaves"),
@@ -146,15 +149,15 @@ constexpr FieldSpec kPerlinNoiseFields[] = {
     param(Color, "colorLow"),
     param(Color, "colorHigh"),
 };
-constexpr FieldSpec kNormalMapFields[] = {
+constexpr FieldSchema NormalMap[] = {
     param(Float, "strength"),
 };
-constexpr FieldSpec kDisplaceFields[] = {
+constexpr FieldSchema Displace[] = {
     param(Vector2Int, "amount"),
     param(Int, "mode"),
     param(Int, "wrap"),
 };
-constexpr FieldSpec kRadialFields[] = {
+constexpr FieldSchema Radial[] = {
     param(Int, "mode"),
     param(Vector2Int, "center"),
     param(Int, "radius"),
@@ -164,40 +167,40 @@ constexpr FieldSpec kRadialFields[] = {
 };
 
 // Mesh: generators and modifiers. MeshCalcTBNSpace reads nothing.
-constexpr FieldSpec kCubeFields[] = {
+constexpr FieldSchema Cube[] = {
     param(Vector3Int, "segments"),
     param(Vector3Float, "size"),
 };
-constexpr FieldSpec kMeshExplodeFields[] = {
+constexpr FieldSchema MeshExplode[] = {
     param(Int, "seed"),
     param(Float, "amount"),
     param(Float, "unused"),
     param(Vector3Float, "center"),
     param(Float, "baseDistance"),
 };
-constexpr FieldSpec kMeshTransformFields[] = {
+constexpr FieldSchema MeshTransform[] = {
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
     param(Vector3Float, "pivot"),
 };
-constexpr FieldSpec kMeshSmoothNormalsFields[] = {
+constexpr FieldSchema MeshSmoothNormals[] = {
     param(Int, "creaseAngle"),
 };
-constexpr FieldSpec kTorusFields[] = {
+constexpr FieldSchema Torus[] = {
     param(Vector2Int, "segments"),
     param(Vector2Float, "radii"),
     param(Vector2Float, "sweep"),
     param(Vector2Float, "startAngle"),
 };
-constexpr FieldSpec kPlaneFields[] = {
+constexpr FieldSchema Plane[] = {
     param(Vector2Int, "segments"),
     param(Vector2Float, "size"),
 };
 
 // Scene: structure, GL state, normal mapping, spline deform and particles. SceneAdd reads
 // nothing.
-constexpr FieldSpec kCameraFields[] = {
+constexpr FieldSchema Camera[] = {
     param(Int, "unused1"),
     param(Vector3Float, "eye"),
     param(Vector3Float, "target"),
@@ -214,20 +217,20 @@ constexpr FieldSpec kCameraFields[] = {
     param(Vector3Float, "eyeOffset"),
     param(Vector3Float, "targetOffset"),
 };
-constexpr FieldSpec kSceneTransformUVFields[] = {
+constexpr FieldSchema SceneTransformUV[] = {
     param(Int, "textureUnit"),
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
 };
-constexpr FieldSpec kFogFields[] = {
+constexpr FieldSchema Fog[] = {
     param(Int, "fogMode"),
     param(Color, "fogColor"),
     param(Float, "density"),
     param(Float, "fogStart"),
     param(Float, "fogEnd"),
 };
-constexpr FieldSpec kMaterialFields[] = {
+constexpr FieldSchema Material[] = {
     param(Color, "ambient"),
     param(Color, "diffuse"),
     param(Color, "specular"),
@@ -240,13 +243,13 @@ constexpr FieldSpec kMaterialFields[] = {
     param(Int, "blendDstAlpha"),
     param(Int, "blend"),
 };
-constexpr FieldSpec kSetTextureFields[] = {
+constexpr FieldSchema SetTexture[] = {
     param(Int, "textureUnit"),
     param(Int, "uvSet"),
     param(Int, "wrapS"),
     param(Int, "wrapT"),
 };
-constexpr FieldSpec kSceneWireDeformFields[] = {
+constexpr FieldSchema SceneWireDeform[] = {
     param(Vector3Float, "mapAxis"),
     param(Vector3Float, "upAxis"),
     param(Float, "uStart"),
@@ -261,22 +264,22 @@ constexpr FieldSpec kSceneWireDeformFields[] = {
     param(Float, "deltaOrigin"),
     param(Int, "useGlossMap"),
 };
-constexpr FieldSpec kSceneTransformFields[] = {
+constexpr FieldSchema SceneTransform[] = {
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
     param(Vector3Float, "pivot"),
 };
-constexpr FieldSpec kMeshToSceneFields[] = {
+constexpr FieldSchema MeshToScene[] = {
     param(Int, "billboard"),
 };
-constexpr FieldSpec kSceneMultiplyFields[] = {
+constexpr FieldSchema SceneMultiply[] = {
     param(Int, "count"),
     param(Vector3Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector3Float, "scale"),
 };
-constexpr FieldSpec kDrawStyleFields[] = {
+constexpr FieldSchema DrawStyle[] = {
     param(Int, "faces"),
     param(Int, "polygonMode"),
     param(Int, "alphaTest"),
@@ -284,7 +287,7 @@ constexpr FieldSpec kDrawStyleFields[] = {
     param(Float, "alphaRef"),
     param(Float, "lineWidth"),
 };
-constexpr FieldSpec kPointLightFields[] = {
+constexpr FieldSchema PointLight[] = {
     param(Color, "ambient"),
     param(Color, "diffuse"),
     param(Color, "specular"),
@@ -293,7 +296,7 @@ constexpr FieldSpec kPointLightFields[] = {
     param(Int, "enabled"),
 };
 // A point light's fields first, then its cone and shadow.
-constexpr FieldSpec kSpotLightFields[] = {
+constexpr FieldSchema SpotLight[] = {
     param(Color, "ambient"),
     param(Color, "diffuse"),
     param(Color, "specular"),
@@ -305,11 +308,11 @@ constexpr FieldSpec kSpotLightFields[] = {
     param(Float, "exponent"),
     param(Int, "shadow"),
 };
-constexpr FieldSpec kZBufferFields[] = {
+constexpr FieldSchema ZBuffer[] = {
     param(Int, "depthMode"),
     param(Int, "depthFunc"),
 };
-constexpr FieldSpec kSceneDustParticlesFields[] = {
+constexpr FieldSchema SceneDustParticles[] = {
     param(Int, "particleCount"),
     param(Int, "seed"),
     param(Float, "gridSize"),
@@ -326,13 +329,13 @@ constexpr FieldSpec kSceneDustParticlesFields[] = {
     param(Float, "waveThickness"),
     param(Float, "waveIntensity"),
 };
-constexpr FieldSpec kSceneNormalMapperFields[] = {
+constexpr FieldSchema SceneNormalMapper[] = {
     param(Float, "parallaxScale"),
     param(Float, "vertexColorIntensity"),
 };
 
 // Render: targets, post effects and compositing. SceneToRender and RenderMerge read nothing.
-constexpr FieldSpec kLayer2DFields[] = {
+constexpr FieldSchema Layer2D[] = {
     param(Vector2Float, "position"),
     param(Vector2Float, "anchor"),
     param(Vector2Float, "scale"),
@@ -345,28 +348,28 @@ constexpr FieldSpec kLayer2DFields[] = {
     param(Int, "fitWidth"),
     param(Int, "unused"),
 };
-constexpr FieldSpec kBitmapToRenderFields[] = {
+constexpr FieldSchema BitmapToRender[] = {
     param(Int, "magFilter"),
     param(Int, "mipmaps"),
     param(Int, "minFilter"),
 };
-constexpr FieldSpec kRenderRadialBlurFields[] = {
+constexpr FieldSchema RenderRadialBlur[] = {
     param(Float, "glowFactor"),
     param(Int, "texelCount"),
     param(Vector2Float, "center"),
     param(Float, "scale"),
     param(Float, "bias"),
 };
-constexpr FieldSpec kFxDetectEdgesSobelFields[] = {
+constexpr FieldSchema fxDetectEdgesSobel[] = {
     param(Float, "intens"),
     param(Float, "rx"),
 };
-constexpr FieldSpec kDepthOfFieldFields[] = {
+constexpr FieldSchema DepthOfField[] = {
     param(Float, "focusDistance"),
     param(Float, "focusRange"),
     param(Vector2Float, "clipPlanes"),
 };
-constexpr FieldSpec kRenderTargetFields[] = {
+constexpr FieldSchema RenderTarget[] = {
     param(Int, "mode"),
     param(Int, "width"),
     param(Int, "height"),
@@ -375,30 +378,30 @@ constexpr FieldSpec kRenderTargetFields[] = {
     param(Int, "clearFlags"),
     param(Color, "clearColor"),
 };
-constexpr FieldSpec kFxPS2BlurFields[] = {
+constexpr FieldSchema fxPS2Blur[] = {
     param(Float, "glowFactor"),
     param(Int, "texelCount"),
 };
-constexpr FieldSpec kFxResizeFields[] = {
+constexpr FieldSchema fxResize[] = {
     param(Int, "width"),
     param(Int, "height"),
 };
-constexpr FieldSpec kChannelMixerFields[] = {
+constexpr FieldSchema ChannelMixer[] = {
     param(Vector4Float, "mulR"),
     param(Vector4Float, "mulG"),
     param(Vector4Float, "mulB"),
     param(Vector4Float, "mulA"),
     param(Vector4Float, "add"),
 };
-constexpr FieldSpec kRenderExtractTextureFIFOFields[] = {
+constexpr FieldSchema RenderExtractTextureFIFO[] = {
     param(Int, "delay"),
 };
-constexpr FieldSpec kRenderTextureFIFOFields[] = {
+constexpr FieldSchema RenderTextureFIFO[] = {
     param(Int, "length"),
 };
 
 // Spline: curve generators and modifiers. SplineAdd reads nothing.
-constexpr FieldSpec kSplineNoiseFields[] = {
+constexpr FieldSchema SplineNoise[] = {
     param(Int, "order"),
     param(Float, "knotOffset"),
     param(Vector3Float, "direction"),
@@ -407,115 +410,50 @@ constexpr FieldSpec kSplineNoiseFields[] = {
     param(Int, "seed"),
     param(Int, "pointCount"),
 };
-constexpr FieldSpec kSplineCacheFields[] = {
+constexpr FieldSchema SplineCache[] = {
     param(Float, "start"),
     param(Float, "length"),
     param(Int, "segments"),
 };
-constexpr FieldSpec kSplineTransformFields[] = {
+constexpr FieldSchema SplineTransform[] = {
     param(Vector4Float, "translation"),
     param(Vector3Float, "rotation"),
     param(Vector4Float, "scale"),
 };
-constexpr FieldSpec kSplineSmoothFields[] = {
+constexpr FieldSchema SplineSmooth[] = {
     param(Int, "sampleCount"),
     param(Float, "sampleSpacing"),
 };
-constexpr FieldSpec kSplineLineFields[] = {
+constexpr FieldSchema SplineLine[] = {
     param(Vector3Float, "origin"),
     param(Vector3Float, "direction"),
 };
 
 // clang-format on
 
-constexpr std::span<const FieldSpec> kNoFields{};
+// Classes whose record has no fields.
+constexpr std::span<const FieldSchema> Float2Adapter{};
+constexpr std::span<const FieldSchema> Multiply{};
+constexpr std::span<const FieldSchema> LocalTime{};
+constexpr std::span<const FieldSchema> SceneToRender{};
+constexpr std::span<const FieldSchema> SceneAdd{};
+constexpr std::span<const FieldSchema> Float4Adapter{};
+constexpr std::span<const FieldSchema> Sub{};
+constexpr std::span<const FieldSchema> ArrayFFT{};
+constexpr std::span<const FieldSchema> RenderMerge{};
+constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
+constexpr std::span<const FieldSchema> MathInterpolator{};
+constexpr std::span<const FieldSchema> SplineAdd{};
 
-// Every graph node class, indexed by type id − kFirstTypeId.
-constexpr ClassSpec kClasses[] = {
-    {10, "Float2Adapter", Family::Scalar, kNoFields},
-    {11, "Noise", Family::Scalar, kNoiseFields},
-    {12, "Multiply", Family::Scalar, kNoFields},
-    {13, "LocalTime", Family::Scalar, kNoFields},
-    {14, "FloatOperator", Family::Scalar, kFloatOperatorFields},
-    {15, "Layer2D", Family::Render, kLayer2DFields},
-    {16, "BitmapToRender", Family::Render, kBitmapToRenderFields},
-    {17, "Text", Family::Bitmap, kTextFields},
-    {18, "Canvas", Family::Bitmap, kCanvasFields},
-    {19, "RenderRadialBlur", Family::Render, kRenderRadialBlurFields},
-    {20, "fxDetectEdgesSobel", Family::Render, kFxDetectEdgesSobelFields},
-    {21, "DepthOfField", Family::Render, kDepthOfFieldFields},
-    {22, "RenderTarget", Family::Render, kRenderTargetFields},
-    {23, "fxPS2Blur", Family::Render, kFxPS2BlurFields},
-    {24, "fxResize", Family::Render, kFxResizeFields},
-    {25, "ChannelMixer", Family::Render, kChannelMixerFields},
-    {26, "Blur", Family::Bitmap, kBlurFields},
-    {27, "Rect", Family::Bitmap, kRectFields},
-    {28, "SceneToRender", Family::Render, kNoFields},
-    {29, "Camera", Family::Scene, kCameraFields},
-    {30, "SceneAdd", Family::Scene, kNoFields},
-    {31, "SceneTransformUV", Family::Scene, kSceneTransformUVFields},
-    {32, "Fog", Family::Scene, kFogFields},
-    {33, "Material", Family::Scene, kMaterialFields},
-    {34, "SetTexture", Family::Scene, kSetTextureFields},
-    {35, "SceneWireDeform", Family::Scene, kSceneWireDeformFields},
-    {36, "SceneTransform", Family::Scene, kSceneTransformFields},
-    {37, "MeshToScene", Family::Scene, kMeshToSceneFields},
-    {38, "Cube", Family::Mesh, kCubeFields},
-    {39, "SplineNoise", Family::Spline, kSplineNoiseFields},
-    {40, "Gradient", Family::Bitmap, kGradientFields},
-    {41, "SceneMultiply", Family::Scene, kSceneMultiplyFields},
-    {42, "DrawStyle", Family::Scene, kDrawStyleFields},
-    {43, "PointLight", Family::Scene, kPointLightFields},
-    {44, "ZBuffer", Family::Scene, kZBufferFields},
-    {45, "SceneDustParticles", Family::Scene, kSceneDustParticlesFields},
-    {46, "AdjustLevel2D", Family::Bitmap, kAdjustLevel2DFields},
-    {47, "CanvasSize", Family::Bitmap, kCanvasSizeFields},
-    {48, "Transform2D", Family::Bitmap, kTransform2DFields},
-    {49, "Merge", Family::Bitmap, kMergeFields},
-    {50, "ExternalBitmapRAW", Family::Bitmap, kExternalBitmapRAWFields},
-    {51, "Float4Adapter", Family::Scalar, kNoFields},
-    {52, "Sub", Family::Scalar, kNoFields},
-    {53, "Sum", Family::Scalar, kSumFields},
-    {54, "ArrayFFT", Family::Array, kNoFields},
-    {55, "ArrayConstant", Family::Array, kArrayConstantFields},
-    {56, "ArrayFIFO", Family::Array, kArrayFIFOFields},
-    {57, "RenderMerge", Family::Render, kNoFields},
-    {58, "RenderExtractTextureFIFO", Family::Render, kRenderExtractTextureFIFOFields},
-    {59, "RenderTextureFIFO", Family::Render, kRenderTextureFIFOFields},
-    {60, "Clamp", Family::Scalar, kClampFields},
-    {61, "SwitchFloat", Family::Scalar, kSwitchFloatFields},
-    {62, "SplineCache", Family::Spline, kSplineCacheFields},
-    {63, "MeshExplode", Family::Mesh, kMeshExplodeFields},
-    {64, "MeshTransform", Family::Mesh, kMeshTransformFields},
-    {65, "MeshSmoothNormals", Family::Mesh, kMeshSmoothNormalsFields},
-    {66, "Torus", Family::Mesh, kTorusFields},
-    {67, "SplineTransform", Family::Spline, kSplineTransformFields},
-    {68, "SceneNormalMapper", Family::Scene, kSceneNormalMapperFields},
-    {69, "MeshCalcTBNSpace", Family::Mesh, kNoFields},
-    {70, "Plane", Family::Mesh, kPlaneFields},
-    {71, "PerlinNoise", Family::Bitmap, kPerlinNoiseFields},
-    {72, "NormalMap", Family::Bitmap, kNormalMapFields},
-    {73, "Displace", Family::Bitmap, kDisplaceFields},
-    {74, "SplineSmooth", Family::Spline, kSplineSmoothFields},
-    {75, "MathInterpolator", Family::Scalar, kNoFields},
-    {76, "Threshold", Family::Scalar, kThresholdFields},
-    {77, "ArrayInterpolationTrigger", Family::Array, kArrayInterpolationTriggerFields},
-    {78, "Radial", Family::Bitmap, kRadialFields},
-    {79, "SplineAdd", Family::Spline, kNoFields},
-    {80, "SplineLine", Family::Spline, kSplineLineFields},
-    {81, "SpotLight", Family::Scene, kSpotLightFields},
+}  // namespace fields
+
+// Every graph node class, indexed by type id - kFirstTypeId.
+constexpr ClassSchema kClasses[] = {
+#define QF_CLASS(id, Name, InFamily) {type_id::Name, #Name, Family::InFamily, fields::Name},
+#include "core/class_list.h"
 };
 
-constexpr size_t kClassCount = kLastTypeId - kFirstTypeId + 1;
-static_assert(std::size(kClasses) == kClassCount, "one entry per type id, none missing");
-
-constexpr bool idsConsecutive() {
-    for (size_t i = 0; i < std::size(kClasses); ++i) {
-        if (kClasses[i].typeId != kFirstTypeId + static_cast<int32_t>(i)) return false;
-    }
-    return true;
-}
-static_assert(idsConsecutive(), "the table is indexed by type id and must stay in id order");
+static_assert(std::size(kClasses) == kClassCount);
 
 constexpr bool namesUnique() {
     for (size_t i = 0; i < std::size(kClasses); ++i) {
@@ -535,7 +473,7 @@ static_assert(namesUnique(), "class names, and field names within a class, must 
 
 // A pixel block takes its size from the two raw int32 fields just before it.
 constexpr bool pixelBlocksSized() {
-    for (const ClassSpec& cls : kClasses) {
+    for (const ClassSchema& cls : kClasses) {
         for (size_t i = 0; i < cls.fields.size(); ++i) {
             if (cls.fields[i].kind != FieldKind::PixelBlock) continue;
             if (i < 2 || cls.fields[i - 2].kind != FieldKind::Int32 ||
@@ -550,17 +488,17 @@ static_assert(pixelBlocksSized(), "a pixel block must follow its width and heigh
 
 }  // namespace
 
-std::span<const ClassSpec> allClasses() {
+std::span<const ClassSchema> allClasses() {
     return kClasses;
 }
 
-const ClassSpec* findClass(int32_t typeId) {
+const ClassSchema* findClass(int32_t typeId) {
     if (typeId < kFirstTypeId || typeId > kLastTypeId) return nullptr;
     return &kClasses[typeId - kFirstTypeId];
 }
 
-const ClassSpec* findClassByName(std::string_view name) {
-    for (const ClassSpec& cls : kClasses) {
+const ClassSchema* findClassByName(std::string_view name) {
+    for (const ClassSchema& cls : kClasses) {
         if (name == cls.name) return &cls;
     }
     return nullptr;

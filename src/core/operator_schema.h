@@ -1,12 +1,14 @@
 #pragma once
 
-// The operator schema: one table naming every graph node class with its type id, family and
+// The operator schema: every graph node class of core/class_list.h with its type id, family and
 // the fields of its stream record in order. The factory check, the inspector and the show
 // compiler all read it; a test checks each class's own load against it.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "core/class_ids.h"
 
 namespace qf {
 
@@ -29,30 +31,25 @@ enum class FieldKind : uint8_t {
     PixelBlock,  // width * height * 4 raw bytes; width and height are the two Int32 fields before
 };
 
-struct FieldSpec {
+struct FieldSchema {
     FieldKind kind;
     ParamKind param;  // meaningful for FieldKind::Parameter only
     const char* name;
 };
 
-enum class Family : uint8_t { Scalar, Array, Bitmap, Mesh, Scene, Render, Spline };
-
-struct ClassSpec {
+struct ClassSchema {
     int32_t typeId;
     const char* name;
     Family family;
-    std::span<const FieldSpec> fields;
+    std::span<const FieldSchema> fields;
 };
 
-constexpr int32_t kFirstTypeId = 10;
-constexpr int32_t kLastTypeId = 81;
-
 // Every graph node class, in type id order (kFirstTypeId to kLastTypeId, none missing).
-std::span<const ClassSpec> allClasses();
+std::span<const ClassSchema> allClasses();
 // The class with this type id, or null for an id outside kFirstTypeId..kLastTypeId.
-const ClassSpec* findClass(int32_t typeId);
+const ClassSchema* findClass(int32_t typeId);
 // The class with this name, or null.
-const ClassSpec* findClassByName(std::string_view name);
+const ClassSchema* findClassByName(std::string_view name);
 
 const char* familyName(Family family);
 const char* paramKindName(ParamKind kind);

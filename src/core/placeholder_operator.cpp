@@ -29,16 +29,17 @@ Operator* newParameter(ParamKind kind) {
     return new FloatOperator;
 }
 
-PlaceholderOperator::PlaceholderOperator(const ClassSpec& spec) : spec_(spec) {
-    for (const FieldSpec& field : spec.fields) {
-        if (field.kind == FieldKind::Parameter) adoptParameter(newParameter(field.param));
+PlaceholderOperator::PlaceholderOperator(const ClassSchema& spec) : spec_(spec) {
+    for (const FieldSchema& field : spec.fields) {
+        if (field.kind == FieldKind::Parameter)
+            adoptParameter(newParameter(field.param), field.name);
     }
 }
 
 void PlaceholderOperator::load(LoadContext& in) {
     int32_t parameterIndex = 0;
     int32_t lastInts[2] = {0, 0};  // the two raw int32 fields before a pixel block
-    for (const FieldSpec& field : spec_.fields) {
+    for (const FieldSchema& field : spec_.fields) {
         switch (field.kind) {
             case FieldKind::Parameter:
                 parameter(parameterIndex++)->load(in);

@@ -9,15 +9,15 @@ namespace qf {
 // curves and invalidation behave) and reads its raw fields by the schema. It computes nothing.
 class PlaceholderOperator : public Operator {
 public:
-    explicit PlaceholderOperator(const ClassSpec& spec);
+    explicit PlaceholderOperator(const ClassSchema& spec);
     int32_t getType() const override { return spec_.typeId; }
     void process() override { clearDirty(); }
     void load(LoadContext& in) override;
 
-    const ClassSpec& spec() const { return spec_; }
+    const ClassSchema& spec() const { return spec_; }
 
 private:
-    const ClassSpec& spec_;
+    const ClassSchema& spec_;
 };
 
 // A new parameter operator of the given kind.

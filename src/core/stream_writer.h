@@ -11,7 +11,8 @@
 
 namespace qf {
 
-struct KeySpec {
+// One key of a curve record, as written.
+struct KeyRecord {
     double time = 0;
     double value = 0;
     double tension = 0;
@@ -79,9 +80,9 @@ public:
     StreamWriter& linked(int32_t item) { return byte(2).int32(item); }
     // Mode byte of an animated parameter; one curve() per component must follow.
     StreamWriter& animated() { return byte(1); }
-    StreamWriter& curve(int32_t beforeMode, int32_t afterMode, const std::vector<KeySpec>& keys) {
+    StreamWriter& curve(int32_t beforeMode, int32_t afterMode, const std::vector<KeyRecord>& keys) {
         int32(beforeMode).int32(afterMode).int32(static_cast<int32_t>(keys.size()));
-        for (const KeySpec& k : keys) {
+        for (const KeyRecord& k : keys) {
             fixed(k.time).fixed(k.value).fixed(k.tension).fixed(k.continuity).fixed(k.bias);
             byte(k.inType).byte(k.outType);
         }
@@ -89,7 +90,7 @@ public:
     }
     // An animated scalar parameter with one curve.
     StreamWriter& animatedScalar(int32_t beforeMode, int32_t afterMode,
-                                 const std::vector<KeySpec>& keys) {
+                                 const std::vector<KeyRecord>& keys) {
         return animated().curve(beforeMode, afterMode, keys);
     }
 };

@@ -34,7 +34,8 @@ public:
 
 protected:
     ComponentVector() {
-        for (int i = 0; i < N; ++i) addParameter<C>();
+        static constexpr const char* kNames[] = {"x", "y", "z", "w"};
+        for (int i = 0; i < N; ++i) addParameter<C>(kNames[i]);
     }
 };
 

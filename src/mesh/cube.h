@@ -10,7 +10,7 @@ namespace qf {
 // columns and three rows: the sides in the middle row, the y faces in the first column.
 class Cube : public MeshOperator {
 public:
-    int32_t getType() const override { return 38; }
+    int32_t getType() const override { return type_id::Cube; }
     void process() override;
     // Known when the segment counts are constants.
     int64_t plannedResultBytes() const override;
@@ -19,8 +19,9 @@ public:
     Vector3FloatOperator& size() { return *size_; }
 
 private:
-    Vector3IntOperator* segments_ = addParameter<Vector3IntOperator>();  // grid points per edge
-    Vector3FloatOperator* size_ = addParameter<Vector3FloatOperator>();  // edge lengths
+    Vector3IntOperator* segments_ =
+        addParameter<Vector3IntOperator>("segments");  // grid points per edge
+    Vector3FloatOperator* size_ = addParameter<Vector3FloatOperator>("size");  // edge lengths
 };
 
 }  // namespace qf

@@ -9,7 +9,7 @@ namespace qf {
 // There is no division by the uv determinant: a mirrored mapping flips both vectors.
 class MeshCalcTBNSpace : public MeshOperator {
 public:
-    int32_t getType() const override { return 69; }
+    int32_t getType() const override { return type_id::MeshCalcTBNSpace; }
     void process() override;
 };
 

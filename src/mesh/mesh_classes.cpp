@@ -9,25 +9,19 @@
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kMeshClasses[] = {
+#define QF_CLASS_Mesh(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kMeshClasses, Family::Mesh),
+              "the table holds every mesh class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createMeshOperator(int32_t typeId) {
-    switch (typeId) {
-        case 38:
-            return std::make_unique<Cube>();
-        case 63:
-            return std::make_unique<MeshExplode>();
-        case 64:
-            return std::make_unique<MeshTransform>();
-        case 65:
-            return std::make_unique<MeshSmoothNormals>();
-        case 66:
-            return std::make_unique<Torus>();
-        case 69:
-            return std::make_unique<MeshCalcTBNSpace>();
-        case 70:
-            return std::make_unique<Plane>();
-        default:
-            return nullptr;
-    }
+    return createFromTable(kMeshClasses, typeId);
 }
 
 }  // namespace qf

@@ -13,7 +13,7 @@ namespace qf {
 // are not changed.
 class MeshExplode : public MeshOperator {
 public:
-    int32_t getType() const override { return 63; }
+    int32_t getType() const override { return type_id::MeshExplode; }
     void process() override;
 
     IntOperator& seed() { return *seed_; }
@@ -22,11 +22,13 @@ public:
     FloatOperator& baseDistance() { return *baseDistance_; }
 
 private:
-    IntOperator* seed_ = addParameter<IntOperator>();
-    FloatOperator* amount_ = addParameter<FloatOperator>();  // times the noise sum (in -3..3)
-    [[maybe_unused]] FloatOperator* unused_ = addParameter<FloatOperator>();  // read by nothing
-    Vector3FloatOperator* center_ = addParameter<Vector3FloatOperator>();
-    FloatOperator* baseDistance_ = addParameter<FloatOperator>();
+    IntOperator* seed_ = addParameter<IntOperator>("seed");
+    FloatOperator* amount_ =
+        addParameter<FloatOperator>("amount");  // times the noise sum (in -3..3)
+    [[maybe_unused]] FloatOperator* unused_ =
+        addParameter<FloatOperator>("unused");  // read by nothing
+    Vector3FloatOperator* center_ = addParameter<Vector3FloatOperator>("center");
+    FloatOperator* baseDistance_ = addParameter<FloatOperator>("baseDistance");
 };
 
 }  // namespace qf

@@ -11,14 +11,14 @@ namespace qf {
 // comparing all pairs.
 class MeshSmoothNormals : public MeshOperator {
 public:
-    int32_t getType() const override { return 65; }
+    int32_t getType() const override { return type_id::MeshSmoothNormals; }
     void process() override;
 
     IntOperator& creaseAngle() { return *creaseAngle_; }
     float creaseRadians() const { return creaseRadians_; }
 
 private:
-    IntOperator* creaseAngle_ = addParameter<IntOperator>();  // degrees
+    IntOperator* creaseAngle_ = addParameter<IntOperator>("creaseAngle");  // degrees
     float creaseRadians_ = 0.0f;
 };
 

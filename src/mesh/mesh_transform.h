@@ -10,7 +10,7 @@ namespace qf {
 // of 2 doubles their length.
 class MeshTransform : public MeshOperator {
 public:
-    int32_t getType() const override { return 64; }
+    int32_t getType() const override { return type_id::MeshTransform; }
     void process() override;
 
     Vector3FloatOperator& translation() { return *translation_; }
@@ -19,10 +19,11 @@ public:
     Vector3FloatOperator& pivot() { return *pivot_; }
 
 private:
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* pivot_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ =
+        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
+    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
+    Vector3FloatOperator* pivot_ = addParameter<Vector3FloatOperator>("pivot");
 };
 
 }  // namespace qf

@@ -9,7 +9,7 @@ namespace qf {
 // start angles (degrees) cut it open; with full sweeps it closes up to the rounding of 3.1416.
 class Torus : public MeshOperator {
 public:
-    int32_t getType() const override { return 66; }
+    int32_t getType() const override { return type_id::Torus; }
     void process() override;
     // Known when the segment counts are constants.
     int64_t plannedResultBytes() const override;
@@ -20,10 +20,13 @@ public:
     Vector2FloatOperator& startAngle() { return *startAngle_; }
 
 private:
-    Vector2IntOperator* segments_ = addParameter<Vector2IntOperator>();   // quads: ring, tube
-    Vector2FloatOperator* radii_ = addParameter<Vector2FloatOperator>();  // ring R, tube r
-    Vector2FloatOperator* sweep_ = addParameter<Vector2FloatOperator>();  // degrees: ring, tube
-    Vector2FloatOperator* startAngle_ = addParameter<Vector2FloatOperator>();  // degrees
+    Vector2IntOperator* segments_ =
+        addParameter<Vector2IntOperator>("segments");  // quads: ring, tube
+    Vector2FloatOperator* radii_ = addParameter<Vector2FloatOperator>("radii");  // ring R, tube r
+    Vector2FloatOperator* sweep_ =
+        addParameter<Vector2FloatOperator>("sweep");  // degrees: ring, tube
+    Vector2FloatOperator* startAngle_ =
+        addParameter<Vector2FloatOperator>("startAngle");  // degrees
 };
 
 }  // namespace qf

@@ -91,7 +91,7 @@ std::vector<ClipOnScreen> clipsOnScreen(const Graph& graph, double t) {
         ClipOnScreen c;
         const auto found = std::find(graph.items.begin(), graph.items.end(), clip->op());
         if (found != graph.items.end()) c.item = static_cast<int32_t>(found - graph.items.begin());
-        const ClassSpec* spec = findClass(clip->op()->getType());
+        const ClassSchema* spec = findClass(clip->op()->getType());
         c.className = spec ? spec->name : "?";
         clips.push_back(c);
     }

@@ -9,7 +9,7 @@ namespace qf {
 // for the run and deleted only when the operator has no bitmap input.
 class BitmapToRender : public RenderOperator {
 public:
-    int32_t getType() const override { return 16; }
+    int32_t getType() const override { return type_id::BitmapToRender; }
 
     void process() override;
     GLuint texture() override { return bitmapTexture_; }
@@ -17,9 +17,11 @@ public:
     Vec2i outputSize() override { return {width_, height_}; }
 
 private:
-    IntOperator* magFilter_ = addParameter<IntOperator>();  // GL enumerant, also the min filter
-    IntOperator* mipmaps_ = addParameter<IntOperator>();    // non-zero: mipmaps and minFilter
-    IntOperator* minFilter_ = addParameter<IntOperator>();  // GL enumerant
+    IntOperator* magFilter_ =
+        addParameter<IntOperator>("magFilter");  // GL enumerant, also the min filter
+    IntOperator* mipmaps_ =
+        addParameter<IntOperator>("mipmaps");  // non-zero: mipmaps and minFilter
+    IntOperator* minFilter_ = addParameter<IntOperator>("minFilter");  // GL enumerant
     GLuint bitmapTexture_ = 0;
 };
 

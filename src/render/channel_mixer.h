@@ -10,17 +10,18 @@ namespace qf {
 class ChannelMixer : public PostEffect {
 public:
     ChannelMixer() : PostEffect(1) {}
-    int32_t getType() const override { return 25; }
+    int32_t getType() const override { return type_id::ChannelMixer; }
 
 protected:
     void renderPass() override;
 
 private:
-    Vector4FloatOperator* mulR_ = addParameter<Vector4FloatOperator>();
-    Vector4FloatOperator* mulG_ = addParameter<Vector4FloatOperator>();
-    Vector4FloatOperator* mulB_ = addParameter<Vector4FloatOperator>();
-    Vector4FloatOperator* mulA_ = addParameter<Vector4FloatOperator>();
-    Vector4FloatOperator* add_ = addParameter<Vector4FloatOperator>();  // per channel r, g, b, a
+    Vector4FloatOperator* mulR_ = addParameter<Vector4FloatOperator>("mulR");
+    Vector4FloatOperator* mulG_ = addParameter<Vector4FloatOperator>("mulG");
+    Vector4FloatOperator* mulB_ = addParameter<Vector4FloatOperator>("mulB");
+    Vector4FloatOperator* mulA_ = addParameter<Vector4FloatOperator>("mulA");
+    Vector4FloatOperator* add_ =
+        addParameter<Vector4FloatOperator>("add");  // per channel r, g, b, a
     ShaderProgram program_;
 };
 

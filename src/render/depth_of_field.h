@@ -12,16 +12,16 @@ namespace qf {
 class DepthOfField : public PostEffect {
 public:
     DepthOfField() : PostEffect(2) {}
-    int32_t getType() const override { return 21; }
+    int32_t getType() const override { return type_id::DepthOfField; }
 
 protected:
     void renderPass() override;
 
 private:
-    FloatOperator* focusDistance_ = addParameter<FloatOperator>();  // eye distance
-    FloatOperator* focusRange_ = addParameter<FloatOperator>();     // eye distance
+    FloatOperator* focusDistance_ = addParameter<FloatOperator>("focusDistance");  // eye distance
+    FloatOperator* focusRange_ = addParameter<FloatOperator>("focusRange");        // eye distance
     // (near, far) clip planes of the camera that drew the depth
-    Vector2FloatOperator* clipPlanes_ = addParameter<Vector2FloatOperator>();
+    Vector2FloatOperator* clipPlanes_ = addParameter<Vector2FloatOperator>("clipPlanes");
     ShaderProgram program_;
 };
 

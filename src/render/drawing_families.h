@@ -12,8 +12,6 @@ class Operator;
 
 std::unique_ptr<Operator> createRenderOperator(int32_t typeId);  // render/render_classes.cpp
 std::unique_ptr<Operator> createSceneOperator(int32_t typeId);   // scene/scene_classes.cpp
-// The render class that draws a scene; it lives with the scene protocol it drives.
-std::unique_ptr<Operator> createSceneToRender();  // render/scene_to_render.cpp
 
 // Registers both families with the operator factory. Idempotent.
 void registerDrawingFamilies();

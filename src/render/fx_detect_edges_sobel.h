@@ -11,14 +11,14 @@ namespace qf {
 class fxDetectEdgesSobel : public PostEffect {
 public:
     fxDetectEdgesSobel() : PostEffect(1) {}
-    int32_t getType() const override { return 20; }
+    int32_t getType() const override { return type_id::fxDetectEdgesSobel; }
 
 protected:
     void renderPass() override;
 
 private:
-    FloatOperator* intens_ = addParameter<FloatOperator>();
-    FloatOperator* rx_ = addParameter<FloatOperator>();  // 1/100 of the texture size
+    FloatOperator* intens_ = addParameter<FloatOperator>("intens");
+    FloatOperator* rx_ = addParameter<FloatOperator>("rx");  // 1/100 of the texture size
     ShaderProgram program_;
 };
 

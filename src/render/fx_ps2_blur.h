@@ -12,15 +12,15 @@ namespace qf {
 class fxPS2Blur : public PostEffect {
 public:
     fxPS2Blur() : PostEffect(1) {}
-    int32_t getType() const override { return 23; }
+    int32_t getType() const override { return type_id::fxPS2Blur; }
 
 protected:
     void prepare() override;
     void renderPass() override;
 
 private:
-    FloatOperator* glowFactor_ = addParameter<FloatOperator>();
-    IntOperator* texelCount_ = addParameter<IntOperator>();  // steps per texture side
+    FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
+    IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture side
     ShaderProgram horizontal_;
     ShaderProgram vertical_;
 };

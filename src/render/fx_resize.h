@@ -10,7 +10,7 @@ namespace qf {
 class fxResize : public PostEffect {
 public:
     fxResize() : PostEffect(1) {}
-    int32_t getType() const override { return 24; }
+    int32_t getType() const override { return type_id::fxResize; }
 
     // The size taken at the last process.
     Vec2i outputSize() override { return {resizeWidth_, resizeHeight_}; }
@@ -20,8 +20,8 @@ protected:
     void renderPass() override;
 
 private:
-    IntOperator* width_p_ = addParameter<IntOperator>();   // pixels
-    IntOperator* height_p_ = addParameter<IntOperator>();  // pixels
+    IntOperator* width_p_ = addParameter<IntOperator>("width");    // pixels
+    IntOperator* height_p_ = addParameter<IntOperator>("height");  // pixels
     int32_t resizeWidth_ = 0, resizeHeight_ = 0;
 };
 

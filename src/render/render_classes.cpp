@@ -1,3 +1,4 @@
+#include "core/family_factories.h"
 #include "render/bitmap_to_render.h"
 #include "render/channel_mixer.h"
 #include "render/depth_of_field.h"
@@ -11,40 +12,23 @@
 #include "render/render_radial_blur.h"
 #include "render/render_target.h"
 #include "render/render_texture_fifo.h"
+#include "render/scene_to_render.h"
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kRenderClasses[] = {
+#define QF_CLASS_Render(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kRenderClasses, Family::Render),
+              "the table holds every render class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createRenderOperator(int32_t typeId) {
-    switch (typeId) {
-        case 15:
-            return std::make_unique<Layer2D>();
-        case 16:
-            return std::make_unique<BitmapToRender>();
-        case 19:
-            return std::make_unique<RenderRadialBlur>();
-        case 20:
-            return std::make_unique<fxDetectEdgesSobel>();
-        case 21:
-            return std::make_unique<DepthOfField>();
-        case 22:
-            return std::make_unique<RenderTarget>();
-        case 23:
-            return std::make_unique<fxPS2Blur>();
-        case 24:
-            return std::make_unique<fxResize>();
-        case 25:
-            return std::make_unique<ChannelMixer>();
-        case 28:
-            return createSceneToRender();
-        case 57:
-            return std::make_unique<RenderMerge>();
-        case 58:
-            return std::make_unique<RenderExtractTextureFIFO>();
-        case 59:
-            return std::make_unique<RenderTextureFIFO>();
-        default:
-            return nullptr;
-    }
+    return createFromTable(kRenderClasses, typeId);
 }
 
 }  // namespace qf

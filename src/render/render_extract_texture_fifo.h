@@ -9,13 +9,13 @@ namespace qf {
 // before, up to the oldest frame kept. It shows the FIFO's texture without holding it.
 class RenderExtractTextureFIFO : public RenderOperator {
 public:
-    int32_t getType() const override { return 58; }
+    int32_t getType() const override { return type_id::RenderExtractTextureFIFO; }
 
     // When dirty: picks the frame. An input that is not a RenderTextureFIFO gives no picture.
     void process() override;
 
 private:
-    IntOperator* delay_ = addParameter<IntOperator>();  // frames back
+    IntOperator* delay_ = addParameter<IntOperator>("delay");  // frames back
 };
 
 }  // namespace qf

@@ -8,7 +8,7 @@ namespace qf {
 // Makes its first input, a RenderTarget, current and draws its other inputs into it in order.
 class RenderMerge : public RenderOperator {
 public:
-    int32_t getType() const override { return 57; }
+    int32_t getType() const override { return type_id::RenderMerge; }
 
     // Processes every input every time; the merge itself stays dirty.
     void process() override;

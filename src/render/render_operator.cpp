@@ -7,7 +7,7 @@ namespace qf {
 
 RenderOperator* asRender(Operator* op) {
     if (!op) return nullptr;
-    const ClassSpec* spec = findClass(op->getType());
+    const ClassSchema* spec = findClass(op->getType());
     if (!spec || spec->family != Family::Render) return nullptr;
     // Placeholders of unbuilt classes share the type id but are no RenderOperator.
     return dynamic_cast<RenderOperator*>(op);

@@ -13,18 +13,19 @@ namespace qf {
 class RenderRadialBlur : public PostEffect {
 public:
     RenderRadialBlur() : PostEffect(1) {}
-    int32_t getType() const override { return 19; }
+    int32_t getType() const override { return type_id::RenderRadialBlur; }
 
 protected:
     void prepare() override;
     void renderPass() override;
 
 private:
-    FloatOperator* glowFactor_ = addParameter<FloatOperator>();
-    IntOperator* texelCount_ = addParameter<IntOperator>();  // steps per texture width
-    Vector2FloatOperator* center_ = addParameter<Vector2FloatOperator>();  // texture coordinates
-    FloatOperator* scale_ = addParameter<FloatOperator>();
-    FloatOperator* bias_ = addParameter<FloatOperator>();
+    FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
+    IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture width
+    Vector2FloatOperator* center_ =
+        addParameter<Vector2FloatOperator>("center");  // texture coordinates
+    FloatOperator* scale_ = addParameter<FloatOperator>("scale");
+    FloatOperator* bias_ = addParameter<FloatOperator>("bias");
     ShaderProgram program_;
 };
 

@@ -14,7 +14,7 @@ public:
     RenderTarget() { width_ = height_ = 512; }
     // A graph that goes away takes its targets with it: the record must not keep pointing here.
     ~RenderTarget() override;
-    int32_t getType() const override { return 22; }
+    int32_t getType() const override { return type_id::RenderTarget; }
 
     // Takes the size from the parameters and applies the multisample settings.
     void process() override;
@@ -42,13 +42,15 @@ public:
     ColorOperator& clearColor() { return *clearColor_; }
 
 private:
-    IntOperator* mode_ = addParameter<IntOperator>();          // 0 window, otherwise texture
-    IntOperator* width_p_ = addParameter<IntOperator>();       // texture pixels
-    IntOperator* height_p_ = addParameter<IntOperator>();      // texture pixels
-    IntOperator* samples_ = addParameter<IntOperator>();       // multisampling, 0 = none
-    IntOperator* linearFilter_ = addParameter<IntOperator>();  // non-zero: linear resolve
-    IntOperator* clearFlags_ = addParameter<IntOperator>();    // bit 0 colour, bit 1 depth
-    ColorOperator* clearColor_ = addParameter<ColorOperator>();
+    IntOperator* mode_ = addParameter<IntOperator>("mode");        // 0 window, otherwise texture
+    IntOperator* width_p_ = addParameter<IntOperator>("width");    // texture pixels
+    IntOperator* height_p_ = addParameter<IntOperator>("height");  // texture pixels
+    IntOperator* samples_ = addParameter<IntOperator>("samples");  // multisampling, 0 = none
+    IntOperator* linearFilter_ =
+        addParameter<IntOperator>("linearFilter");  // non-zero: linear resolve
+    IntOperator* clearFlags_ =
+        addParameter<IntOperator>("clearFlags");  // bit 0 colour, bit 1 depth
+    ColorOperator* clearColor_ = addParameter<ColorOperator>("clearColor");
 };
 
 }  // namespace qf

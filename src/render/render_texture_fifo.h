@@ -19,7 +19,7 @@ public:
     static constexpr int32_t kMaxLength = 64;
     static constexpr int64_t kMaxFrameBytes = int64_t{1} << 30;
 
-    int32_t getType() const override { return 59; }
+    int32_t getType() const override { return type_id::RenderTextureFIFO; }
 
     // When dirty: copies the input's current picture into the next frame of the ring. An input
     // without a texture adds no frame.
@@ -33,11 +33,11 @@ private:
     // Gives every frame back and takes the frames for this length and size, cleared.
     void rebuild(int32_t length, Vec2i size);
 
-    IntOperator* length_ = addParameter<IntOperator>();  // frames kept
-    int32_t lastLength_ = -1;                            // the length the frames were taken for
-    Vec2i frameSize_{};                                  // the size they were taken at
-    std::vector<RenderTexture*> frames_;                 // held from the pool
-    int32_t newest_ = 0;                                 // index of the frame written last
+    IntOperator* length_ = addParameter<IntOperator>("length");  // frames kept
+    int32_t lastLength_ = -1;             // the length the frames were taken for
+    Vec2i frameSize_{};                   // the size they were taken at
+    std::vector<RenderTexture*> frames_;  // held from the pool
+    int32_t newest_ = 0;                  // index of the frame written last
 };
 
 }  // namespace qf

@@ -1,14 +1,9 @@
 #include "render/scene_to_render.h"
 
 #include "render/current_render_target.h"
-#include "render/drawing_families.h"
 #include "scene/scene_operator.h"
 
 namespace qf {
-
-std::unique_ptr<Operator> createSceneToRender() {
-    return std::make_unique<SceneToRender>();
-}
 
 void SceneToRender::process() {
     clearDirty();

@@ -8,7 +8,7 @@ namespace qf {
 // passes. It holds no texture of its own.
 class SceneToRender : public RenderOperator {
 public:
-    int32_t getType() const override { return 28; }
+    int32_t getType() const override { return type_id::SceneToRender; }
     void process() override;
     void draw() override;
     // The size of the destination it would draw into.

@@ -8,15 +8,15 @@ namespace qf {
 // one input.
 class Clamp : public MathOperator {
 public:
-    int32_t getType() const override { return 60; }
+    int32_t getType() const override { return type_id::Clamp; }
     void process() override;
 
     FloatOperator& min() { return *min_; }
     FloatOperator& max() { return *max_; }
 
 private:
-    FloatOperator* min_ = addParameter<FloatOperator>();
-    FloatOperator* max_ = addParameter<FloatOperator>();
+    FloatOperator* min_ = addParameter<FloatOperator>("min");
+    FloatOperator* max_ = addParameter<FloatOperator>("max");
 };
 
 }  // namespace qf

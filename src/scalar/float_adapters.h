@@ -55,7 +55,7 @@ private:
     std::array<Operator*, N> targets_;
 };
 
-using Float2Adapter = FloatAdapterN<2, 10>;
-using Float4Adapter = FloatAdapterN<4, 51>;
+using Float2Adapter = FloatAdapterN<2, type_id::Float2Adapter>;
+using Float4Adapter = FloatAdapterN<4, type_id::Float4Adapter>;
 
 }  // namespace qf

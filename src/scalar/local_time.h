@@ -10,7 +10,7 @@ class LocalTime : public FloatOperator {
 public:
     LocalTime();
     ~LocalTime() override;
-    int32_t getType() const override { return 13; }
+    int32_t getType() const override { return type_id::LocalTime; }
     void load(LoadContext&) override {}
     void link(const ItemTable&) override {}
 };

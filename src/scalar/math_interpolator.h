@@ -19,7 +19,7 @@ public:
     static constexpr int32_t kEaseIn = 7;
     static constexpr int32_t kEaseInOut = 8;
 
-    int32_t getType() const override { return 75; }
+    int32_t getType() const override { return type_id::MathInterpolator; }
     void process() override;
 
     float target() const { return target_; }

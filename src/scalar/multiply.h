@@ -7,7 +7,7 @@ namespace qf {
 // Product of two or more scalar inputs; with fewer it keeps its value.
 class Multiply : public MathOperator {
 public:
-    int32_t getType() const override { return 12; }
+    int32_t getType() const override { return type_id::Multiply; }
     void process() override;
 };
 

@@ -11,15 +11,15 @@ namespace qf {
 // an integer.
 class Noise : public MathOperator {
 public:
-    int32_t getType() const override { return 11; }
+    int32_t getType() const override { return type_id::Noise; }
     void process() override;
 
     Vector2FloatOperator& range() { return *range_; }
     IntOperator& seed() { return *seed_; }
 
 private:
-    Vector2FloatOperator* range_ = addParameter<Vector2FloatOperator>();
-    IntOperator* seed_ = addParameter<IntOperator>();
+    Vector2FloatOperator* range_ = addParameter<Vector2FloatOperator>("range");
+    IntOperator* seed_ = addParameter<IntOperator>("seed");
 };
 
 }  // namespace qf

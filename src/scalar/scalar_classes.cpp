@@ -13,22 +13,19 @@
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kScalarClasses[] = {
+#define QF_CLASS_Scalar(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kScalarClasses, Family::Scalar),
+              "the table holds every scalar class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createScalarOperator(int32_t typeId) {
-    switch (typeId) {
-        case 10: return std::make_unique<Float2Adapter>();
-        case 11: return std::make_unique<Noise>();
-        case 12: return std::make_unique<Multiply>();
-        case 13: return std::make_unique<LocalTime>();
-        case 14: return std::make_unique<FloatOperator>();
-        case 51: return std::make_unique<Float4Adapter>();
-        case 52: return std::make_unique<Sub>();
-        case 53: return std::make_unique<Sum>();
-        case 60: return std::make_unique<Clamp>();
-        case 61: return std::make_unique<SwitchFloat>();
-        case 75: return std::make_unique<MathInterpolator>();
-        case 76: return std::make_unique<Threshold>();
-        default: return nullptr;
-    }
+    return createFromTable(kScalarClasses, typeId);
 }
 
 }  // namespace qf

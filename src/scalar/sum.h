@@ -10,13 +10,14 @@ namespace qf {
 // when that input is not an array.
 class Sum : public MathOperator {
 public:
-    int32_t getType() const override { return 53; }
+    int32_t getType() const override { return type_id::Sum; }
     void process() override;
 
     Vector2IntOperator& range() { return *range_; }
 
 private:
-    Vector2IntOperator* range_ = addParameter<Vector2IntOperator>();  // (first index, end index)
+    Vector2IntOperator* range_ =
+        addParameter<Vector2IntOperator>("range");  // (first index, end index)
 };
 
 }  // namespace qf

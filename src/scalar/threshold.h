@@ -8,13 +8,13 @@ namespace qf {
 // exactly one input.
 class Threshold : public MathOperator {
 public:
-    int32_t getType() const override { return 76; }
+    int32_t getType() const override { return type_id::Threshold; }
     void process() override;
 
     FloatOperator& threshold() { return *threshold_; }
 
 private:
-    FloatOperator* threshold_ = addParameter<FloatOperator>();
+    FloatOperator* threshold_ = addParameter<FloatOperator>("threshold");
 };
 
 }  // namespace qf

@@ -11,7 +11,7 @@ namespace qf {
 // projection and the view are loaded, not pushed: they hold after the camera's draw.
 class Camera : public SceneOperator {
 public:
-    int32_t getType() const override { return 29; }
+    int32_t getType() const override { return type_id::Camera; }
     void draw(SceneRenderContext& ctx) override;
 
     Vector3FloatOperator& eye() { return *eye_; }
@@ -29,22 +29,25 @@ public:
     Vector3FloatOperator& targetOffset() { return *targetOffset_; }
 
 private:
-    [[maybe_unused]] IntOperator* unused1_ = addParameter<IntOperator>();  // read, never used
-    Vector3FloatOperator* eye_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* target_ = addParameter<Vector3FloatOperator>();
-    FloatOperator* roll_ = addParameter<FloatOperator>();  // radians about the view direction
-    [[maybe_unused]] Vector3FloatOperator* unused2_ = addParameter<Vector3FloatOperator>();
+    [[maybe_unused]] IntOperator* unused1_ =
+        addParameter<IntOperator>("unused1");  // read, never used
+    Vector3FloatOperator* eye_ = addParameter<Vector3FloatOperator>("eye");
+    Vector3FloatOperator* target_ = addParameter<Vector3FloatOperator>("target");
+    FloatOperator* roll_ = addParameter<FloatOperator>("roll");  // radians about the view direction
+    [[maybe_unused]] Vector3FloatOperator* unused2_ = addParameter<Vector3FloatOperator>("unused2");
     // H = near · tan(fieldOfView): the frustum's full height, not its half, is near · tan.
-    FloatOperator* fieldOfView_ = addParameter<FloatOperator>();  // degrees
-    Vector2FloatOperator* zoom_ = addParameter<Vector2FloatOperator>();
-    Vector2FloatOperator* lensShift_ = addParameter<Vector2FloatOperator>();  // half-extents
-    FloatOperator* aspect_ = addParameter<FloatOperator>();                   // width / height
-    IntOperator* clearFlags_ = addParameter<IntOperator>();  // bit 0 colour, bit 1 depth
-    ColorOperator* clearColor_ = addParameter<ColorOperator>();
-    FloatOperator* nearPlane_ = addParameter<FloatOperator>();
-    FloatOperator* farPlane_ = addParameter<FloatOperator>();
-    Vector3FloatOperator* eyeOffset_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* targetOffset_ = addParameter<Vector3FloatOperator>();
+    FloatOperator* fieldOfView_ = addParameter<FloatOperator>("fieldOfView");  // degrees
+    Vector2FloatOperator* zoom_ = addParameter<Vector2FloatOperator>("zoom");
+    Vector2FloatOperator* lensShift_ =
+        addParameter<Vector2FloatOperator>("lensShift");             // half-extents
+    FloatOperator* aspect_ = addParameter<FloatOperator>("aspect");  // width / height
+    IntOperator* clearFlags_ =
+        addParameter<IntOperator>("clearFlags");  // bit 0 colour, bit 1 depth
+    ColorOperator* clearColor_ = addParameter<ColorOperator>("clearColor");
+    FloatOperator* nearPlane_ = addParameter<FloatOperator>("nearPlane");
+    FloatOperator* farPlane_ = addParameter<FloatOperator>("farPlane");
+    Vector3FloatOperator* eyeOffset_ = addParameter<Vector3FloatOperator>("eyeOffset");
+    Vector3FloatOperator* targetOffset_ = addParameter<Vector3FloatOperator>("targetOffset");
 };
 
 }  // namespace qf

@@ -10,7 +10,7 @@ namespace qf {
 // Fixed-function fog over its subtrees in the final pass.
 class Fog : public SceneOperator {
 public:
-    int32_t getType() const override { return 32; }
+    int32_t getType() const override { return type_id::Fog; }
     void draw(SceneRenderContext& ctx) override;
 
     IntOperator& fogMode() { return *fogMode_; }
@@ -20,11 +20,12 @@ public:
     FloatOperator& fogEnd() { return *fogEnd_; }
 
 private:
-    IntOperator* fogMode_ = addParameter<IntOperator>();  // GL_LINEAR, GL_EXP or GL_EXP2
-    ColorOperator* fogColor_ = addParameter<ColorOperator>();
-    FloatOperator* density_ = addParameter<FloatOperator>();   // exponential modes
-    FloatOperator* fogStart_ = addParameter<FloatOperator>();  // linear mode, eye distance
-    FloatOperator* fogEnd_ = addParameter<FloatOperator>();    // linear mode, eye distance
+    IntOperator* fogMode_ = addParameter<IntOperator>("fogMode");  // GL_LINEAR, GL_EXP or GL_EXP2
+    ColorOperator* fogColor_ = addParameter<ColorOperator>("fogColor");
+    FloatOperator* density_ = addParameter<FloatOperator>("density");  // exponential modes
+    FloatOperator* fogStart_ =
+        addParameter<FloatOperator>("fogStart");                     // linear mode, eye distance
+    FloatOperator* fogEnd_ = addParameter<FloatOperator>("fogEnd");  // linear mode, eye distance
 };
 
 }  // namespace qf

@@ -11,7 +11,7 @@ namespace qf {
 // the diffuse colour) and a separate blend function.
 class Material : public SceneOperator {
 public:
-    int32_t getType() const override { return 33; }
+    int32_t getType() const override { return type_id::Material; }
     void draw(SceneRenderContext& ctx) override;
 
     ColorOperator& ambient() { return *ambient_; }
@@ -27,19 +27,20 @@ public:
     IntOperator& blend() { return *blend_; }
 
 private:
-    ColorOperator* ambient_ = addParameter<ColorOperator>();
-    ColorOperator* diffuse_ = addParameter<ColorOperator>();
-    ColorOperator* specular_ = addParameter<ColorOperator>();
-    ColorOperator* emission_ = addParameter<ColorOperator>();
-    FloatOperator* shininess_ = addParameter<FloatOperator>();
-    IntOperator* colorMaterial_ = addParameter<IntOperator>();  // non-zero: vertex colour diffuse
+    ColorOperator* ambient_ = addParameter<ColorOperator>("ambient");
+    ColorOperator* diffuse_ = addParameter<ColorOperator>("diffuse");
+    ColorOperator* specular_ = addParameter<ColorOperator>("specular");
+    ColorOperator* emission_ = addParameter<ColorOperator>("emission");
+    FloatOperator* shininess_ = addParameter<FloatOperator>("shininess");
+    IntOperator* colorMaterial_ =
+        addParameter<IntOperator>("colorMaterial");  // non-zero: vertex colour diffuse
     // GL blend factors, stored source colour, source alpha, destination colour, destination
     // alpha: not in glBlendFuncSeparate's argument order.
-    IntOperator* blendSrcRgb_ = addParameter<IntOperator>();
-    IntOperator* blendSrcAlpha_ = addParameter<IntOperator>();
-    IntOperator* blendDstRgb_ = addParameter<IntOperator>();
-    IntOperator* blendDstAlpha_ = addParameter<IntOperator>();
-    IntOperator* blend_ = addParameter<IntOperator>();  // non-zero: blend
+    IntOperator* blendSrcRgb_ = addParameter<IntOperator>("blendSrcRgb");
+    IntOperator* blendSrcAlpha_ = addParameter<IntOperator>("blendSrcAlpha");
+    IntOperator* blendDstRgb_ = addParameter<IntOperator>("blendDstRgb");
+    IntOperator* blendDstAlpha_ = addParameter<IntOperator>("blendDstAlpha");
+    IntOperator* blend_ = addParameter<IntOperator>("blend");  // non-zero: blend
 };
 
 }  // namespace qf

@@ -11,14 +11,14 @@ namespace qf {
 // modelview keeps its translation but loses rotation and scale, until an enclosing node pops it.
 class MeshToScene : public SceneOperator {
 public:
-    int32_t getType() const override { return 37; }
+    int32_t getType() const override { return type_id::MeshToScene; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 
     IntOperator& billboard() { return *billboard_; }
 
 private:
-    IntOperator* billboard_ = addParameter<IntOperator>();  // 1: face the camera
+    IntOperator* billboard_ = addParameter<IntOperator>("billboard");  // 1: face the camera
 };
 
 // Draws count vertices from first with the stride-68 arrays: positions, normals, colours, the

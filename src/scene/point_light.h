@@ -11,7 +11,7 @@ namespace qf {
 // scene whose only light is off is not given the unlit fallback.
 class PointLight : public SceneOperator {
 public:
-    int32_t getType() const override { return 43; }
+    int32_t getType() const override { return type_id::PointLight; }
     void draw(SceneRenderContext& ctx) override;
     // Sets up the light; does nothing when disabled or when all eight GL lights are taken.
     virtual void applyLight();
@@ -28,14 +28,14 @@ protected:
     GLenum setUpLight();
 
 private:
-    ColorOperator* ambient_ = addParameter<ColorOperator>();
-    ColorOperator* diffuse_ = addParameter<ColorOperator>();
-    ColorOperator* specular_ = addParameter<ColorOperator>();
+    ColorOperator* ambient_ = addParameter<ColorOperator>("ambient");
+    ColorOperator* diffuse_ = addParameter<ColorOperator>("diffuse");
+    ColorOperator* specular_ = addParameter<ColorOperator>("specular");
     // Multiplies the ambient (x), diffuse (y) and specular (z) colours, alpha excepted.
-    Vector3FloatOperator* intensity_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* intensity_ = addParameter<Vector3FloatOperator>("intensity");
     // Constant (x), linear (y) and quadratic (z) attenuation.
-    Vector3FloatOperator* attenuation_ = addParameter<Vector3FloatOperator>();
-    IntOperator* enabled_ = addParameter<IntOperator>();
+    Vector3FloatOperator* attenuation_ = addParameter<Vector3FloatOperator>("attenuation");
+    IntOperator* enabled_ = addParameter<IntOperator>("enabled");
 };
 
 }  // namespace qf

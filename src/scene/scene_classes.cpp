@@ -1,3 +1,4 @@
+#include "core/family_factories.h"
 #include "render/drawing_families.h"
 #include "scene/camera.h"
 #include "scene/draw_style.h"
@@ -18,43 +19,19 @@
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kSceneClasses[] = {
+#define QF_CLASS_Scene(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kSceneClasses, Family::Scene),
+              "the table holds every scene class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createSceneOperator(int32_t typeId) {
-    switch (typeId) {
-        case 29:
-            return std::make_unique<Camera>();
-        case 30:
-            return std::make_unique<SceneAdd>();
-        case 31:
-            return std::make_unique<SceneTransformUV>();
-        case 32:
-            return std::make_unique<Fog>();
-        case 33:
-            return std::make_unique<Material>();
-        case 34:
-            return std::make_unique<SetTexture>();
-        case 35:
-            return std::make_unique<SceneWireDeform>();
-        case 36:
-            return std::make_unique<SceneTransform>();
-        case 37:
-            return std::make_unique<MeshToScene>();
-        case 41:
-            return std::make_unique<SceneMultiply>();
-        case 42:
-            return std::make_unique<DrawStyle>();
-        case 43:
-            return std::make_unique<PointLight>();
-        case 44:
-            return std::make_unique<ZBuffer>();
-        case 45:
-            return std::make_unique<SceneDustParticles>();
-        case 68:
-            return std::make_unique<SceneNormalMapper>();
-        case 81:
-            return std::make_unique<SpotLight>();
-        default:
-            return nullptr;
-    }
+    return createFromTable(kSceneClasses, typeId);
 }
 
 }  // namespace qf

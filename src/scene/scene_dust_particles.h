@@ -23,7 +23,7 @@ public:
         int32_t cell;    // atlas row; may be negative
     };
 
-    int32_t getType() const override { return 45; }
+    int32_t getType() const override { return type_id::SceneDustParticles; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
     // Builds the program on first use and generates the particles from the parameters.
@@ -49,21 +49,24 @@ public:
     FloatOperator& waveIntensity() { return *waveIntensity_; }
 
 private:
-    IntOperator* particleCount_ = addParameter<IntOperator>();  // at most kMaxDustParticles
-    IntOperator* seed_ = addParameter<IntOperator>();
-    FloatOperator* gridSize_ = addParameter<FloatOperator>();  // cube edge and spread
-    Vector2FloatOperator* sizeRange_ = addParameter<Vector2FloatOperator>();
-    Vector3FloatOperator* offset_ = addParameter<Vector3FloatOperator>();
-    FloatOperator* focusDistance_ = addParameter<FloatOperator>();  // clip-space depth
-    FloatOperator* focusRange_ = addParameter<FloatOperator>();
-    Vector2IntOperator* textureCells_ = addParameter<Vector2IntOperator>();  // rows, columns
-    Vector3FloatOperator* waveOffset_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* waveFrequency_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* waveAmplitude_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* waveCenter_ = addParameter<Vector3FloatOperator>();
-    FloatOperator* waveCenterDist_ = addParameter<FloatOperator>();
-    FloatOperator* waveThickness_ = addParameter<FloatOperator>();
-    FloatOperator* waveIntensity_ = addParameter<FloatOperator>();
+    IntOperator* particleCount_ =
+        addParameter<IntOperator>("particleCount");  // at most kMaxDustParticles
+    IntOperator* seed_ = addParameter<IntOperator>("seed");
+    FloatOperator* gridSize_ = addParameter<FloatOperator>("gridSize");  // cube edge and spread
+    Vector2FloatOperator* sizeRange_ = addParameter<Vector2FloatOperator>("sizeRange");
+    Vector3FloatOperator* offset_ = addParameter<Vector3FloatOperator>("offset");
+    FloatOperator* focusDistance_ =
+        addParameter<FloatOperator>("focusDistance");  // clip-space depth
+    FloatOperator* focusRange_ = addParameter<FloatOperator>("focusRange");
+    Vector2IntOperator* textureCells_ =
+        addParameter<Vector2IntOperator>("textureCells");  // rows, columns
+    Vector3FloatOperator* waveOffset_ = addParameter<Vector3FloatOperator>("waveOffset");
+    Vector3FloatOperator* waveFrequency_ = addParameter<Vector3FloatOperator>("waveFrequency");
+    Vector3FloatOperator* waveAmplitude_ = addParameter<Vector3FloatOperator>("waveAmplitude");
+    Vector3FloatOperator* waveCenter_ = addParameter<Vector3FloatOperator>("waveCenter");
+    FloatOperator* waveCenterDist_ = addParameter<FloatOperator>("waveCenterDist");
+    FloatOperator* waveThickness_ = addParameter<FloatOperator>("waveThickness");
+    FloatOperator* waveIntensity_ = addParameter<FloatOperator>("waveIntensity");
 
     ShaderProgram program_;
     std::vector<Particle> particles_;

@@ -13,7 +13,7 @@ namespace qf {
 // where the input does. Every copy also multiplies the context's scale by `scale` once.
 class SceneMultiply : public SceneOperator {
 public:
-    int32_t getType() const override { return 41; }
+    int32_t getType() const override { return type_id::SceneMultiply; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 
@@ -26,10 +26,12 @@ public:
     Vector3FloatOperator& scale() { return *scale_; }
 
 private:
-    IntOperator* count_ = addParameter<IntOperator>();  // copies, at most kMaxSceneMultiplyCount
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>();
+    IntOperator* count_ =
+        addParameter<IntOperator>("count");  // copies, at most kMaxSceneMultiplyCount
+    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ =
+        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
+    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
 
     // The copies are kept as their matrices and the scale they were built with: drawing one is
     // the SceneTransform draw with that matrix and scale.

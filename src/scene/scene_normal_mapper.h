@@ -11,7 +11,7 @@ namespace qf {
 // (input 2). Meshes below need tangents and binormals; they are fed while this draws.
 class SceneNormalMapper : public SceneOperator {
 public:
-    int32_t getType() const override { return 68; }
+    int32_t getType() const override { return type_id::SceneNormalMapper; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
     // Processes the inputs and builds the program on first use.
@@ -23,9 +23,10 @@ public:
     FloatOperator& vertexColorIntensity() { return *vertexColorIntensity_; }
 
 private:
-    FloatOperator* parallaxScale_ = addParameter<FloatOperator>();  // texture units per height
+    FloatOperator* parallaxScale_ =
+        addParameter<FloatOperator>("parallaxScale");  // texture units per height
     // Above 0: the colour is multiplied by this times the vertex colour.
-    FloatOperator* vertexColorIntensity_ = addParameter<FloatOperator>();
+    FloatOperator* vertexColorIntensity_ = addParameter<FloatOperator>("vertexColorIntensity");
 
     ShaderProgram program_;
 };

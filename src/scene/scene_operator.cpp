@@ -10,7 +10,7 @@ namespace qf {
 
 SceneOperator* asScene(Operator* op) {
     if (!op) return nullptr;
-    const ClassSpec* spec = findClass(op->getType());
+    const ClassSchema* spec = findClass(op->getType());
     if (!spec || spec->family != Family::Scene) return nullptr;
     // Placeholders of unbuilt classes share the type id but are no SceneOperator.
     return dynamic_cast<SceneOperator*>(op);

@@ -10,7 +10,7 @@ namespace qf {
 // translated. Its scale also multiplies the context's scale for the programs below.
 class SceneTransform : public SceneOperator {
 public:
-    int32_t getType() const override { return 36; }
+    int32_t getType() const override { return type_id::SceneTransform; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 
@@ -22,10 +22,11 @@ public:
     Vector3FloatOperator& pivot() { return *pivot_; }
 
 private:
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* pivot_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ =
+        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
+    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
+    Vector3FloatOperator* pivot_ = addParameter<Vector3FloatOperator>("pivot");
 
     Matrix4 modelMatrix_;
 };

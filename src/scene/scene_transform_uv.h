@@ -11,7 +11,7 @@ namespace qf {
 // (textureUnit negative), by T·R·S for its single subtree.
 class SceneTransformUV : public SceneOperator {
 public:
-    int32_t getType() const override { return 31; }
+    int32_t getType() const override { return type_id::SceneTransformUV; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 
@@ -21,10 +21,12 @@ public:
     Vector3FloatOperator& scale() { return *scale_; }
 
 private:
-    IntOperator* textureUnit_ = addParameter<IntOperator>();  // negative: units 0 and 1
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>();
+    IntOperator* textureUnit_ =
+        addParameter<IntOperator>("textureUnit");  // negative: units 0 and 1
+    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ =
+        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
+    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
 
     int32_t activeUnit_ = -1;
     Matrix4 uvMatrix_;

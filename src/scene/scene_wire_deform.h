@@ -17,7 +17,7 @@ namespace qf {
 // into a float texture, rebuilt only when the splines or the sampling parameters change.
 class SceneWireDeform : public SceneOperator {
 public:
-    int32_t getType() const override { return 35; }
+    int32_t getType() const override { return type_id::SceneWireDeform; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
     // Reads the parameters, builds the program and the data texture as needed.
@@ -45,19 +45,25 @@ public:
 private:
     void buildDataTexture();
 
-    Vector3FloatOperator* mapAxis_ = addParameter<Vector3FloatOperator>();
-    Vector3FloatOperator* upAxis_ = addParameter<Vector3FloatOperator>();
-    FloatOperator* uStart_ = addParameter<FloatOperator>();   // spline parameter at axis 0
-    FloatOperator* uLength_ = addParameter<FloatOperator>();  // spline parameter per axis unit
-    IntOperator* resolution_ = addParameter<IntOperator>();   // rows, 2..kMaxWireDeformRows
-    Vector2FloatOperator* splineValueRange_ = addParameter<Vector2FloatOperator>();
-    FloatOperator* tangentDelta_ = addParameter<FloatOperator>();  // parameter step
-    FloatOperator* scale_ = addParameter<FloatOperator>();
-    FloatOperator* deltaScale_ = addParameter<FloatOperator>();     // per unit of parameter
-    FloatOperator* rotation_ = addParameter<FloatOperator>();       // degrees
-    FloatOperator* deltaRotation_ = addParameter<FloatOperator>();  // degrees per unit
-    FloatOperator* deltaOrigin_ = addParameter<FloatOperator>();
-    IntOperator* useGlossMap_ = addParameter<IntOperator>();  // non-zero: gloss map on unit 1
+    Vector3FloatOperator* mapAxis_ = addParameter<Vector3FloatOperator>("mapAxis");
+    Vector3FloatOperator* upAxis_ = addParameter<Vector3FloatOperator>("upAxis");
+    FloatOperator* uStart_ = addParameter<FloatOperator>("uStart");  // spline parameter at axis 0
+    FloatOperator* uLength_ =
+        addParameter<FloatOperator>("uLength");  // spline parameter per axis unit
+    IntOperator* resolution_ =
+        addParameter<IntOperator>("resolution");  // rows, 2..kMaxWireDeformRows
+    Vector2FloatOperator* splineValueRange_ =
+        addParameter<Vector2FloatOperator>("splineValueRange");
+    FloatOperator* tangentDelta_ = addParameter<FloatOperator>("tangentDelta");  // parameter step
+    FloatOperator* scale_ = addParameter<FloatOperator>("scale");
+    FloatOperator* deltaScale_ =
+        addParameter<FloatOperator>("deltaScale");                       // per unit of parameter
+    FloatOperator* rotation_ = addParameter<FloatOperator>("rotation");  // degrees
+    FloatOperator* deltaRotation_ =
+        addParameter<FloatOperator>("deltaRotation");  // degrees per unit
+    FloatOperator* deltaOrigin_ = addParameter<FloatOperator>("deltaOrigin");
+    IntOperator* useGlossMap_ =
+        addParameter<IntOperator>("useGlossMap");  // non-zero: gloss map on unit 1
 
     // Parameter values as the shader takes them, read by prepareDeform.
     Vec3 upAxisValue_;

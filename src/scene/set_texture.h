@@ -10,7 +10,7 @@ namespace qf {
 // with a unit other than 0 and 1 (the two the context routes), the scene is drawn untextured.
 class SetTexture : public SceneOperator {
 public:
-    int32_t getType() const override { return 34; }
+    int32_t getType() const override { return type_id::SetTexture; }
     void draw(SceneRenderContext& ctx) override;
 
     IntOperator& textureUnit() { return *textureUnit_; }
@@ -19,10 +19,10 @@ public:
     IntOperator& wrapT() { return *wrapT_; }
 
 private:
-    IntOperator* textureUnit_ = addParameter<IntOperator>();  // 0 or 1
-    IntOperator* uvSet_ = addParameter<IntOperator>();        // 0: uv0; 1 or more: uv1
-    IntOperator* wrapS_ = addParameter<IntOperator>();        // GL wrap mode
-    IntOperator* wrapT_ = addParameter<IntOperator>();        // GL wrap mode
+    IntOperator* textureUnit_ = addParameter<IntOperator>("textureUnit");  // 0 or 1
+    IntOperator* uvSet_ = addParameter<IntOperator>("uvSet");              // 0: uv0; 1 or more: uv1
+    IntOperator* wrapS_ = addParameter<IntOperator>("wrapS");              // GL wrap mode
+    IntOperator* wrapT_ = addParameter<IntOperator>("wrapT");              // GL wrap mode
 };
 
 }  // namespace qf

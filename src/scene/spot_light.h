@@ -15,7 +15,7 @@ class RenderTarget;
 // Its other inputs are drawn as a group, as a point light's are.
 class SpotLight : public PointLight {
 public:
-    int32_t getType() const override { return 81; }
+    int32_t getType() const override { return type_id::SpotLight; }
     void draw(SceneRenderContext& ctx) override;
     // The point light's set-up, then the cone; returns nothing, as the base does.
     void applyLight() override;
@@ -30,12 +30,12 @@ private:
     RenderTarget* shadowTarget() const;
 
     // Axis of the cone in the light's own space (its modelview when set up).
-    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>();
+    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>("direction");
     // Half the opening angle in degrees, 0..90; GL takes 180 as "no cone".
-    FloatOperator* cutoff_ = addParameter<FloatOperator>();
+    FloatOperator* cutoff_ = addParameter<FloatOperator>("cutoff");
     // How fast the light falls off towards the edge of the cone, 0..128.
-    FloatOperator* exponent_ = addParameter<FloatOperator>();
-    IntOperator* shadow_ = addParameter<IntOperator>();  // non-zero: cast shadows
+    FloatOperator* exponent_ = addParameter<FloatOperator>("exponent");
+    IntOperator* shadow_ = addParameter<IntOperator>("shadow");  // non-zero: cast shadows
     GLenum lastLight_ = 0;  // the GL light of the last set-up, 0 for none
 };
 

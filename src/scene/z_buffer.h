@@ -8,7 +8,7 @@ namespace qf {
 // Depth test and depth writes for its single subtree in the final pass.
 class ZBuffer : public SceneOperator {
 public:
-    int32_t getType() const override { return 44; }
+    int32_t getType() const override { return type_id::ZBuffer; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
 
@@ -17,8 +17,8 @@ public:
 
 private:
     // 0 test and write; 1 test only; 2 no test; anything else leaves both as they are.
-    IntOperator* depthMode_ = addParameter<IntOperator>();
-    IntOperator* depthFunc_ = addParameter<IntOperator>();  // GL comparison function
+    IntOperator* depthMode_ = addParameter<IntOperator>("depthMode");
+    IntOperator* depthFunc_ = addParameter<IntOperator>("depthFunc");  // GL comparison function
 };
 
 }  // namespace qf

@@ -8,7 +8,7 @@ namespace qf {
 // not splines add nothing.
 class SplineAdd : public SplineOperator {
 public:
-    int32_t getType() const override { return 79; }
+    int32_t getType() const override { return type_id::SplineAdd; }
     void process() override;
     Vec3 evaluate(float t) override;
 };

@@ -14,7 +14,7 @@ namespace qf {
 // the last.
 class SplineCache : public SplineOperator {
 public:
-    int32_t getType() const override { return 62; }
+    int32_t getType() const override { return type_id::SplineCache; }
     void process() override;
     Vec3 evaluate(float t) override;
 
@@ -29,10 +29,10 @@ private:
     };
     const Vec3& entry(int32_t i, float t, SplineOperator& source);
 
-    FloatOperator* startParam_ = addParameter<FloatOperator>();   // first cached parameter
-    FloatOperator* lengthParam_ = addParameter<FloatOperator>();  // below 0.001: no curve
+    FloatOperator* startParam_ = addParameter<FloatOperator>("start");    // first cached parameter
+    FloatOperator* lengthParam_ = addParameter<FloatOperator>("length");  // below 0.001: no curve
     // Linear pieces, 0..kMaxSplineCacheSegments; 0 or negative: no curve.
-    IntOperator* segmentsParam_ = addParameter<IntOperator>();
+    IntOperator* segmentsParam_ = addParameter<IntOperator>("segments");
 
     float start_ = 0.0f;
     float length_ = 1.0f;

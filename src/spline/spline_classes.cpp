@@ -8,23 +8,19 @@
 
 namespace qf {
 
+namespace {
+
+constexpr FamilyEntry kSplineClasses[] = {
+#define QF_CLASS_Spline(id, Name) QF_FAMILY_ENTRY(Name)
+#include "core/family_rows.h"
+};
+static_assert(coversFamily(kSplineClasses, Family::Spline),
+              "the table holds every spline class of the class list once, and no other");
+
+}  // namespace
+
 std::unique_ptr<Operator> createSplineOperator(int32_t typeId) {
-    switch (typeId) {
-        case 39:
-            return std::make_unique<SplineNoise>();
-        case 62:
-            return std::make_unique<SplineCache>();
-        case 67:
-            return std::make_unique<SplineTransform>();
-        case 74:
-            return std::make_unique<SplineSmooth>();
-        case 79:
-            return std::make_unique<SplineAdd>();
-        case 80:
-            return std::make_unique<SplineLine>();
-        default:
-            return nullptr;
-    }
+    return createFromTable(kSplineClasses, typeId);
 }
 
 }  // namespace qf

@@ -8,15 +8,16 @@ namespace qf {
 // origin + direction * t. It keeps no state: both parameters are read at every call.
 class SplineLine : public SplineOperator {
 public:
-    int32_t getType() const override { return 80; }
+    int32_t getType() const override { return type_id::SplineLine; }
     Vec3 evaluate(float t) override;
 
     Vector3FloatOperator& origin() { return *origin_; }
     Vector3FloatOperator& direction() { return *direction_; }
 
 private:
-    Vector3FloatOperator* origin_ = addParameter<Vector3FloatOperator>();     // point at t = 0
-    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>();  // per unit of t
+    Vector3FloatOperator* origin_ = addParameter<Vector3FloatOperator>("origin");  // point at t = 0
+    Vector3FloatOperator* direction_ =
+        addParameter<Vector3FloatOperator>("direction");  // per unit of t
 };
 
 }  // namespace qf

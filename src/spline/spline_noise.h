@@ -15,7 +15,7 @@ namespace qf {
 class SplineNoise : public SplineOperator {
 public:
     SplineNoise() { controlPoints_.reserve(12); }
-    int32_t getType() const override { return 39; }
+    int32_t getType() const override { return type_id::SplineNoise; }
     void process() override;
     Vec3 evaluate(float t) override;
 
@@ -32,13 +32,14 @@ public:
 
 private:
     // Order below 1 gives no curve; above kMaxSplineOrder it is clamped.
-    IntOperator* order_ = addParameter<IntOperator>();
-    FloatOperator* knotOffset_ = addParameter<FloatOperator>();               // value of knot 0
-    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>();  // normalised
-    FloatOperator* spacing_ = addParameter<FloatOperator>();  // between control points
-    Vector3FloatOperator* amplitude_ = addParameter<Vector3FloatOperator>();  // per axis
-    IntOperator* seed_ = addParameter<IntOperator>();
-    IntOperator* pointCount_ = addParameter<IntOperator>();  // 0..kMaxSplinePoints
+    IntOperator* order_ = addParameter<IntOperator>("order");
+    FloatOperator* knotOffset_ = addParameter<FloatOperator>("knotOffset");  // value of knot 0
+    Vector3FloatOperator* direction_ =
+        addParameter<Vector3FloatOperator>("direction");               // normalised
+    FloatOperator* spacing_ = addParameter<FloatOperator>("spacing");  // between control points
+    Vector3FloatOperator* amplitude_ = addParameter<Vector3FloatOperator>("amplitude");  // per axis
+    IntOperator* seed_ = addParameter<IntOperator>("seed");
+    IntOperator* pointCount_ = addParameter<IntOperator>("pointCount");  // 0..kMaxSplinePoints
 
     std::vector<Vec3> controlPoints_;
     std::vector<float> knots_;  // pointCount + 2 * order values, spacing 1

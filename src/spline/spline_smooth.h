@@ -10,7 +10,7 @@ namespace qf {
 // and centred on t.
 class SplineSmooth : public SplineOperator {
 public:
-    int32_t getType() const override { return 74; }
+    int32_t getType() const override { return type_id::SplineSmooth; }
     void process() override;
     Vec3 evaluate(float t) override;
 
@@ -19,8 +19,9 @@ public:
 
 private:
     // Points averaged, clamped to kMaxSplineSmoothSamples; 0 or less: no curve.
-    IntOperator* sampleCountParam_ = addParameter<IntOperator>();
-    FloatOperator* sampleSpacingParam_ = addParameter<FloatOperator>();  // parameter distance
+    IntOperator* sampleCountParam_ = addParameter<IntOperator>("sampleCount");
+    FloatOperator* sampleSpacingParam_ =
+        addParameter<FloatOperator>("sampleSpacing");  // parameter distance
 
     int32_t sampleCount_ = 0;
     float sampleSpacing_ = 0.0f;

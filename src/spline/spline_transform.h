@@ -10,7 +10,7 @@ namespace qf {
 // scale.w * t + translation.w, under T(translation.xyz)·R(rotation)·S(scale.xyz).
 class SplineTransform : public SplineOperator {
 public:
-    int32_t getType() const override { return 67; }
+    int32_t getType() const override { return type_id::SplineTransform; }
     void process() override;
     Vec3 evaluate(float t) override;
 
@@ -19,9 +19,11 @@ public:
     Vector4FloatOperator& scale() { return *scale_; }
 
 private:
-    Vector4FloatOperator* translation_ = addParameter<Vector4FloatOperator>();  // w: time offset
-    Vector3FloatOperator* rotation_ = addParameter<Vector3FloatOperator>();     // Euler, radians
-    Vector4FloatOperator* scale_ = addParameter<Vector4FloatOperator>();        // w: time scale
+    Vector4FloatOperator* translation_ =
+        addParameter<Vector4FloatOperator>("translation");  // w: time offset
+    Vector3FloatOperator* rotation_ =
+        addParameter<Vector3FloatOperator>("rotation");                          // Euler, radians
+    Vector4FloatOperator* scale_ = addParameter<Vector4FloatOperator>("scale");  // w: time scale
 
     Matrix4 matrix_;
     float timeScale_ = 1.0f;

@@ -82,17 +82,20 @@ TEST(BitmapLoad, RefusesSizesAndPixelBlocksAStreamCannotHold) {
         size_t offset;
     };
     const Case cases[] = {
-        {"negative canvas width", 18, StreamWriter().int32(-1).int32(4), 0},
-        {"canvas above the cap", 18, StreamWriter().int32(4).int32(kMaxBitmapSide + 1), 0},
-        {"canvas size cut short", 47, StreamWriter().int32(4), 4},
-        {"raw pixels past the end", 50, StreamWriter().int32(3).int32(3).int32(0), 8},
-        {"huge raw image", 50, StreamWriter().int32(1 << 30).int32(1 << 30), 0},
+        {"negative canvas width", type_id::Canvas, StreamWriter().int32(-1).int32(4), 0},
+        {"canvas above the cap", type_id::Canvas, StreamWriter().int32(4).int32(kMaxBitmapSide + 1),
+         0},
+        {"canvas size cut short", type_id::CanvasSize, StreamWriter().int32(4), 4},
+        {"raw pixels past the end", type_id::ExternalBitmapRAW,
+         StreamWriter().int32(3).int32(3).int32(0), 8},
+        {"huge raw image", type_id::ExternalBitmapRAW, StreamWriter().int32(1 << 30).int32(1 << 30),
+         0},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Operator> op;
-        if (c.typeId == 18) op = std::make_unique<Canvas>();
-        if (c.typeId == 47) op = std::make_unique<CanvasSize>();
-        if (c.typeId == 50) op = std::make_unique<ExternalBitmapRAW>();
+        if (c.typeId == type_id::Canvas) op = std::make_unique<Canvas>();
+        if (c.typeId == type_id::CanvasSize) op = std::make_unique<CanvasSize>();
+        if (c.typeId == type_id::ExternalBitmapRAW) op = std::make_unique<ExternalBitmapRAW>();
         EXPECT_EQ(c.offset, loadFailureOffset(*op, c.record)) << c.name;
     }
 }

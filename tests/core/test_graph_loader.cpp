@@ -33,19 +33,19 @@ std::unique_ptr<Graph> load(const std::vector<uint8_t>& bytes, DisplaySettings s
 // The five scalar bindings and an audio array, as a show needs them.
 std::vector<int32_t> addBindingTargets(ShowBuilder& show) {
     std::vector<int32_t> items;
-    for (int i = 0; i < 5; ++i) items.push_back(show.add(type::FloatOperator, constant(-1)));
-    items.push_back(show.add(type::ArrayConstant, StreamWriter().constInt(4).constFloat(0)));
+    for (int i = 0; i < 5; ++i) items.push_back(show.add(type_id::FloatOperator, constant(-1)));
+    items.push_back(show.add(type_id::ArrayConstant, StreamWriter().constInt(4).constFloat(0)));
     return items;
 }
 
 TEST(GraphLoader, WiresTreeChildrenAsInputsInOrderAndNumbersItemsInPreOrder) {
     ShowBuilder show;
-    const int32_t product = show.add(type::Multiply);
-    const int32_t a = show.add(type::FloatOperator, constant(2), product);
-    const int32_t inner = show.add(type::Multiply, {}, product);
-    show.add(type::FloatOperator, constant(3), inner);
-    show.add(type::FloatOperator, constant(5), inner);
-    const int32_t second = show.add(type::LocalTime);
+    const int32_t product = show.add(type_id::Multiply);
+    const int32_t a = show.add(type_id::FloatOperator, constant(2), product);
+    const int32_t inner = show.add(type_id::Multiply, {}, product);
+    show.add(type_id::FloatOperator, constant(3), inner);
+    show.add(type_id::FloatOperator, constant(5), inner);
+    const int32_t second = show.add(type_id::LocalTime);
     auto g = load(show.build());
 
     ASSERT_EQ(g->nodeCount(), 6);
@@ -59,12 +59,12 @@ TEST(GraphLoader, WiresTreeChildrenAsInputsInOrderAndNumbersItemsInPreOrder) {
 TEST(GraphLoader, CrossLinksInsertAtTheirPositionOrAppend) {
     // The adapter's tree children are M and F; M inserted at 1 and 2 gives M, M, M, F.
     ShowBuilder show;
-    const int32_t adapter = show.add(type::Float4Adapter);
-    const int32_t m = show.add(type::Multiply, {}, adapter);
-    show.add(type::FloatOperator, constant(2), m);
-    show.add(type::FloatOperator, constant(3), m);
-    const int32_t f = show.add(type::FloatOperator, constant(0.5), adapter);
-    const int32_t sink = show.add(type::Multiply);
+    const int32_t adapter = show.add(type_id::Float4Adapter);
+    const int32_t m = show.add(type_id::Multiply, {}, adapter);
+    show.add(type_id::FloatOperator, constant(2), m);
+    show.add(type_id::FloatOperator, constant(3), m);
+    const int32_t f = show.add(type_id::FloatOperator, constant(0.5), adapter);
+    const int32_t sink = show.add(type_id::Multiply);
     show.crossLink(adapter, m, 1);
     show.crossLink(adapter, m, 2);
     show.crossLink(sink, f, 7);  // past the end: appends
@@ -115,11 +115,11 @@ TEST(GraphLoader, EmptySectionsAndNonPositiveTreeCountsReadNothingMore) {
 
 TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
     ShowBuilder loading;
-    loading.add(type::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {1, 1}}));
-    loading.add(type::LocalTime);
+    loading.add(type_id::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {1, 1}}));
+    loading.add(type_id::LocalTime);
     ShowBuilder show;
     show.preamble(loading);
-    const int32_t first = show.add(type::LocalTime);
+    const int32_t first = show.add(type_id::LocalTime);
 
     DemoContext& context = DemoContext::instance();
     const int32_t listenersBefore = context.timeListeners().count();
@@ -129,17 +129,17 @@ TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
     Graph& g = loader.graph();
     EXPECT_EQ(g.stats.preambleNodes, 2);
     ASSERT_NE(g.loadingOperator, nullptr);
-    EXPECT_EQ(g.loadingOperator->getType(), 14);
+    EXPECT_EQ(g.loadingOperator->getType(), type_id::FloatOperator);
     EXPECT_EQ(g.loadingDrivers.size(), 2u);  // the curve's time source and the LocalTime
     // Item numbers start again at 1 for the main graph.
     EXPECT_EQ(g.nodeCount(), 1);
-    EXPECT_EQ(g.item(first)->getType(), 13);
+    EXPECT_EQ(g.item(first)->getType(), type_id::LocalTime);
     EXPECT_EQ(context.timeListeners().count(), listenersBefore + 1);
 }
 
 TEST(GraphLoader, ProgressRisesFromZeroToOneAndReachesOneOnlyWhenFinished) {
     ShowBuilder show;
-    for (int i = 0; i < 4; ++i) show.add(type::FloatOperator, constant(i));
+    for (int i = 0; i < 4; ++i) show.add(type_id::FloatOperator, constant(i));
     const auto bytes = show.build();
     std::vector<float> seen;
     GraphLoader loader(bytes, {},
@@ -160,12 +160,12 @@ TEST(GraphLoader, ProgressRisesFromZeroToOneAndReachesOneOnlyWhenFinished) {
 
 TEST(GraphLoader, LinkedParametersFollowTheirSource) {
     ShowBuilder show;
-    const int32_t source = show.add(type::FloatOperator, constant(2.5));
-    const int32_t pair = show.add(type::Float2Adapter);
-    show.add(type::FloatOperator, constant(1.25), pair);
-    show.add(type::FloatOperator, constant(-3), pair);
-    const int32_t sum = show.add(type::Sum, StreamWriter().linked(pair));
-    const int32_t follower = show.add(type::FloatOperator, StreamWriter().linked(source));
+    const int32_t source = show.add(type_id::FloatOperator, constant(2.5));
+    const int32_t pair = show.add(type_id::Float2Adapter);
+    show.add(type_id::FloatOperator, constant(1.25), pair);
+    show.add(type_id::FloatOperator, constant(-3), pair);
+    const int32_t sum = show.add(type_id::Sum, StreamWriter().linked(pair));
+    const int32_t follower = show.add(type_id::FloatOperator, StreamWriter().linked(source));
     auto g = load(show.build());
     EXPECT_EQ(asScalar(g->item(follower))->getValue(), 2.5f);
     asScalar(g->item(source))->setValue(4.0f);
@@ -204,7 +204,7 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         StreamWriter w;  // a Clamp whose second constant is cut after one byte
-        w.int32(1).int32(type::Clamp).constFloat(0).byte(0).byte(1);
+        w.int32(1).int32(type_id::Clamp).constFloat(0).byte(0).byte(1);
         cases.push_back(
             {"record cut short", withLength(w), 17, "stream ends while reading a Float constant"});
     }
@@ -225,32 +225,32 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         StreamWriter w;
-        w.int32(1).int32(type::Multiply).int32(0).int32(1).int32(1).int32(2).int32(0);
+        w.int32(1).int32(type_id::Multiply).int32(0).int32(1).int32(1).int32(2).int32(0);
         cases.push_back({"cross link to a missing item", withLength(w), 24, "items are 1 to 1"});
     }
     {
         ShowBuilder s;
-        const int32_t m = s.add(type::Multiply);
-        const int32_t child = s.add(type::Multiply, {}, m);
+        const int32_t m = s.add(type_id::Multiply);
+        const int32_t child = s.add(type_id::Multiply, {}, m);
         s.crossLink(child, m, 0);
         cases.push_back({"cyclic cross link", s.build(), 28, "makes the graph cyclic"});
     }
     {
         ShowBuilder s;
-        const int32_t m = s.add(type::Multiply);
+        const int32_t m = s.add(type_id::Multiply);
         s.crossLink(m, m, 0);
         cases.push_back({"cross link into itself", s.build(), 20, "makes the graph cyclic"});
     }
     {
         ShowBuilder s;
-        s.add(type::Multiply);
-        s.add(type::Multiply);
+        s.add(type_id::Multiply);
+        s.add(type_id::Multiply);
         s.crossLink(1, 2, -1);
         cases.push_back({"negative input position", s.build(), 36, "position -1 is negative"});
     }
     {
         ShowBuilder s;  // a parameter linked to its own owner
-        s.add(type::Clamp, StreamWriter().linked(1).constFloat(1));
+        s.add(type_id::Clamp, StreamWriter().linked(1).constFloat(1));
         cases.push_back({"cyclic parameter link", s.build(), 13, "makes the graph cyclic"});
     }
     // An adapter's components read the adapter's inputs, and the adapter is an input of its
@@ -259,8 +259,8 @@ std::vector<Malformed> malformedStreams() {
                      "the cross link from item 1 into item 2 makes the graph cyclic"});
     {
         ShowBuilder s;  // a Noise under an adapter, its range linked to that adapter
-        const int32_t pair = s.add(type::Float2Adapter);
-        s.add(type::Noise, StreamWriter().linked(pair).constInt(0), pair);
+        const int32_t pair = s.add(type_id::Float2Adapter);
+        s.add(type_id::Noise, StreamWriter().linked(pair).constInt(0), pair);
         cases.push_back(
             {"parameter link through an adapter", s.build(), 21, "a linked parameter makes"});
     }
@@ -268,9 +268,9 @@ std::vector<Malformed> malformedStreams() {
         // The second cross link closes a cycle; the third names a missing item and the link
         // phase would close another: the first fault in stream order is the one reported.
         ShowBuilder s;
-        const int32_t a = s.add(type::Multiply);
-        const int32_t b = s.add(type::Multiply, {}, a);
-        s.add(type::FloatOperator, StreamWriter().linked(a));
+        const int32_t a = s.add(type_id::Multiply);
+        const int32_t b = s.add(type_id::Multiply, {}, a);
+        s.add(type_id::FloatOperator, StreamWriter().linked(a));
         s.crossLink(a, 3, 0);
         s.crossLink(b, a, 0);
         s.crossLink(b, 9, 0);
@@ -279,28 +279,28 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, StreamWriter().linked(5));
+        s.add(type_id::FloatOperator, StreamWriter().linked(5));
         cases.push_back({"link to a missing item", s.build(), 13, "names item 5"});
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, StreamWriter().linked(2));
-        s.add(type::ArrayConstant, StreamWriter().constInt(1).constFloat(0));
+        s.add(type_id::FloatOperator, StreamWriter().linked(2));
+        s.add(type_id::ArrayConstant, StreamWriter().constInt(1).constFloat(0));
         cases.push_back({"scalar linked to an array", s.build(), 13, "not a scalar operator"});
     }
     {
         ShowBuilder s;
-        s.add(type::Noise, StreamWriter().linked(2).constInt(0));
-        s.add(type::Float4Adapter);
+        s.add(type_id::Noise, StreamWriter().linked(2).constInt(0));
+        s.add(type_id::Float4Adapter);
         cases.push_back({"two components linked to a Float4Adapter", s.build(), 13,
                          "expected a Float2Adapter"});
     }
     {
         // A Camera whose second parameter, a Vector3Float, is linked.
         StreamWriter w;
-        w.int32(1).int32(type::Camera);
+        w.int32(1).int32(type_id::Camera);
         int field = 0;
-        for (const FieldSpec& f : findClass(type::Camera)->fields) {
+        for (const FieldSchema& f : findClass(type_id::Camera)->fields) {
             if (field++ == 1)
                 w.linked(1);
             else
@@ -312,28 +312,28 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 0, {}));
+        s.add(type_id::FloatOperator, StreamWriter().animated().curve(0, 0, {}));
         cases.push_back({"curve without keys", s.build(), 21, "no keys"});
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 4, {{0, 0}}));
+        s.add(type_id::FloatOperator, StreamWriter().animated().curve(0, 4, {{0, 0}}));
         cases.push_back({"curve mode outside 0 to 3", s.build(), 17, "outside 0 to 3"});
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 0, {{1, 0}, {1, 1}}));
+        s.add(type_id::FloatOperator, StreamWriter().animated().curve(0, 0, {{1, 0}, {1, 1}}));
         cases.push_back({"keys out of time order", s.build(), 42, "time"});
     }
     {
         ShowBuilder s;
-        KeySpec k{0, 0, 0, 0, 0, 4, 0};
-        s.add(type::FloatOperator, StreamWriter().animated().curve(0, 0, {k}));
+        KeyRecord k{0, 0, 0, 0, 0, 4, 0};
+        s.add(type_id::FloatOperator, StreamWriter().animated().curve(0, 0, {k}));
         cases.push_back({"interpolation type outside 0 to 3", s.build(), 40, "outside 0 to 3"});
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, constant(1));
+        s.add(type_id::FloatOperator, constant(1));
         s.track({{2, 0, 1}});
         cases.push_back({"clip of a missing item", s.build(), 28, "a timeline clip names item 2"});
     }
@@ -344,7 +344,7 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, constant(1));
+        s.add(type_id::FloatOperator, constant(1));
         s.bindings({1, 1, 1});
         cases.push_back({"too few bindings", s.build(), 28, "six entries are needed"});
     }
@@ -364,7 +364,7 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         ShowBuilder s;
-        s.add(type::FloatOperator, constant(1));
+        s.add(type_id::FloatOperator, constant(1));
         auto bytes = s.build();
         bytes.push_back(0);
         cases.push_back(
@@ -375,7 +375,7 @@ std::vector<Malformed> malformedStreams() {
     }
     {
         StreamWriter w;  // ExternalBitmapRAW claiming more pixels than there are
-        w.int32(1).int32(type::ExternalBitmapRAW).int32(1000).int32(1000);
+        w.int32(1).int32(type_id::ExternalBitmapRAW).int32(1000).int32(1000);
         cases.push_back({"pixel block past the end", withLength(w), 20, "runs past the end"});
     }
     return cases;
@@ -401,22 +401,22 @@ TEST(GraphLoader, MalformedStreamsStopWithTheOffsetAndReason) {
 
 TEST(GraphLoader, EveryPrefixOfAValidStreamIsRefusedCleanly) {
     ShowBuilder loading;
-    loading.add(type::LocalTime);
+    loading.add(type_id::LocalTime);
     ShowBuilder show;
     show.preamble(loading);
     const auto targets = addBindingTargets(show);
     const int32_t ramp =
-        show.add(type::FloatOperator,
+        show.add(type_id::FloatOperator,
                  StreamWriter().animatedScalar(1, 2, {{0, 0}, {2, 4, 0.5, 0, 0, 1, 1}}));
-    show.add(type::Text, StreamWriter()
-                             .constVec2i(0, 0)
-                             .constColor(1, 2, 3, 4)
-                             .constInt(12)
-                             .string("Arial")
-                             .constInt(0)
-                             .constInt(0)
-                             .constVec2i(0, 5)
-                             .string("hello"));
+    show.add(type_id::Text, StreamWriter()
+                                .constVec2i(0, 0)
+                                .constColor(1, 2, 3, 4)
+                                .constInt(12)
+                                .string("Arial")
+                                .constInt(0)
+                                .constInt(0)
+                                .constVec2i(0, 5)
+                                .string("hello"));
     show.crossLink(ramp, targets[0], 0);
     show.track({{ramp, 0, 10}});
     show.bindings(targets);
@@ -432,7 +432,7 @@ TEST(GraphLoader, MoreThan9999NodesAreRefused) {
     for (int32_t nodes : {9999, 10000}) {
         StreamWriter w;
         w.int32(nodes);
-        for (int32_t i = 0; i < nodes; ++i) w.int32(type::Multiply).int32(0);
+        for (int32_t i = 0; i < nodes; ++i) w.int32(type_id::Multiply).int32(0);
         w.int32(0).int32(0).int32(0);
         auto bytes = withLength(w);
         if (nodes == 9999) {
@@ -487,9 +487,9 @@ TEST(GraphLoader, GraphsThatWouldExplodeOrOverflowAreRefused) {
     // A ladder of products, each taking the previous one twice: one invalidate at the bottom
     // would visit 2^n operators.
     ShowBuilder ladder;
-    int32_t previous = ladder.add(type::FloatOperator, constant(1));
+    int32_t previous = ladder.add(type_id::FloatOperator, constant(1));
     for (int i = 0; i < 40; ++i) {
-        const int32_t next = ladder.add(type::Multiply);
+        const int32_t next = ladder.add(type_id::Multiply);
         ladder.crossLink(next, previous, 0);
         ladder.crossLink(next, previous, 1);
         previous = next;
@@ -499,7 +499,7 @@ TEST(GraphLoader, GraphsThatWouldExplodeOrOverflowAreRefused) {
     // A chain deeper than the stack can follow.
     StreamWriter w;
     const int32_t depth = 5000;
-    for (int32_t i = 0; i < depth; ++i) w.int32(1).int32(type::Multiply);
+    for (int32_t i = 0; i < depth; ++i) w.int32(1).int32(type_id::Multiply);
     w.int32(0);
     w.int32(0).int32(0).int32(0);
     try {
@@ -567,7 +567,7 @@ TEST(GraphLoader, TheMemoryBudgetNamesTheNodeThatPassesIt) {
     {
         ShowBuilder s;  // images without an input take the default size, 1 MiB
         for (int i = 0; i < 100; ++i) {
-            s.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Constant));
+            s.add(type_id::Rect, schemaRecord(*findClass(type_id::Rect), RecordMode::Constant));
         }
         cases.push_back({"default-sized images", s.build(), small,
                          "item 65 (Rect) needs 1 MiB for its result, which brings the show's "
@@ -584,8 +584,8 @@ TEST(GraphLoader, TheMemoryBudgetNamesTheNodeThatPassesIt) {
         // Sizes that follow other nodes: refused when computed. Each blur holds its image and
         // the pass between its two directions.
         ShowBuilder s;
-        const int32_t a = s.add(type::Blur, blurRecord(0, StreamWriter().constInt(2)));
-        const int32_t b = s.add(type::Blur, blurRecord(0, StreamWriter().constInt(2)), a);
+        const int32_t a = s.add(type_id::Blur, blurRecord(0, StreamWriter().constInt(2)));
+        const int32_t b = s.add(type_id::Blur, blurRecord(0, StreamWriter().constInt(2)), a);
         s.add(kCanvas, canvasRecord(2048, 2048), b);
         cases.push_back(
             {"blurs over a canvas", s.build(), small, "item 1 (Blur) needs 32 MiB for its result"});
@@ -593,11 +593,11 @@ TEST(GraphLoader, TheMemoryBudgetNamesTheNodeThatPassesIt) {
     {
         // Counts linked to a product of 1024 x 1024.
         ShowBuilder s;
-        const int32_t m = s.add(type::Multiply);
-        s.add(type::FloatOperator, constant(1024), m);
-        s.add(type::FloatOperator, constant(1024), m);
+        const int32_t m = s.add(type_id::Multiply);
+        s.add(type_id::FloatOperator, constant(1024), m);
+        s.add(type_id::FloatOperator, constant(1024), m);
         for (int i = 0; i < 20; ++i) {
-            s.add(type::ArrayConstant, StreamWriter().linked(m).constFloat(1));
+            s.add(type_id::ArrayConstant, StreamWriter().linked(m).constFloat(1));
         }
         cases.push_back(
             {"linked array counts", s.build(), small, "item 20 (ArrayConstant) needs 4 MiB"});
@@ -616,7 +616,8 @@ TEST(GraphLoader, TheWorkBudgetsNameTheNodeThatPassesThem) {
         {"wide blur",
          [] {
              ShowBuilder s;
-             const int32_t blur = s.add(type::Blur, blurRecord(2, StreamWriter().constInt(1000)));
+             const int32_t blur =
+                 s.add(type_id::Blur, blurRecord(2, StreamWriter().constInt(1000)));
              s.add(kCanvas, canvasRecord(1024, 1024), blur);
              return s.build();
          }(),
@@ -627,8 +628,8 @@ TEST(GraphLoader, TheWorkBudgetsNameTheNodeThatPassesThem) {
     // A blur whose radius grows with time: cheap at precalculation, past one frame's budget
     // when the time reaches it.
     ShowBuilder s;
-    const int32_t blur =
-        s.add(type::Blur, blurRecord(2, StreamWriter().animatedScalar(0, 0, {{0, 1}, {1, 1000}})));
+    const int32_t blur = s.add(
+        type_id::Blur, blurRecord(2, StreamWriter().animatedScalar(0, 0, {{0, 1}, {1, 1000}})));
     s.add(kCanvas, canvasRecord(1024, 1024), blur);
     auto g = load(s.build());
     DemoContext::instance().setTime(0.5f);

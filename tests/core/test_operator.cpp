@@ -68,7 +68,7 @@ TEST(OperatorProtocol, ParametersDirtyTheirOwnerAndDeleteOnce) {
     noParameters.deleteParameters();
 
     struct Owner : FloatOperator {
-        IntOperator* index = addParameter<IntOperator>();
+        IntOperator* index = addParameter<IntOperator>("index");
     } withParameter;
     ASSERT_EQ(withParameter.parameterCount(), 1);
     EXPECT_EQ(withParameter.index->outputs(), std::vector<Operator*>{&withParameter});

@@ -1,13 +1,16 @@
 // The schema against the classes: every id has a class, and every class's own load consumes a
-// record generated from the schema exactly, with parameters of the listed kinds.
+// record generated from the schema exactly, with parameters of the listed kinds and names.
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
+#include "core/family_factories.h"
 #include "core/operator.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "support/schema_records.h"
 
@@ -19,7 +22,7 @@ using namespace qf::testing;
 TEST(OperatorSchema, ListsEveryTypeIdOnceWithAUniqueName) {
     std::set<std::string> names;
     int32_t expected = kFirstTypeId;
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         EXPECT_EQ(c.typeId, expected++);
         EXPECT_TRUE(names.insert(c.name).second) << c.name;
         EXPECT_EQ(findClassByName(c.name), &c);
@@ -31,23 +34,53 @@ TEST(OperatorSchema, ListsEveryTypeIdOnceWithAUniqueName) {
     EXPECT_EQ(findClassByName("Nothing"), nullptr);
 }
 
+// Only the drawing families, which this binary does not register, may fall back to the
+// placeholder: a class missing from a built family's table must not pass as one.
 TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         auto op = createOperator(c.typeId);
         ASSERT_NE(op, nullptr) << c.name;
         EXPECT_EQ(op->getType(), c.typeId) << c.name;
+        const bool drawing = c.family == Family::Scene || c.family == Family::Render;
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(op.get()) != nullptr, drawing) << c.name;
     }
     for (int32_t id : {-1, 0, 1, 8, 9, kLastTypeId + 1, 1000})
         EXPECT_EQ(createOperator(id), nullptr) << id;
 }
 
+std::unique_ptr<Operator> makeNothing() {
+    return nullptr;
+}
+
+// The check behind each family table's static_assert, on the array family's four classes.
+TEST(OperatorSchema, AFamilyTableMustHoldEachOfItsClassesOnceAndNoOther) {
+    const FamilyEntry fft{type_id::ArrayFFT, makeNothing},
+        constant{type_id::ArrayConstant, makeNothing}, fifo{type_id::ArrayFIFO, makeNothing},
+        trigger{type_id::ArrayInterpolationTrigger, makeNothing};
+    struct Case {
+        const char* name;
+        std::vector<FamilyEntry> table;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"complete, in any order", {trigger, fft, fifo, constant}, true},
+        {"one missing", {fft, constant, fifo}, false},
+        {"one twice", {fft, constant, fifo, fft}, false},
+        {"another family's class", {fft, constant, fifo, {type_id::Noise, makeNothing}}, false},
+        {"an id of no class", {fft, constant, fifo, {kLastTypeId + 1, makeNothing}}, false},
+        {"no creator", {fft, constant, fifo, {type_id::ArrayInterpolationTrigger, nullptr}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(coversFamily(c.table, Family::Array), c.covers) << c.name;
+}
+
 TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {
     const RecordMode modes[] = {RecordMode::Constant, RecordMode::Animated, RecordMode::Linked,
                                 RecordMode::Unknown, RecordMode::Mixed};
-    for (const ClassSpec& c : allClasses()) {
+    for (const ClassSchema& c : allClasses()) {
         for (RecordMode mode : modes) expectConsumesRecord(*createOperator(c.typeId), c, mode);
         // (A FloatOperator node is its own Float parameter.)
-        if (c.typeId != 14) expectSchemaParameters(*createOperator(c.typeId), c);
+        if (c.typeId != type_id::FloatOperator)
+            expectSchemaParameters(*createOperator(c.typeId), c);
     }
 }
 

@@ -110,8 +110,8 @@ TEST(Parameters, AnimatedAndLinkedIntsRoundTheirSource) {
     } cases[] = {{2.5, 3}, {-2.5, -2}, {-1.7, -1}, {-0.4, 0}, {7.49, 7}};
     for (const Case& c : cases) {
         ShowBuilder show;
-        const int32_t source = show.add(type::FloatOperator, StreamWriter().constFloat(c.value));
-        const int32_t owner = show.add(type::SwitchFloat, StreamWriter().linked(source));
+        const int32_t source = show.add(type_id::FloatOperator, StreamWriter().constFloat(c.value));
+        const int32_t owner = show.add(type_id::SwitchFloat, StreamWriter().linked(source));
         const auto bytes = show.build();
         GraphLoader loader(bytes, {});
         loader.load();
@@ -126,7 +126,7 @@ TEST(Parameters, AnimatedAndLinkedIntsRoundTheirSource) {
 
 TEST(Parameters, SettingAnUnchangedValueStillInvalidatesTheOwner) {
     struct Owner : FloatOperator {
-        Vector2FloatOperator* offset = addParameter<Vector2FloatOperator>();
+        Vector2FloatOperator* offset = addParameter<Vector2FloatOperator>("offset");
     } owner;
     owner.offset->setComponents({1, 2});
     owner.clearDirty();

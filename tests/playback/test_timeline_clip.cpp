@@ -53,16 +53,16 @@ TEST(TimelineClip, CollectsTimeSourcesPerComponentAndLocalTimesPerPath) {
     ShowBuilder show;
     StreamWriter camera;
     int field = 0;
-    for (const FieldSpec& f : findClass(type::Camera)->fields) {
+    for (const FieldSchema& f : findClass(type_id::Camera)->fields) {
         if (field == 1)
             animatedRecord(camera, f.param, 0);
         else
             constantRecord(camera, f.param, field);
         ++field;
     }
-    const int32_t cam = show.add(type::Camera, camera);
-    const int32_t product = show.add(type::Multiply);
-    const int32_t clock = show.add(type::LocalTime, {}, product);
+    const int32_t cam = show.add(type_id::Camera, camera);
+    const int32_t product = show.add(type_id::Multiply);
+    const int32_t clock = show.add(type_id::LocalTime, {}, product);
     show.crossLink(product, clock, 1);
     show.track({{cam, 0, 10, 5, 2}});
     show.track({{product, 0, 10, 1, 1}});

@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "render/drawing_families.h"
 #include "render/render_fixtures.h"
@@ -24,12 +26,14 @@ using namespace testing;
 // them; the same check runs here. (SceneToRender is checked with the scene family.)
 TEST(RenderSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
-    for (const ClassSpec& c : allClasses()) {
-        if (c.family != Family::Render || c.typeId == 28) continue;
+    for (const ClassSchema& c : allClasses()) {
+        if (c.family != Family::Render || c.typeId == type_id::SceneToRender) continue;
         SCOPED_TRACE(c.name);
         auto made = createRenderOperator(c.typeId);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(createOperator(c.typeId).get()), nullptr)
+            << "the registered family makes it";
         expectConsumesRecord(*made, c, RecordMode::Mixed);
         expectSchemaParameters(*createRenderOperator(c.typeId), c);
     }

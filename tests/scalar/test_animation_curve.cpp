@@ -21,7 +21,7 @@
 namespace qf {
 namespace {
 
-using qf::testing::KeySpec;
+using qf::testing::KeyRecord;
 using qf::testing::StreamWriter;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -40,7 +40,7 @@ protected:
         EXPECT_EQ(in.offset(), w.size());
         return curve;
     }
-    AnimationOperator* curve(int32_t before, int32_t after, const std::vector<KeySpec>& keys) {
+    AnimationOperator* curve(int32_t before, int32_t after, const std::vector<KeyRecord>& keys) {
         StreamWriter w;
         w.curve(before, after, keys);
         return load(w);
@@ -102,8 +102,8 @@ TEST_F(CurveTest, MalformedRecordsAreRejectedAtTheOffendingByte) {
         size_t offset;  // from the start of the curve record
         const char* reason;
     };
-    const KeySpec k0{.time = 0, .value = 0};
-    const KeySpec k1{.time = 1, .value = 1};
+    const KeyRecord k0{.time = 0, .value = 0};
+    const KeyRecord k1{.time = 1, .value = 1};
     // Records that fail after their modes carry valid non-zero ones, which must not stick.
     // Layout: before mode @0, after mode @4, key count @8, key i @12 + 17 i with its time at +0,
     // in type at +15 and out type at +16.

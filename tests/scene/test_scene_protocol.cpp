@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 
+#include "core/operator_factory.h"
 #include "core/operator_schema.h"
+#include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "render/current_render_target.h"
 #include "render/drawing_families.h"
@@ -444,15 +446,20 @@ TEST_F(SceneTraversalTest, ShadowPassDrawsIntoTheLightsTargetAndKeepsTheCurrentO
 // them; the same check runs here.
 TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
-    for (const ClassSpec& c : allClasses()) {
-        if (c.family != Family::Scene && c.typeId != 28) continue;
-        auto made = c.typeId == 28 ? createRenderOperator(c.typeId) : createSceneOperator(c.typeId);
+    for (const ClassSchema& c : allClasses()) {
+        if (c.family != Family::Scene && c.typeId != type_id::SceneToRender) continue;
+        auto made = c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
+                                                       : createSceneOperator(c.typeId);
         SCOPED_TRACE(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(createOperator(c.typeId).get()), nullptr)
+            << "the registered family makes it";
         testing::expectConsumesRecord(*made, c, testing::RecordMode::Mixed);
         testing::expectSchemaParameters(
-            *(c.typeId == 28 ? createRenderOperator(c.typeId) : createSceneOperator(c.typeId)), c);
+            *(c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
+                                                 : createSceneOperator(c.typeId)),
+            c);
     }
 }
 

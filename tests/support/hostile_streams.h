@@ -19,8 +19,8 @@ constexpr int32_t MeshTransform = 64, MeshSmoothNormals = 65, Torus = 66;
 // back into the adapter: an input cycle that invalidation alone never walks around.
 inline std::vector<uint8_t> adapterCycle() {
     ShowBuilder show;
-    const int32_t b = show.add(type::FloatOperator, StreamWriter().constFloat(1));
-    const int32_t a = show.add(type::Float2Adapter, {}, b);
+    const int32_t b = show.add(type_id::FloatOperator, StreamWriter().constFloat(1));
+    const int32_t a = show.add(type_id::Float2Adapter, {}, b);
     show.crossLink(a, b, 0);
     show.track({{b, 0, 10}});
     return show.build();
@@ -31,19 +31,19 @@ inline std::vector<uint8_t> adapterCycle() {
 // is reached along 2^levels paths, each starting a wave.
 inline std::vector<uint8_t> localTimeLadder(int levels) {
     ShowBuilder show;
-    const int32_t time = show.add(type::LocalTime);
+    const int32_t time = show.add(type_id::LocalTime);
     int32_t below[2] = {time, time};
     for (int level = 0; level < levels; ++level) {
         int32_t here[2];
         for (int32_t& m : here) {
-            m = show.add(type::Multiply);
+            m = show.add(type_id::Multiply);
             show.crossLink(m, below[0], 0);
             if (level > 0) show.crossLink(m, below[1], 1);
         }
         below[0] = here[0];
         below[1] = here[1];
     }
-    const int32_t top = show.add(type::Multiply);
+    const int32_t top = show.add(type_id::Multiply);
     show.crossLink(top, below[0], 0);
     show.crossLink(top, below[1], 1);
     show.track({{top, 0, 10}});
@@ -55,7 +55,7 @@ inline std::vector<uint8_t> localTimeLadder(int levels) {
 inline std::vector<uint8_t> arrayFlood(int count, int32_t elements = int32_t{1} << 20) {
     ShowBuilder show;
     for (int i = 0; i < count; ++i) {
-        show.add(type::ArrayConstant, StreamWriter().constInt(elements).constFloat(1));
+        show.add(type_id::ArrayConstant, StreamWriter().constInt(elements).constFloat(1));
     }
     return show.build();
 }
@@ -65,9 +65,9 @@ inline std::vector<uint8_t> arrayFlood(int count, int32_t elements = int32_t{1} 
 inline std::vector<uint8_t> linkedChain(int length) {
     ShowBuilder show;
     for (int32_t i = 1; i < length; ++i) {
-        show.add(type::FloatOperator, StreamWriter().linked(i + 1));
+        show.add(type_id::FloatOperator, StreamWriter().linked(i + 1));
     }
-    show.add(type::FloatOperator, StreamWriter().constFloat(1));
+    show.add(type_id::FloatOperator, StreamWriter().constFloat(1));
     return show.build();
 }
 

@@ -24,29 +24,30 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
     ShowBuilder show;
     if (pick(3) == 0) {
         ShowBuilder loading;
-        loading.add(type::LocalTime);
-        loading.add(type::Rect, schemaRecord(*findClass(type::Rect), RecordMode::Animated));
+        loading.add(type_id::LocalTime);
+        loading.add(type_id::Rect, schemaRecord(*findClass(type_id::Rect), RecordMode::Animated));
         show.preamble(loading);
     }
     // Link targets: constant scalars with no inputs, and one adapter of each size.
     std::vector<int32_t> sources;
     for (int i = 0; i < 5; ++i)
-        sources.push_back(show.add(type::FloatOperator, StreamWriter().constFloat(i)));
-    const int32_t audio = show.add(type::ArrayConstant, StreamWriter().constInt(64).constFloat(0));
-    const int32_t pair = show.add(type::Float2Adapter);
-    const int32_t quad = show.add(type::Float4Adapter);
+        sources.push_back(show.add(type_id::FloatOperator, StreamWriter().constFloat(i)));
+    const int32_t audio =
+        show.add(type_id::ArrayConstant, StreamWriter().constInt(64).constFloat(0));
+    const int32_t pair = show.add(type_id::Float2Adapter);
+    const int32_t quad = show.add(type_id::Float4Adapter);
 
     std::vector<int32_t> all;
     int32_t lastParent = 0;  // the last node added, when it may take children
     const auto classes = allClasses();
-    auto randomRecord = [&](const ClassSpec& spec) {
+    auto randomRecord = [&](const ClassSchema& spec) {
         const bool hasPixels =
             std::any_of(spec.fields.begin(), spec.fields.end(),
-                        [](const FieldSpec& f) { return f.kind == FieldKind::PixelBlock; });
+                        [](const FieldSchema& f) { return f.kind == FieldKind::PixelBlock; });
         const bool empty = edges.emptyBitmaps && hasPixels && pick(2) == 0;
         StreamWriter record;
         int fieldIndex = 0;
-        for (const FieldSpec& f : spec.fields) {
+        for (const FieldSchema& f : spec.fields) {
             switch (f.kind) {
                 case FieldKind::Int32:
                     record.int32(empty ? 0 : fieldIndex % 2 == 0 ? 3 : 2);
@@ -88,23 +89,23 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
         }
         return record;
     };
-    auto randomClass = [&]() -> const ClassSpec& {
+    auto randomClass = [&]() -> const ClassSchema& {
         return classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
     };
     for (int i = 0; i < nodes; ++i) {
-        const ClassSpec& spec = randomClass();
+        const ClassSchema& spec = randomClass();
         const StreamWriter record = randomRecord(spec);
         const int32_t item = show.add(spec.typeId, record, pick(2) ? lastParent : 0);
         all.push_back(item);
-        lastParent = spec.typeId == type::FloatOperator ? 0 : item;
+        lastParent = spec.typeId == type_id::FloatOperator ? 0 : item;
     }
     // Each level's node takes the next level as its last child, after an occasional leaf.
     for (int32_t level = 0, parent = 0; level < edges.deepChain; ++level) {
-        const ClassSpec* spec = &randomClass();
-        while (spec->typeId == type::FloatOperator) spec = &randomClass();
+        const ClassSchema* spec = &randomClass();
+        while (spec->typeId == type_id::FloatOperator) spec = &randomClass();
         parent = show.add(spec->typeId, randomRecord(*spec), parent);
         if (pick(8) == 0) {
-            const ClassSpec& leaf = randomClass();
+            const ClassSchema& leaf = randomClass();
             all.push_back(show.add(leaf.typeId, randomRecord(leaf), parent));
         }
         if (level + 1 == edges.deepChain) all.push_back(parent);
@@ -114,7 +115,7 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
                        sources[static_cast<size_t>(pick(5))], pick(4));
     }
     for (int t = pick(4); t > 0; --t) {
-        std::vector<ClipSpec> clips;
+        std::vector<ClipRecord> clips;
         for (int c = 1 + pick(3); c > 0; --c) {
             clips.push_back({all[static_cast<size_t>(pick(static_cast<int>(all.size())))],
                              0.5 * pick(20), 10.0 + pick(20), 0.25 * pick(8), 0.5 + pick(4)});

@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/class_ids.h"
 #include "support/stream_writer.h"
 
 namespace qf::testing {
 
-struct ClipSpec {
+// One clip of a track record: the item it plays and its timing.
+struct ClipRecord {
     int32_t item;
     double start, end, offset = 0, scale = 1;
 };
@@ -37,7 +39,7 @@ public:
     void crossLink(int32_t consumer, int32_t producer, int32_t position) {
         crossLinks_.push_back({consumer, producer, position});
     }
-    void track(std::vector<ClipSpec> clips) { tracks_.push_back(std::move(clips)); }
+    void track(std::vector<ClipRecord> clips) { tracks_.push_back(std::move(clips)); }
     void bindings(std::vector<int32_t> items) { bindings_ = std::move(items); }
     // A loading-screen graph to put in front (its tree and cross links are used).
     void preamble(const ShowBuilder& loading) { preamble_ = loading.treeAndLinks().bytes; }
@@ -89,18 +91,9 @@ private:
     std::vector<int32_t> roots_;
     std::vector<int32_t> open_;
     std::vector<std::array<int32_t, 3>> crossLinks_;
-    std::vector<std::vector<ClipSpec>> tracks_;
+    std::vector<std::vector<ClipRecord>> tracks_;
     std::vector<int32_t> bindings_;
     std::optional<std::vector<uint8_t>> preamble_;
 };
-
-// Type ids used by tests.
-namespace type {
-constexpr int32_t Float2Adapter = 10, Noise = 11, Multiply = 12, LocalTime = 13, FloatOperator = 14,
-                  Text = 17, Canvas = 18, Blur = 26, Rect = 27, Camera = 29, ExternalBitmapRAW = 50,
-                  Float4Adapter = 51, Sub = 52, Sum = 53, ArrayFFT = 54, ArrayConstant = 55,
-                  ArrayFIFO = 56, Clamp = 60, SwitchFloat = 61, MathInterpolator = 75,
-                  Threshold = 76, ArrayInterpolationTrigger = 77;
-}
 
 }  // namespace qf::testing

@@ -3,6 +3,6 @@
 #include "core/stream_writer.h"
 
 namespace qf::testing {
-using qf::KeySpec;
+using qf::KeyRecord;
 using qf::StreamWriter;
 }  // namespace qf::testing

@@ -17,16 +17,17 @@ namespace {
 
 using namespace qf::testing;
 namespace fs = std::filesystem;
+namespace type_id = qf::type_id;
 
 // Two constants summed into a product, a ramp, and a clip that retimes the ramp.
 std::vector<uint8_t> smallShow() {
     ShowBuilder show;
-    const int32_t product = show.add(type::Multiply);
-    show.add(type::FloatOperator, StreamWriter().constFloat(3), product);
-    show.add(type::FloatOperator, StreamWriter().constFloat(0.5), product);
+    const int32_t product = show.add(type_id::Multiply);
+    show.add(type_id::FloatOperator, StreamWriter().constFloat(3), product);
+    show.add(type_id::FloatOperator, StreamWriter().constFloat(0.5), product);
     const int32_t ramp =
-        show.add(type::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {10, 10}}));
-    show.add(type::ArrayConstant, StreamWriter().constInt(3).constFloat(2.5));
+        show.add(type_id::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {10, 10}}));
+    show.add(type_id::ArrayConstant, StreamWriter().constInt(3).constFloat(2.5));
     show.track({{ramp, 2, 4, 7, 2}});
     return show.build();
 }
@@ -402,7 +403,7 @@ TEST_F(QuillfenCli, EvalRefusesBadSamplingAndMisplacedOptions) {
 // Bitmaps: size and checksum of the pixels, and the pixels as a PNG written whole or not at all.
 TEST_F(QuillfenCli, EvalShowsBitmapsAndWritesThemAsPng) {
     ShowBuilder show;
-    show.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    show.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string file = write("canvas.qfs", show.build());
     uint64_t fnv = 0xcbf29ce484222325ull;  // FNV-1a 64 of eight pixels 10, 20, 30, 40
     for (int i = 0; i < 8; ++i) {
@@ -464,7 +465,7 @@ TEST_F(QuillfenCli, OutputsNeverReplaceTheirInputs) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     // A source that reads a PNG.
     const std::string art = (dir_ / "art.yaml").string();
@@ -505,7 +506,7 @@ TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile -o " + source).exitCode, 0);  // the embedded show, with a PNG
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     for (const char* folder : {"f.qfs", "f.yaml", "f.png", "f.mp4", "g.item128.png"})
         fs::create_directories(dir_ / "out" / folder);
@@ -543,7 +544,7 @@ TEST_F(QuillfenCli, ReplacedOutputsKeepTheirMode) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     const std::string mesh = write("m.qfs", geometryShow());
     struct Case {
@@ -601,7 +602,7 @@ TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
     const std::string file = write("small.qfs", smallShow());
     const std::string mesh = write("m.qfs", geometryShow());
     ShowBuilder canvas;
-    canvas.add(type::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
     const std::string picture = write("c.qfs", canvas.build());
     const std::string out = (dir_ / "out").string();
     struct Case {

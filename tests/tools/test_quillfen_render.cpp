@@ -238,7 +238,7 @@ TEST_F(QuillfenRender, BothShowsUseEveryClassAndTheFixtureEveryModeAndBinding) {
         const Outcome r = run("inspect --json " + stream);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const nlohmann::json description = nlohmann::json::parse(r.out);
-        for (const qf::ClassSpec& spec : qf::allClasses())
+        for (const qf::ClassSchema& spec : qf::allClasses())
             EXPECT_GT(description["classes"].value(spec.name, 0), 0) << spec.name << " is missing";
         EXPECT_EQ(description["bindings"], 8);
     }

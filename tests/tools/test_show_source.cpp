@@ -242,9 +242,9 @@ std::vector<uint8_t> deepShow(int depth, int leaves) {
     StreamWriter w;
     w.int32(0).int32(1);
     for (int level = 0; level < depth; ++level) {
-        w.int32(qf::testing::type::LocalTime).int32(leaves + (level + 1 < depth ? 1 : 0));
+        w.int32(type_id::LocalTime).int32(leaves + (level + 1 < depth ? 1 : 0));
         for (int i = 0; i < leaves; ++i)
-            w.int32(qf::testing::type::FloatOperator).constFloat(level % 100).int32(0);
+            w.int32(type_id::FloatOperator).constFloat(level % 100).int32(0);
     }
     const int32_t deepest = 1 + (depth - 1) * (leaves + 1);
     w.int32(0);                                                     // cross links
@@ -258,7 +258,7 @@ std::vector<uint8_t> deepShow(int depth, int leaves) {
 // deeper than a YAML reader nests, which the source gives with childrenFollow.
 TEST_F(ShowSource, EveryShapeTheLoaderTakesRoundTrips) {
     qf::testing::ShowBuilder empty;
-    empty.add(qf::testing::type::ExternalBitmapRAW, StreamWriter().int32(0).int32(0));
+    empty.add(type_id::ExternalBitmapRAW, StreamWriter().int32(0).int32(0));
     const struct {
         const char* name;
         std::vector<uint8_t> stream;
@@ -309,7 +309,7 @@ TEST_F(ShowSource, PixelsComeFromAPngBesideTheSource) {
         qf::testing::StreamWriter raw;
         raw.int32(3).int32(2);
         for (int i = 0; i < 24; ++i) raw.byte(static_cast<uint8_t>(i * 11));
-        show.add(qf::testing::type::ExternalBitmapRAW, raw);
+        show.add(type_id::ExternalBitmapRAW, raw);
         return show.build();
     }();
     const DecompiledShow show = decompileStream(stream, "scene");

@@ -237,7 +237,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     const YAML::Node classNode = node[std::string(kClassKey)];
     if (!classNode) fail(node, "a node needs a 'class'");
     const std::string className = scalarText(classNode, "a class name");
-    const ClassSpec* spec = findClassByName(className);
+    const ClassSchema* spec = findClassByName(className);
     if (!spec) fail(classNode, "unknown class '" + className + "'");
 
     // Every key is a field of the class or one of the node's own keys.
@@ -247,10 +247,10 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
             key == kChildrenFollowKey)
             continue;
         const bool known = std::any_of(spec->fields.begin(), spec->fields.end(),
-                                       [&](const FieldSpec& f) { return key == f.name; });
+                                       [&](const FieldSchema& f) { return key == f.name; });
         if (!known) {
             std::string fields;
-            for (const FieldSpec& f : spec->fields)
+            for (const FieldSchema& f : spec->fields)
                 fields += (fields.empty() ? "" : ", ") + std::string(f.name);
             fail(it->first,
                  className + " has no field '" + key + "'" +
@@ -265,7 +265,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     std::optional<RgbaImage> image;
     // Not a YAML::Node assigned later: assigning a missing key's node to one throws.
     std::optional<YAML::Node> pixels;
-    for (const FieldSpec& f : spec->fields) {
+    for (const FieldSchema& f : spec->fields) {
         if (f.kind != FieldKind::PixelBlock) continue;
         if (!node[f.name]) break;
         pixels.emplace(node[f.name]);
@@ -301,7 +301,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     }
 
     int32_t rawInts = 0;
-    for (const FieldSpec& f : spec->fields) {
+    for (const FieldSchema& f : spec->fields) {
         const YAML::Node value = node[f.name];
         switch (f.kind) {
             case FieldKind::Parameter:

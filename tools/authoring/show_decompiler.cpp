@@ -50,7 +50,7 @@ using Field = std::variant<Parameter, int32_t, std::string, Pixels>;
 // deep is then read and written without recursion.
 struct Node {
     int32_t item = 0;
-    const ClassSpec* spec = nullptr;
+    const ClassSchema* spec = nullptr;
     std::vector<Field> fields;  // in schema order
     int32_t childCount = 0;     // as in the stream (0 or less when there are no children)
 };
@@ -105,7 +105,7 @@ public:
         n.spec = findClass(in_.readInt32("a type id"));
         n.fields.reserve(n.spec->fields.size());
         int32_t ints[2] = {0, 0};
-        for (const FieldSpec& f : n.spec->fields) {
+        for (const FieldSchema& f : n.spec->fields) {
             switch (f.kind) {
                 case FieldKind::Parameter:
                     n.fields.push_back(parameter(f.param));
@@ -196,7 +196,7 @@ public:
     // Names for the nodes something refers to, by item, within one graph.
     void nameReferenced(const Graph& g, const std::vector<int32_t>& referenced) {
         names_.clear();
-        std::map<int32_t, const ClassSpec*> classes;
+        std::map<int32_t, const ClassSchema*> classes;
         for (const Node& n : g.nodes) classes[n.item] = n.spec;
         auto name = [&](int32_t item) {
             const auto it = classes.find(item);
@@ -325,7 +325,7 @@ private:
         }
     }
 
-    void field(const Node& n, const FieldSpec& spec, const Field& f) {
+    void field(const Node& n, const FieldSchema& spec, const Field& f) {
         if (const auto* p = std::get_if<Parameter>(&f)) {
             // A constant zero is what a missing field means.
             if (p->mode == kConstant && std::all_of(p->constant.begin(), p->constant.end(),

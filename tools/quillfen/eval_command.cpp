@@ -29,7 +29,7 @@ namespace {
 
 // The item's class, from the stream alone (nothing computed), so that options that do not fit
 // it are refused before the precalculation.
-const ClassSpec& classOfItem(const StreamSource& source, int item) {
+const ClassSchema& classOfItem(const StreamSource& source, int item) {
     const auto graph = loadStream(source, /*precalculate=*/false);
     const Operator* op = graph->item(item);
     if (!op) {
@@ -45,7 +45,7 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-void checkOptionsFit(const EvalOptions& options, const ClassSpec& spec) {
+void checkOptionsFit(const EvalOptions& options, const ClassSchema& spec) {
     const std::string what = "item " + std::to_string(options.item) + " is a " +
                              familyName(spec.family) + " (" + spec.name + ")";
     if (spec.family == Family::Scene)
@@ -80,15 +80,15 @@ int runEval(const EvalOptions& options) {
     DisplaySettings settings = options.display.settings();
     settings.fullScreen = false;
     const Resolution screen{settings.width, settings.height};
-    const ClassSpec& itemClass = classOfItem(source, options.item);
+    const ClassSchema& itemClass = classOfItem(source, options.item);
     checkOptionsFit(options, itemClass);
 
     // A render operator needs a context before the graph is built.
     std::unique_ptr<MainWindow> glContext;
     if (itemClass.family == Family::Render) {
         try {
-            glContext = createHeadlessWindow(screen.width, screen.height,
-                                             options.display.screenSamples());
+            glContext =
+                createHeadlessWindow(screen.width, screen.height, options.display.screenSamples());
         } catch (const GlStartupError& e) {
             throw CommandError("--size " + std::to_string(screen.width) + "x" +
                                std::to_string(screen.height) + ": " + e.what());
@@ -111,7 +111,7 @@ int runEval(const EvalOptions& options) {
         clip->apply(time);
     }
 
-    const ClassSpec* spec = findClass(op->getType());
+    const ClassSchema* spec = findClass(op->getType());
     char label[160];
     std::snprintf(label, sizeof label, "item %d (%s) at %g s", options.item, spec->name,
                   options.time);

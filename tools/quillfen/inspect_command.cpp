@@ -14,7 +14,7 @@ namespace qf::cli {
 namespace {
 
 std::string className(const Operator* op) {
-    const ClassSpec* spec = findClass(op->getType());
+    const ClassSchema* spec = findClass(op->getType());
     return spec ? spec->name : "?";
 }
 
