@@ -165,6 +165,10 @@ double MonotonicClock::elapsed() const {
 }
 
 void MonotonicClock::startAt(double seconds) {
+    // The run starts once the music is decoded that far: held at its decoded end, the clock
+    // would otherwise show moments before the start.
+    if (music_)
+        music_->waitForFrames(static_cast<int64_t>(std::max(0.0, seconds) * music_->sampleRate()));
     start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double>(std::max(0.0, seconds)));
     started_ = true;

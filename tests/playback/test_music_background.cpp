@@ -157,6 +157,23 @@ TEST(MusicInBackground, ReadersThatGetAheadOfTheDecoderWaitForIt) {
         EXPECT_LE(clock->positionSeconds(), static_cast<double>(held) / kToneRate);
         EXPECT_GT(clock->positionSeconds(), 0.0);
     }
+    // Started past the decoded samples, neither clock shows a moment before its start: the
+    // device hands out nothing until they come, the steady clock waits for them.
+    const double later = 2.0 * static_cast<double>(held) / kToneRate;
+    try {
+        AudioOutput device(music);
+        device.startAt(later);
+        std::this_thread::sleep_for(150ms);
+        EXPECT_GE(device.positionSeconds(), later);
+    } catch (const AudioError& e) {
+        std::printf("skipped the audio device's late start: %s\n", e.what());
+    }
+    auto steady = std::async(std::launch::async, [&] {
+        MonotonicClock clock(music);
+        clock.startAt(later);
+        return clock.positionSeconds();
+    });
+    EXPECT_EQ(std::future_status::timeout, steady.wait_for(100ms));
     if (oldDriver)
         ::setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
     else
@@ -173,6 +190,8 @@ TEST(MusicInBackground, ReadersThatGetAheadOfTheDecoderWaitForIt) {
     auto delivery = std::async(std::launch::async, [&] { feed.deliver(boundary); });
     EXPECT_EQ(std::future_status::timeout, delivery.wait_for(100ms));
     gate.release();
+    ASSERT_EQ(std::future_status::ready, steady.wait_for(10s));
+    EXPECT_GE(steady.get(), later);
     ASSERT_EQ(std::future_status::ready, delivery.wait_for(10s));
     delivery.get();
     AudioFeed(reference, &expected).deliver(boundary);

@@ -59,7 +59,7 @@ Json parameterValue(ParamKind kind) {
     return {{"anyOf", choices}};
 }
 
-Json fieldValue(const FieldSpec& field) {
+Json fieldValue(const FieldSchema& field) {
     switch (field.kind) {
         case FieldKind::Parameter:
             return parameterValue(field.param);
@@ -76,7 +76,7 @@ Json fieldValue(const FieldSpec& field) {
     return {};
 }
 
-Json classNode(const ClassSpec& spec) {
+Json classNode(const ClassSchema& spec) {
     Json properties = {
         {std::string(authoring::kClassKey), {{"const", spec.name}}},
         {std::string(authoring::kNameKey), definitionRef("name")},
@@ -84,7 +84,7 @@ Json classNode(const ClassSpec& spec) {
         {std::string(authoring::kChildrenFollowKey), {{"type", "integer"}, {"minimum", 0}}},
         {std::string(authoring::kChildCountKey), {{"type", "integer"}}},
     };
-    for (const FieldSpec& field : spec.fields) properties[field.name] = fieldValue(field);
+    for (const FieldSchema& field : spec.fields) properties[field.name] = fieldValue(field);
     Json node = strictObject(std::move(properties), {"class"});
     node["description"] = std::string(familyName(spec.family)) + " class " + spec.name;
     return node;
@@ -119,7 +119,7 @@ std::string showJsonSchema() {
 
     Json classNames = Json::array();
     Json byClass = Json::array();
-    for (const ClassSpec& spec : allClasses()) {
+    for (const ClassSchema& spec : allClasses()) {
         classNames.push_back(spec.name);
         definitions[std::string("class.") + spec.name] = classNode(spec);
         Json when;
