@@ -46,12 +46,6 @@ BitmapOperator* BitmapOperator::pullInput(int32_t i) {
     return source;
 }
 
-int32_t BitmapOperator::bitmapInputCount() const {
-    int32_t n = 0;
-    while (n < inputCount() && asBitmap(input(n))) ++n;
-    return n;
-}
-
 bool BitmapOperator::startOverInput() {
     const BitmapOperator* source = pullInput(0);
     resizeToSource();
