@@ -7,6 +7,10 @@
 
 namespace qf::cli {
 
+// A message from the libraries (a start-up failure, a note, a shader's build log) for the
+// person running the tool, on stderr and marked as quillfen's.
+void printMessage(const std::string& message);
+
 struct InspectOptions {
     std::string stream;  // empty: the embedded stream
     bool json = false;
@@ -18,8 +22,8 @@ struct EvalOptions {
     int item = 0;
     float time = 0.0f;  // demo seconds
     bool json = false;
-    std::string out;      // output file of families that write one (PNG, OBJ)
-    std::string samples;  // "A:B:N": N spline parameters from A to B
+    std::string out;         // output file of families that write one (PNG, OBJ)
+    std::string samples;     // "A:B:N": N spline parameters from A to B
     DisplayOptions display;  // the screen render items draw on and the show's bindings
 };
 int runEval(const EvalOptions& options);
