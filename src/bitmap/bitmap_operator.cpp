@@ -46,6 +46,16 @@ BitmapOperator* BitmapOperator::pullInput(int32_t i) {
     return source;
 }
 
+BitmapOperator* BitmapOperator::pullSourceOrFallBack() {
+    BitmapOperator* source = pullInput(0);
+    if (!source) {
+        BitmapOperator::process();
+        return nullptr;
+    }
+    resizeToSource();
+    return source;
+}
+
 bool BitmapOperator::startOverInput() {
     const BitmapOperator* source = pullInput(0);
     resizeToSource();
