@@ -14,9 +14,23 @@ namespace {
 
 using namespace testing;
 
-// One base pixel (200, 10, 100, 50) under one layer pixel (100, 20, 100, 60); the colours
-// that compare picks are above (1, 2, 3, 4) and other (5, 6, 7, 8). Each value is worked out by
-// hand from the rule, per channel r, g, b (base a, layer b): 200/100, 10/20, 100/100.
+// One base pixel (200, 10, 100, 50) under one layer pixel (100, 20, 100, 60).
+struct OnePixelInputs {
+    SourceBitmap base{1, 1}, layer{1, 1};
+
+    OnePixelInputs() {
+        base.paint([](int32_t, int32_t) { return Color{200, 10, 100, 50}; });
+        layer.paint([](int32_t, int32_t) { return Color{100, 20, 100, 60}; });
+    }
+    void connectTo(Merge& m) {
+        m.connect(&base);
+        m.connect(&layer);
+    }
+};
+
+// What the merge of OnePixelInputs gives; the colours that compare picks are above
+// (1, 2, 3, 4) and other (5, 6, 7, 8). Each value is worked out by hand from the rule, per
+// channel r, g, b (base a, layer b): 200/100, 10/20, 100/100.
 struct MergeCase {
     int32_t blend, treatment;
     bool clamp;
@@ -64,15 +78,12 @@ const MergeCase kAlphaCases[] = {
 };
 
 TEST(Merge, EveryBlendAndAlphaTreatmentGivesTheWorkedOutPixel) {
-    SourceBitmap base(1, 1), layer(1, 1);
-    base.paint([](int32_t, int32_t) { return Color{200, 10, 100, 50}; });
-    layer.paint([](int32_t, int32_t) { return Color{100, 20, 100, 60}; });
+    OnePixelInputs inputs;
     std::vector<MergeCase> cases(std::begin(kBlendCases), std::end(kBlendCases));
     cases.insert(cases.end(), std::begin(kAlphaCases), std::end(kAlphaCases));
     for (const MergeCase& c : cases) {
         Merge m;
-        m.connect(&base);
-        m.connect(&layer);
+        inputs.connectTo(m);
         setInt(m, 0, c.blend);
         setInt(m, 1, c.treatment);
         setInt(m, 2, c.clamp ? 1 : 0);
@@ -84,12 +95,9 @@ TEST(Merge, EveryBlendAndAlphaTreatmentGivesTheWorkedOutPixel) {
 }
 
 TEST(Merge, BlendZeroWithoutItsOwnAlphasUsesThoseTheLastMergeLeft) {
-    SourceBitmap base(1, 1), layer(1, 1);
-    base.paint([](int32_t, int32_t) { return Color{200, 10, 100, 50}; });
-    layer.paint([](int32_t, int32_t) { return Color{100, 20, 100, 60}; });
+    OnePixelInputs inputs;
     Merge m;
-    m.connect(&base);
-    m.connect(&layer);
+    inputs.connectTo(m);
     setInt(m, 0, 0);
     setInt(m, 1, 1);  // blends alpha only and sets no working alphas
     // None yet (W = 0, so f = 0): the base alpha, 255 * 50 / 255.
@@ -162,12 +170,9 @@ TEST(Merge, OneInputIsCopiedAndLayersFullyOutsideContributeNothing) {
 }
 
 TEST(Merge, AddWrapsOrClampsAndCompareTakesTheConfiguredColours) {
-    SourceBitmap base(1, 1), layer(1, 1);
-    base.paint([](int32_t, int32_t) { return Color{200, 10, 100, 50}; });
-    layer.paint([](int32_t, int32_t) { return Color{100, 20, 100, 60}; });
+    OnePixelInputs inputs;
     Merge m;
-    m.connect(&base);
-    m.connect(&layer);
+    inputs.connectTo(m);
     setInt(m, 0, 5);
     setInt(m, 1, 5);
     EXPECT_EQ(rgba(44, 30, 200, 60), pixelsOf(m)[0]);
