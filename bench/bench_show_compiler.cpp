@@ -18,10 +18,9 @@ const fs::path& fiveHundredNodeSource() {
         const fs::path dir = fs::temp_directory_path() / "qf_bench_show";
         fs::create_directories(dir);
         const auto show = qf::authoring::decompileStream(qf::testing::randomShow(7, 500), "bench");
-        for (const auto& png : show.pngs)
-            qf::authoring::writeFileAtomically(dir / png.name, png.bytes);
+        for (const auto& png : show.pngs) qf::files::writeFileAtomically(dir / png.name, png.bytes);
         const fs::path source = dir / "bench.yaml";
-        qf::authoring::writeFileAtomically(
+        qf::files::writeFileAtomically(
             source, {reinterpret_cast<const uint8_t*>(show.source.data()), show.source.size()});
         return source;
     }();

@@ -12,12 +12,8 @@ namespace qf {
 using namespace bitmap;
 
 void AdjustLevel2D::process() {
-    BitmapOperator* source = pullInput(0);
-    if (!source) {
-        BitmapOperator::process();
-        return;
-    }
-    resizeToSource();
+    BitmapOperator* source = pullSourceOrFallBack();
+    if (!source) return;
     chargeImage(2);
     const Color inLow = inLow_->getComponents(), inHigh = inHigh_->getComponents();
     const Color outLow = outLow_->getComponents(), outHigh = outHigh_->getComponents();

@@ -46,10 +46,14 @@ BitmapOperator* BitmapOperator::pullInput(int32_t i) {
     return source;
 }
 
-int32_t BitmapOperator::bitmapInputCount() const {
-    int32_t n = 0;
-    while (n < inputCount() && asBitmap(input(n))) ++n;
-    return n;
+BitmapOperator* BitmapOperator::pullSourceOrFallBack() {
+    BitmapOperator* source = pullInput(0);
+    if (!source) {
+        BitmapOperator::process();
+        return nullptr;
+    }
+    resizeToSource();
+    return source;
 }
 
 bool BitmapOperator::startOverInput() {

@@ -46,8 +46,10 @@ protected:
     // Input i computed (when dirty) and ready to read, or null when there is no such input or
     // it is not a bitmap.
     BitmapOperator* pullInput(int32_t i);
-    // Number of leading inputs that are bitmaps.
-    int32_t bitmapInputCount() const;
+    // The opening of a filter of input 0: computes the input and sizes the image to it; or,
+    // when input 0 is no bitmap, makes the image every operator falls back to (see process)
+    // and returns null, and the caller is done.
+    BitmapOperator* pullSourceOrFallBack();
     // The start of a generator that draws over its input: computes input 0, sizes the image
     // and copies the input's pixels into it, or makes every pixel transparent black without
     // an input. Returns whether there was an input.

@@ -398,12 +398,8 @@ std::vector<float> blurKernel(int32_t kernel, int32_t radius) {
 }
 
 void Blur::process() {
-    BitmapOperator* source = pullInput(0);
-    if (!source) {
-        BitmapOperator::process();
-        return;
-    }
-    resizeToSource();
+    BitmapOperator* source = pullSourceOrFallBack();
+    if (!source) return;
     const int32_t kernel = kernel_->getValue(), direction = direction_->getValue();
     const int32_t radius = std::min(radius_->getValue(), kMaxRadius);
     const bool wrap = wrap_->getValue() != 0;

@@ -11,13 +11,13 @@ namespace qf {
 using namespace bitmap;
 
 void Displace::process() {
-    BitmapOperator* image = pullInput(0);
-    BitmapOperator* map = image ? pullInput(1) : nullptr;
-    if (!image || !map) {
+    BitmapOperator* image = pullSourceOrFallBack();
+    if (!image) return;
+    BitmapOperator* map = pullInput(1);
+    if (!map) {
         BitmapOperator::process();
         return;
     }
-    resizeToSource();
     chargeImage(4);
     const PixelBuffer& in = image->readPixelBuffer();
     const PixelBuffer& offsets = map->readPixelBuffer();

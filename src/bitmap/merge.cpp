@@ -181,17 +181,13 @@ void Merge::layOver(const PixelBuffer& base, const PixelBuffer& layer, PixelBuff
 // [SECTION] process
 
 void Merge::process() {
-    BitmapOperator* first = pullInput(0);
-    if (!first) {
-        BitmapOperator::process();
-        return;
-    }
+    BitmapOperator* first = pullSourceOrFallBack();
+    if (!first) return;
     const int32_t blendMode = blendMode_->getValue(), alphaMode = alphaMode_->getValue();
     clampChannels_ = clamp_->getValue() != 0;
     above_ = colorAbove_->getComponents();
     other_ = colorOther_->getComponents();
     shift_ = offset_->getComponents();
-    resizeToSource();
     chargeImage(1 + 6 * (inputCount() - 1));
     const PixelBuffer& background = first->readPixelBuffer();
     std::ranges::copy(background.pixels(), buffer_.pixels().begin());

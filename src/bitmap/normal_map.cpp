@@ -18,12 +18,8 @@ uint8_t toByte(float component) {
 }  // namespace
 
 void NormalMap::process() {
-    BitmapOperator* source = pullInput(0);
-    if (!source) {
-        BitmapOperator::process();
-        return;
-    }
-    resizeToSource();
+    BitmapOperator* source = pullSourceOrFallBack();
+    if (!source) return;
     chargeImage(8);
     const PixelBuffer& in = source->readPixelBuffer();
     const float k = 256.0f / strength_->getValue();

@@ -19,12 +19,8 @@ float zoomFactor(int32_t zoom) {
 }  // namespace
 
 void Transform2D::process() {
-    BitmapOperator* source = pullInput(0);
-    if (!source) {
-        BitmapOperator::process();
-        return;
-    }
-    resizeToSource();
+    BitmapOperator* source = pullSourceOrFallBack();
+    if (!source) return;
     chargeImage(12);
     const PixelBuffer& in = source->readPixelBuffer();
     const Vec2i offset = offset_->getComponents(), zoom = zoom_->getComponents();

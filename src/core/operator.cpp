@@ -28,10 +28,6 @@ void Operator::link(const ItemTable& items) {
     for (Operator* p : parameters_) p->link(items);
 }
 
-void Operator::registerAsOutput() {
-    for (Operator* p : parameters_) p->outputs_.push_back(this);
-}
-
 void Operator::deleteParameters() {
     for (Operator*& p : parameters_) {
         delete p;

@@ -36,8 +36,6 @@ public:
     virtual void load(LoadContext& in);
     // Resolves linked parameters against the loader's item table.
     virtual void link(const ItemTable& items);
-    // Appends this operator to every parameter's outputs.
-    virtual void registerAsOutput();
     // Deletes every parameter and nulls its entry; safe to call twice.
     virtual void deleteParameters();
 

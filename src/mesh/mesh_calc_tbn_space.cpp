@@ -3,13 +3,8 @@
 namespace qf {
 
 void MeshCalcTBNSpace::process() {
-    if (!dirty_) return;
-    clearDirty();
-    MeshOperator* source = singleMeshInput();
-    if (!source) {
-        clearMesh();
-        return;
-    }
+    MeshOperator* source = startModifyingInput();
+    if (!source) return;
     copyMeshFrom(*source);
     chargeVertices(mesh_.vertexCount(), 4);
 

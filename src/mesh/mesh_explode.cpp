@@ -6,13 +6,8 @@
 namespace qf {
 
 void MeshExplode::process() {
-    if (!dirty_) return;
-    clearDirty();
-    MeshOperator* source = singleMeshInput();
-    if (!source) {
-        clearMesh();
-        return;
-    }
+    MeshOperator* source = startModifyingInput();
+    if (!source) return;
     reuseInputMesh(*source);
     chargeVertices(mesh_.vertexCount(), 8);
     const int32_t seed = seed_->getValue();

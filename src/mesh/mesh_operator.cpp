@@ -53,6 +53,14 @@ MeshOperator* MeshOperator::singleMeshInput() const {
     return inputCount() == 1 ? asMesh(input(0)) : nullptr;
 }
 
+MeshOperator* MeshOperator::startModifyingInput() {
+    if (!dirty_) return nullptr;
+    clearDirty();
+    MeshOperator* source = singleMeshInput();
+    if (!source) clearMesh();
+    return source;
+}
+
 void MeshOperator::reuseInputMesh(MeshOperator& source) {
     if (&source == this) return;
     if (source.isDirty()) source.process();

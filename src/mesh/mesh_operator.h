@@ -33,6 +33,10 @@ protected:
     // The single input as a mesh operator, or null when there is not exactly one input or it
     // is not a mesh (a stream that wires, say, a bitmap here reads as "no input").
     MeshOperator* singleMeshInput() const;
+    // The opening of a modifier's process: null when the mesh is up to date, or, having emptied
+    // it, when there is no single mesh input (the caller is then done); otherwise that input,
+    // with the dirty flag cleared, for the caller to copy or reuse.
+    MeshOperator* startModifyingInput();
     // Takes the input's vertices, counts and attributes only when its vertex count differs
     // from ours; otherwise keeps ours, and the caller rewrites what it changes. The input is
     // processed first if dirty.

@@ -193,13 +193,8 @@ struct CreaseTest {
 // [SECTION] process: cluster search and normal averaging
 
 void MeshSmoothNormals::process() {
-    if (!dirty_) return;
-    clearDirty();
-    MeshOperator* source = singleMeshInput();
-    if (!source) {
-        clearMesh();
-        return;
-    }
+    MeshOperator* source = startModifyingInput();
+    if (!source) return;
     copyMeshFrom(*source);
     creaseRadians_ = static_cast<float>(creaseAngle_->getValue()) * PI / 180.0f;
     const CreaseTest crease(creaseRadians_);

@@ -5,13 +5,8 @@
 namespace qf {
 
 void MeshTransform::process() {
-    if (!dirty_) return;
-    clearDirty();
-    MeshOperator* source = singleMeshInput();
-    if (!source) {
-        clearMesh();
-        return;
-    }
+    MeshOperator* source = startModifyingInput();
+    if (!source) return;
     reuseInputMesh(*source);
     chargeVertices(mesh_.vertexCount(), 8);
 

@@ -60,10 +60,8 @@ bool quitRequested() {
     return quitAsked;
 }
 
-void showStartupError(const std::string& message, bool useMessageBox) {
-    std::fprintf(stderr, "quillfen: %s\n", message.c_str());
-    if (useMessageBox)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
+void showErrorBox(const std::string& message) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
 }
 
 std::string sizeBeyondGlLimits(int32_t width, int32_t height, const GlSizeLimits& limits) {

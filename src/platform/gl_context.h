@@ -90,9 +90,9 @@ std::string sizeBeyondGlLimits(int32_t width, int32_t height, const GlSizeLimits
 // Whether a window can be opened here (a display server is reachable).
 bool displayAvailable();
 
-// Reports a start-up failure on stderr and, when a display is available, in a message box with
-// the caption "Error".
-void showStartupError(const std::string& message, bool useMessageBox);
+// Shows a start-up failure in a message box with the caption "Error" (the caller reports it as
+// text too). Needs a display.
+void showErrorBox(const std::string& message);
 
 // Loads the entry-point table through lookup and throws GlStartupError naming any required entry
 // point the context lacks. Shared by both kinds of window.

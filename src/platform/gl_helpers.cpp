@@ -60,6 +60,14 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GL
                   static_cast<GLfloat>(-eyeZ));
 }
 
+void pushMatrixStacks() {
+    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+        gl.MatrixMode(mode);
+        gl.PushMatrix();
+        gl.LoadIdentity();
+    }
+}
+
 void popMatrixStacks() {
     gl.MatrixMode(GL_MODELVIEW);
     gl.PopMatrix();

@@ -14,6 +14,14 @@ void gluPerspective(GLdouble fovyDegrees, GLdouble aspect, GLdouble zNear, GLdou
 // A viewer at eye looking at centre, with up projected to the screen's vertical.
 void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY,
                GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ);
+// Every attribute group glPushAttrib saves: the twenty defined bits (GL_ALL_ATTRIB_BITS sets
+// undefined ones too).
+inline constexpr GLbitfield kAllAttribBits = 0xFFFFF;
+
+// Pushes the projection, texture and modelview stacks, in that order, each then loaded with
+// the identity, leaving the modelview selected: the opening of a pass that popMatrixStacks
+// closes.
+void pushMatrixStacks();
 // Pops the modelview, texture and projection stacks, in that order, leaving the projection
 // selected: the close of a pass that pushed all three.
 void popMatrixStacks();

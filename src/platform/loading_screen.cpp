@@ -5,6 +5,7 @@
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/gl_helpers.h"
 #include "render/render_operator.h"
 
 namespace qf {
@@ -44,7 +45,7 @@ void LoadingScreen::show(const GraphLoader& loader) {
     const Vec2i screen = DemoContext::instance().getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 
-    gl.PushAttrib(0xFFFFF);
+    gl.PushAttrib(kAllAttribBits);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Disable(GL_LIGHTING);
     gl.Enable(GL_DEPTH_TEST);

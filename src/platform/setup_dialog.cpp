@@ -2,17 +2,13 @@
 
 // [SECTION] Index
 // - SDL resources, each released by its owner in reverse order of creation
-// - The simulated user of tests
 // - Drawing one frame: banner, lists, check boxes, buttons
 // - The dialog loop
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
-#include <deque>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -165,141 +161,6 @@ private:
     ImGuiContext* context_ = nullptr;
 };
 
-// [SECTION] The simulated user of tests
-
-// Where each control was drawn and what the window showed last frame, and the mouse that
-// clicks the controls: move over the control, press, release, one frame each. Used only when
-// a test drives the dialog.
-class SimulatedUser : public SetupDialogDriver {
-public:
-    SimulatedUser(SetupChoices& choices, SDL_Window* window)
-        : choices_(choices), windowId_(SDL_GetWindowID(window)) {}
-
-    const SetupChoices& choices() const override { return choices_; }
-    void click(std::string_view control, std::string_view entry) override {
-        queue_.push_back({std::string(control), std::string(entry)});
-    }
-    bool idle() const override { return queue_.empty(); }
-    void closeWindow() override {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_CLOSE;
-        event.window.windowID = windowId_;
-        SDL_PushEvent(&event);
-    }
-
-    std::optional<SetupControlBox> drawnAt(std::string_view control,
-                                           std::string_view entry) const override {
-        const auto drawn = drawnLastFrame_.find({std::string(control), std::string(entry)});
-        if (drawn == drawnLastFrame_.end()) return std::nullopt;
-        return drawn->second;
-    }
-    uint32_t pixel(int x, int y) const override {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-        return pixels_[static_cast<size_t>(y) * width_ + x] & 0xffffffu;
-    }
-
-    // Before the test sees the frame: what was drawn in the last one is what the user sees.
-    void startFrame() {
-        drawnLastFrame_ = std::move(drawn_);
-        drawn_.clear();
-    }
-
-    // Once the frame is drawn and before it is shown: keeps its pixels for pixel().
-    void capture(SDL_Renderer* renderer) {
-        int width = 0;
-        int height = 0;
-        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
-            failSdl("cannot size the frame");
-        }
-        pixels_.resize(static_cast<size_t>(width) * height);
-        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels_.data(),
-                                 width * 4) != 0) {
-            failSdl("cannot read the frame back");
-        }
-        width_ = width;
-        height_ = height;
-    }
-
-    // Called after the back ends' new frame and before ImGui's: replaces the real mouse.
-    void moveMouse(ImGuiIO& io) {
-        ImVec2 position(-FLT_MAX, -FLT_MAX);
-        bool down = false;
-        if (!queue_.empty()) {
-            const auto drawn = drawnLastFrame_.find(queue_.front());
-            switch (phase_) {
-                case Phase::Seek:
-                    // Two frames: a list scrolled to the entry in the first shows it where
-                    // it stays in the second.
-                    if (++seekFrames_ > kSeekFrames) {
-                        throw std::logic_error("set-up dialog: no visible control \"" +
-                                               describe(queue_.front()) + "\" to click");
-                    }
-                    if (seekFrames_ > 2 && drawn != drawnLastFrame_.end()) {
-                        const SetupControlBox& box = drawn->second;
-                        target_ = ImVec2((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-                        position = target_;
-                        phase_ = Phase::Press;
-                    }
-                    break;
-                case Phase::Press:
-                    position = target_;
-                    down = true;
-                    phase_ = Phase::Release;
-                    break;
-                case Phase::Release:
-                    position = target_;
-                    queue_.pop_front();
-                    phase_ = Phase::Seek;
-                    seekFrames_ = 0;
-                    break;
-            }
-        }
-        io.MousePos = position;
-        for (bool& button : io.MouseDown) button = false;
-        io.MouseDown[0] = down;
-    }
-
-    // After each clickable item: remembers its box if the user can see it.
-    void drawn(const char* control, const std::string& entry = {}) {
-        if (!ImGui::IsItemVisible()) return;
-        const ImVec2 min = ImGui::GetItemRectMin();
-        const ImVec2 max = ImGui::GetItemRectMax();
-        // Entries scrolled partly out of their list count only when their centre shows.
-        const float centreY = (min.y + max.y) / 2;
-        const float clipMinY = ImGui::GetWindowPos().y;
-        if (centreY < clipMinY || centreY > clipMinY + ImGui::GetWindowHeight()) return;
-        drawn_[{control, entry}] = {min.x, min.y, max.x, max.y};
-    }
-
-    // Whether a list should scroll so that this entry shows: it is the next to be clicked.
-    bool wanted(const char* control, const std::string& entry) const {
-        return !queue_.empty() && phase_ == Phase::Seek && queue_.front().first == control &&
-               queue_.front().second == entry;
-    }
-
-private:
-    using Control = std::pair<std::string, std::string>;  // label, list entry or empty
-    enum class Phase { Seek, Press, Release };
-    static constexpr int kSeekFrames = 60;
-
-    static std::string describe(const Control& c) {
-        return c.second.empty() ? c.first : c.first + "/" + c.second;
-    }
-
-    SetupChoices& choices_;
-    uint32_t windowId_;
-    std::deque<Control> queue_;
-    Phase phase_ = Phase::Seek;
-    int seekFrames_ = 0;
-    ImVec2 target_;
-    std::map<Control, SetupControlBox> drawn_;
-    std::map<Control, SetupControlBox> drawnLastFrame_;
-    std::vector<uint32_t> pixels_;  // 0xXXRRGGBB, row by row
-    int width_ = 0;
-    int height_ = 0;
-};
-
 // [SECTION] Drawing one frame
 
 // The banner: a dusk gradient with a quill-stroke wave and the name, drawn instead of loaded.
@@ -339,7 +200,7 @@ constexpr ListLayout kLists[] = {
     {"Sampling", SetupList::Sampling, 320, 38},
 };
 
-void drawList(const ListLayout& layout, SetupChoices& choices, SimulatedUser& user,
+void drawList(const ListLayout& layout, SetupChoices& choices, SetupDialogHooks* hooks,
               bool showSelection) {
     // The title centred over its list, as far as it fits.
     const float titleWidth = ImGui::CalcTextSize(layout.title).x;
@@ -354,17 +215,16 @@ void drawList(const ListLayout& layout, SetupChoices& choices, SimulatedUser& us
         const bool selected = i == choices.selectedIndex(layout.list);
         // Any click on an entry selects it at once.
         if (ImGui::Selectable(labels[i].c_str(), selected)) choices.select(layout.list, i);
-        if ((selected && showSelection) || user.wanted(layout.title, labels[i])) {
+        if ((selected && showSelection) || (hooks && hooks->wantsShown(layout.title, labels[i])))
             ImGui::SetScrollHereY(0.5f);
-        }
-        user.drawn(layout.title, labels[i]);
+        if (hooks) hooks->controlDrawn(layout.title, labels[i]);
     }
     ImGui::EndListBox();
 }
 
 // showSelection scrolls the resolution list (or, on the first frame, every list) to its
 // selected entry.
-void drawDialog(SetupChoices& choices, SimulatedUser& user, bool firstFrame,
+void drawDialog(SetupChoices& choices, SetupDialogHooks* hooks, bool firstFrame,
                 bool resolutionsRebuilt, double seconds) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -380,25 +240,25 @@ void drawDialog(SetupChoices& choices, SimulatedUser& user, bool firstFrame,
                seconds);
     for (const ListLayout& layout : kLists) {
         const bool rebuilt = layout.list == SetupList::Resolution && resolutionsRebuilt;
-        drawList(layout, choices, user, firstFrame || rebuilt);
+        drawList(layout, choices, hooks, firstFrame || rebuilt);
     }
 
     bool fullScreen = choices.fullScreen();
     ImGui::SetCursorPos(ImVec2(22, 148));
     if (ImGui::Checkbox("FullScreen", &fullScreen)) choices.toggleFullScreen();
-    user.drawn("FullScreen");
+    if (hooks) hooks->controlDrawn("FullScreen", {});
     bool msLinear = choices.msLinear();
     ImGui::SetCursorPos(ImVec2(144, 148));
     if (ImGui::Checkbox("MSLinear", &msLinear)) choices.toggleMsLinear();
-    user.drawn("MSLinear");
+    if (hooks) hooks->controlDrawn("MSLinear", {});
 
     const ImVec2 buttonSize(120, 26);
     ImGui::SetCursorPos(ImVec2(382, 104));
     if (ImGui::Button("start", buttonSize)) choices.pressStart();
-    user.drawn("start");
+    if (hooks) hooks->controlDrawn("start", {});
     ImGui::SetCursorPos(ImVec2(382, 140));
     if (ImGui::Button("exit", buttonSize)) choices.pressExit();
-    user.drawn("exit");
+    if (hooks) hooks->controlDrawn("exit", {});
 
     ImGui::End();
 }
@@ -414,7 +274,8 @@ SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions&
     ImGuiSession imgui(window);
 
     SetupChoices choices(sdlDisplayModes);
-    SimulatedUser user(choices, window.window());
+    const std::unique_ptr<SetupDialogHooks> hooks =
+        options.hooks ? options.hooks(choices, window.window()) : nullptr;
     const uint32_t windowId = SDL_GetWindowID(window.window());
     const uint32_t startTicks = SDL_GetTicks();
     for (int64_t frame = 0; choices.running(); ++frame) {
@@ -439,19 +300,15 @@ SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions&
 
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
-        if (options.driver) {
-            user.startFrame();
-            options.driver(frame, user);
-            user.moveMouse(ImGui::GetIO());
-        }
+        if (hooks) hooks->beforeFrame(frame, ImGui::GetIO());
         ImGui::NewFrame();
-        drawDialog(choices, user, frame == 0, rebuilt, (frameStart - startTicks) / 1000.0);
+        drawDialog(choices, hooks.get(), frame == 0, rebuilt, (frameStart - startTicks) / 1000.0);
         ImGui::Render();
 
         SDL_SetRenderDrawColor(window.renderer(), 0, 0, 0, 255);
         SDL_RenderClear(window.renderer());
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-        if (options.driver) user.capture(window.renderer());
+        if (hooks) hooks->frameDrawn(window.renderer());
         SDL_RenderPresent(window.renderer());
 
         const uint32_t spent = SDL_GetTicks() - frameStart;

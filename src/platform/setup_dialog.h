@@ -5,14 +5,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/display_settings.h"
 #include "platform/setup_choices.h"
+
+struct ImGuiIO;
+struct SDL_Renderer;
+struct SDL_Window;
 
 namespace qf {
 
@@ -22,42 +25,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A control's box as drawn: window pixels, right and bottom exclusive.
-struct SetupControlBox {
-    float left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// Stands in for the user in tests. Clicks go through the dialog's widgets with a simulated
-// mouse, so a control that is hidden, overlapped or wired to the wrong action fails the test.
-class SetupDialogDriver {
+// Where a stand-in for the user joins each frame of the dialog: tests make one
+// (tests/support/setup_dialog_driver.h); a viewer's dialog runs without.
+class SetupDialogHooks {
 public:
-    virtual ~SetupDialogDriver() = default;
-
-    // The dialog's state as of this frame.
-    virtual const SetupChoices& choices() const = 0;
-    // Queues a click on the button or check box labelled control ("start", "exit",
-    // "FullScreen", "MSLinear"), or, with entry, on that entry of the list labelled control
-    // ("Resolution", "AspectRatio", "Quality", "Sampling"); the list scrolls to it first.
-    // Clicks run in order and take a few frames each. A control that cannot be found within
-    // a second's worth of frames ends the dialog with std::logic_error.
-    virtual void click(std::string_view control, std::string_view entry = {}) = 0;
-    // No click queued or under way.
-    virtual bool idle() const = 0;
-    // As if the window's close button had been pressed.
-    virtual void closeWindow() = 0;
-
-    // What the user saw last frame: where a control (named as for click) was drawn, empty
-    // when it was not visible; and the window's colour at (x, y), 0xRRGGBB, 0 outside the
-    // window or before the first frame.
-    virtual std::optional<SetupControlBox> drawnAt(std::string_view control,
-                                                   std::string_view entry = {}) const = 0;
-    virtual uint32_t pixel(int x, int y) const = 0;
+    virtual ~SetupDialogHooks() = default;
+    // After the back ends' new frame and before ImGui's, with the frame number from 0: may
+    // replace the mouse in io.
+    virtual void beforeFrame(int64_t frame, ImGuiIO& io) = 0;
+    // After each clickable control, ImGui's current item, with its list entry or empty.
+    virtual void controlDrawn(const char* control, const std::string& entry) = 0;
+    // Whether the list labelled control should scroll so that entry shows.
+    virtual bool wantsShown(const char* control, const std::string& entry) const = 0;
+    // Once the frame is drawn and before it is shown.
+    virtual void frameDrawn(SDL_Renderer* renderer) = 0;
 };
 
 struct SetupDialogOptions {
-    // Tests only: called once per frame, before the frame is built, with the frame number
-    // from 0. While it is set the real mouse is ignored.
-    std::function<void(int64_t frame, SetupDialogDriver& driver)> driver;
+    // Tests only: makes the hooks once the window is open.
+    std::function<std::unique_ptr<SetupDialogHooks>(SetupChoices& choices, SDL_Window* window)>
+        hooks;
 };
 
 // Writes defaultDisplaySettings() into settings, shows the dialog until "start", "exit" or

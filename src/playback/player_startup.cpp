@@ -33,6 +33,16 @@ int runPlayer(const PlayerOptions& options) {
     const bool window = !options.headless;
     // Message boxes only where a window could be shown.
     const bool boxes = window && displayAvailable();
+    auto reportText = [&](const std::string& message) {
+        if (options.report)
+            options.report(message);
+        else
+            std::fprintf(stderr, "%s\n", message.c_str());
+    };
+    auto showStartupError = [&](const std::string& message, bool useMessageBox) {
+        reportText(message);
+        if (useMessageBox) showErrorBox(message);
+    };
 
     if (!processorSupported()) {
         showStartupError("Sorry, sse/sse2 is required to run this demo.", boxes);
@@ -110,7 +120,7 @@ int runPlayer(const PlayerOptions& options) {
         try {
             std::string note;
             std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
-            if (!note.empty()) std::fprintf(stderr, "quillfen: %s\n", note.c_str());
+            if (!note.empty()) reportText(note);
             AudioFeed feed(*music, graph->audioTarget);
             const FrameLoopResult result = runFrameLoop(
                 *graph, *mainWindow, *clock, &feed, options.endMs, afterFrame, options.fromSeconds);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -32,11 +33,15 @@ struct PlayerOptions {
     bool stats = false;
     // Samples of the window's own drawing area (kAutoScreenSamples: the driver decides).
     int32_t screenSamples = -1;
+    // Where start-up failures and notes go as text; the program marks them as its own. Unset,
+    // they go to stderr as they are.
+    std::function<void(const std::string&)> report;
 };
 
 // Runs the whole show and returns the exit code: 0 after the show or when the user chose
-// "exit", 1 after a start-up failure (reported on stderr, and in a message box when a window
-// could be shown). Escape or closing the window ends the process at once with exit code 0.
+// "exit", 1 after a start-up failure (reported through options.report, and in a message box
+// when a window could be shown). Escape or closing the window ends the process at once with exit
+// code 0.
 int runPlayer(const PlayerOptions& options);
 
 // Whether the processor has SSE and SSE2.

@@ -1,5 +1,6 @@
 #include "render/depth_of_field.h"
 
+#include "platform/gl_helpers.h"
 #include "render/render_shaders.h"
 
 namespace qf {
@@ -13,7 +14,7 @@ void DepthOfField::renderPass() {
     const GLuint blurred = source(1).texture();
     if (!holdPooledTexture(renderTexture_, source(0).outputSize())) return;
     beginPass(*renderTexture_,
-              {.attributes = kAllAttributes, .clearOpaqueBlack = true, .disableDepthTest = true});
+              {.attributes = kAllAttribBits, .clearOpaqueBlack = true, .disableDepthTest = true});
     bindTextureUnit(0, sharp);
     bindTextureUnit(1, depth);
     bindTextureUnit(2, blurred);

@@ -61,16 +61,13 @@ void Layer2D::draw() {
     CurrentRenderTarget& current = CurrentRenderTarget::instance();
     current.restore();
 
-    gl.PushAttrib(0xFFFFF);
+    gl.PushAttrib(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
+    pushMatrixStacks();
     gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gluOrtho2D(-0.5, 0.5, -0.5, 0.5);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
 
     // With no target recorded the destination is the window, whose size is the screen's.
     Vec2i target = current.currentSize();
@@ -79,9 +76,6 @@ void Layer2D::draw() {
     const LayerRect r = layerRect(target, layer->outputSize(), fitWidth_->getValue() != 0,
                                   scale_->getComponents(), anchor_->getComponents(), position);
 
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gl.Translatef(position.x, position.y, 0.0f);
     gl.Rotatef(rotation_->getValue(), 0.0f, 0.0f, 1.0f);
     gl.Translatef(-position.x, -position.y, 0.0f);

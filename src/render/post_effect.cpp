@@ -38,16 +38,10 @@ void PostEffect::beginPass(RenderTexture& output, const PassStyle& style) {
     if (style.disableDepthTest) gl.Disable(GL_DEPTH_TEST);
     // The texture matrix is per unit; the pass pushes and pops the one of unit 0.
     gl.ActiveTexture(GL_TEXTURE0);
+    pushMatrixStacks();
     gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gluOrtho2D(-1.0, 1.0, -1.0, 1.0);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
 }
 
 void PostEffect::endPass(RenderTexture& output, int32_t boundUnits) {

@@ -44,7 +44,6 @@ protected:
     static constexpr GLbitfield kPassAttributes = GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
                                                   GL_TRANSFORM_BIT | GL_DEPTH_BUFFER_BIT |
                                                   GL_LIGHTING_BIT;
-    static constexpr GLbitfield kAllAttributes = 0xFFFFF;
 
     struct PassStyle {
         GLbitfield attributes = kPassAttributes;

@@ -1,5 +1,6 @@
 #include "render/render_merge.h"
 
+#include "platform/gl_helpers.h"
 #include "render/current_render_target.h"
 #include "render/render_visit.h"
 
@@ -31,7 +32,7 @@ void RenderMerge::draw() {
     for (int32_t i = 1; first->hasDestination() && i < inputCount(); ++i) {
         RenderOperator* picture = asRender(input(i));
         if (!picture) continue;
-        gl.PushAttrib(0xFFFFF);
+        gl.PushAttrib(kAllAttribBits);
         picture->draw();
         gl.PopAttrib();
     }

@@ -1,6 +1,7 @@
 #include "render/render_operator.h"
 
 #include "core/operator_schema.h"
+#include "platform/gl_helpers.h"
 #include "render/render_texture.h"
 
 namespace qf {
@@ -27,7 +28,7 @@ void drawFullTargetQuad() {
 }
 
 void RenderOperator::draw() {
-    gl.PushAttrib(0xFFFFF);
+    gl.PushAttrib(kAllAttribBits);
     gl.MatrixMode(GL_TEXTURE);
     gl.PushMatrix();
     gl.LoadIdentity();

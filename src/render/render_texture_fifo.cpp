@@ -40,19 +40,13 @@ void RenderTextureFIFO::process() {
     }
 
     // A plain copy; blending and the texture environment are the caller's.
-    gl.PushAttrib(0xFFFFF);
+    gl.PushAttrib(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
+    pushMatrixStacks();
     gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gluOrtho2D(0.0, 1.0, 0.0, 1.0);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gl.Disable(GL_LIGHTING);
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, source);

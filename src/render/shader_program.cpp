@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "core/float_operator.h"
 #include "core/vector_parameters.h"
@@ -11,6 +12,19 @@ namespace qf {
 namespace {
 
 int gReportedFailures = 0;
+
+std::function<void(const std::string&)>& failureReporter() {
+    static std::function<void(const std::string&)> reporter;
+    return reporter;
+}
+
+void reportFailure(const std::string& message) {
+    ++gReportedFailures;
+    if (failureReporter())
+        failureReporter()(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 // Program name to the class that built it. Names are reused after a program is deleted, so
 // the entry is replaced at every build.
@@ -47,10 +61,9 @@ GLuint compile(GLenum type, ShaderProgram::Source source, const char* ownerClass
         GLint ok = GL_TRUE;
         gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
         if (!ok) {
-            ++gReportedFailures;
-            std::fprintf(stderr, "quillfen: %s: the %s shader does not compile:\n%s\n", ownerClass,
-                         type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                         shaderLog(shader).c_str());
+            reportFailure(std::string(ownerClass) + ": the " +
+                          (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                          " shader does not compile:\n" + shaderLog(shader));
         }
     }
     return shader;
@@ -60,6 +73,10 @@ GLuint compile(GLenum type, ShaderProgram::Source source, const char* ownerClass
 
 int ShaderProgram::reportedFailures() {
     return gReportedFailures;
+}
+
+void ShaderProgram::setFailureReporter(std::function<void(const std::string&)> reporter) {
+    failureReporter() = std::move(reporter);
 }
 
 const char* ShaderProgram::ownerOf(GLuint program) {
@@ -83,9 +100,8 @@ void ShaderProgram::build(Source vertex, Source fragment,
         GLint ok = GL_TRUE;
         gl.GetProgramiv(program_, GL_LINK_STATUS, &ok);
         if (!ok) {
-            ++gReportedFailures;
-            std::fprintf(stderr, "quillfen: %s: the shader program does not link:\n%s\n",
-                         ownerClass, programLog(program_).c_str());
+            reportFailure(std::string(ownerClass) + ": the shader program does not link:\n" +
+                          programLog(program_));
         }
     }
 }

@@ -4,6 +4,7 @@
 // one string with its own line breaks, or several strings that GL joins with nothing between
 // them (so those hold no directives and no line comments).
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -48,6 +49,9 @@ public:
 
     // Failures reported so far in this process; tests and tools read it.
     static int reportedFailures();
+    // Where failures to compile or link are reported, with the driver's log; the program marks
+    // them as its own. Unset, they go to stderr as they are.
+    static void setFailureReporter(std::function<void(const std::string&)> reporter);
     // The class that built a program name, or null: benchmarks name their costs with it.
     static const char* ownerOf(GLuint program);
 

@@ -1,11 +1,13 @@
 #include "scene/draw_style.h"
 
+#include "platform/gl_helpers.h"
+
 namespace qf {
 
 void DrawStyle::draw(SceneRenderContext& ctx) {
     for (Operator* in : inputs()) {
         processIfDirty(in);
-        if (ctx.pass == kSetupPass || !pushAttribChecked(0xFFFFF)) {
+        if (ctx.pass == kSetupPass || !pushAttribChecked(kAllAttribBits)) {
             drawInput(in, ctx);
             continue;
         }

@@ -1,5 +1,7 @@
 #include "scene/material.h"
 
+#include "platform/gl_helpers.h"
+
 namespace qf {
 
 namespace {
@@ -15,7 +17,7 @@ void frontMaterial(GLenum name, ColorOperator& colour) {
 void Material::draw(SceneRenderContext& ctx) {
     for (Operator* in : inputs()) {
         processIfDirty(in);
-        if (ctx.pass == kSetupPass || !pushAttribChecked(0xFFFFF)) {
+        if (ctx.pass == kSetupPass || !pushAttribChecked(kAllAttribBits)) {
             drawInput(in, ctx);
             continue;
         }

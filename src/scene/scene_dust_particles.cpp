@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/lattice_noise.h"
+#include "platform/gl_helpers.h"
 #include "render/render_operator.h"
 #include "scene/scene_limits.h"
 #include "scene/scene_shaders.h"
@@ -75,7 +76,7 @@ void SceneDustParticles::draw(SceneRenderContext& ctx) {
     // Asked before the program is made current: it may render on demand.
     RenderOperator* atlas = asRender(input(0));
     const GLuint sprites = atlas ? atlas->texture() : 0;
-    if (!pushAttribChecked(0xFFFFF)) return;
+    if (!pushAttribChecked(kAllAttribBits)) return;
 
     program_.use();
     gl.Enable(GL_TEXTURE_2D);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/gl_helpers.h"
 #include "render/render_operator.h"
 #include "render/render_target.h"
 #include "scene/scene_shaders.h"
@@ -47,7 +48,7 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
     // which would disturb bindings and the program made before.
     const GLuint baseMap = inputTexture(input(1));
     const GLuint normalMap = inputTexture(input(2));
-    if (!pushAttribChecked(0xFFFFF)) return;
+    if (!pushAttribChecked(kAllAttribBits)) return;
 
     program_.use();
     GLint activeUnit = GL_TEXTURE0;

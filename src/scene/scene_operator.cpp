@@ -115,17 +115,11 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     }
     gl.Clear(GL_DEPTH_BUFFER_BIT);
 
-    gl.PushAttrib(0xFFFFF);
+    gl.PushAttrib(kAllAttribBits);
+    pushMatrixStacks();
     gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gluPerspective(2.0 * cutoff, 1.0, 0.1, 1000.0);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
     gluLookAt(worldPosition.x, worldPosition.y, worldPosition.z, worldPosition.x + worldDirection.x,
               worldPosition.y + worldDirection.y, worldPosition.z + worldDirection.z, 0.0, 1.0,
               0.0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gl_api.h"
+#include "platform/gl_helpers.h"
 #include "scene/scene_operator.h"
 
 namespace qf {
@@ -59,7 +60,7 @@ void drawPass(SceneOperator& scene, SceneRenderContext& ctx, ScenePass pass) {
 
 void drawSceneTraversal(SceneOperator& scene) {
     // With no room to save the state, drawing would leak it: draw nothing instead.
-    if (!pushAttribChecked(0xFFFFF)) return;
+    if (!pushAttribChecked(kAllAttribBits)) return;
     if (!pushClientAttribChecked()) {
         gl.PopAttrib();
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gl_helpers.h"
 #include "scene/scene_limits.h"
 #include "scene/scene_shaders.h"
 #include "spline/spline_operator.h"
@@ -126,7 +127,7 @@ void SceneWireDeform::draw(SceneRenderContext& ctx) {
         return;
     }
     process();
-    if (!program_.built() || !pushAttribChecked(0xFFFFF)) return;
+    if (!program_.built() || !pushAttribChecked(kAllAttribBits)) return;
 
     program_.use();
     GLint activeUnit = GL_TEXTURE0;

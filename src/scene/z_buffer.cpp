@@ -1,5 +1,7 @@
 #include "scene/z_buffer.h"
 
+#include "platform/gl_helpers.h"
+
 namespace qf {
 
 void ZBuffer::process() {
@@ -11,7 +13,7 @@ void ZBuffer::draw(SceneRenderContext& ctx) {
     process();
     if (inputCount() != 1) return;
     processIfDirty(input(0));
-    if (ctx.pass != kFinalPass || !pushAttribChecked(0xFFFFF)) {
+    if (ctx.pass != kFinalPass || !pushAttribChecked(kAllAttribBits)) {
         drawInput(input(0), ctx);
         return;
     }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "bitmap/bitmap_math.h"
 #include "bitmap/blur.h"
@@ -68,68 +68,64 @@ std::vector<Color> blurReference(const PixelBuffer& in, int32_t kernel, int32_t 
     return pass(pass(src, true), false);
 }
 
+// Box and triangle sums are exact integers and run as sliding sums, the Gaussian tap by tap.
+// Every kernel, direction and edge rule over: a noise image with a few radii and gains, and
+// random images of odd and power-of-two sizes with every radius up to 40 (past the image), gains
+// that saturate or go negative, on one thread and on several (whose row ranges start
+// mid-image).
 TEST(Blur, AgreesWithTheSlowRuleOverKernelsDirectionsRadiiAndEdges) {
-    SourceBitmap input(32, 16);
-    input.paint([](int32_t x, int32_t y) { return noisePixel(x, y); });
-    for (int32_t kernel : {0, 1, 2}) {
-        for (int32_t direction : {0, 1, 2}) {
-            for (int32_t radius : {0, 1, 3, 12, 40}) {
-                for (int32_t wrap : {0, 1}) {
-                    for (int32_t strength : {16, 23}) {
-                        Blur blur;
-                        blur.connect(&input);
-                        setInt(blur, 0, kernel);
-                        setInt(blur, 1, direction);
-                        setInt(blur, 2, wrap);
-                        setInt(blur, 3, radius);
-                        setInt(blur, 4, strength);
-                        pixelsOf(blur);
-                        const auto want = blurReference(input.readPixelBuffer(), kernel, direction,
-                                                        wrap, radius, strength);
-                        ASSERT_EQ("", firstDifference(blur.readPixelBuffer(), want))
-                            << "kernel " << kernel << " direction " << direction << " radius "
-                            << radius << " wrap " << wrap << " strength " << strength;
-                    }
-                }
-            }
-        }
-    }
-}
-
-// Box and triangle sums are exact integers and run as sliding sums, the Gaussian tap by tap:
-// random images of odd and power-of-two sizes, radii reaching past the image, gains that
-// saturate or go negative, on one thread and on several (whose row ranges start mid-image).
-TEST(Blur, RandomImagesAgreeWithTheSlowRuleForEveryRadiusUpTo40) {
-    struct Size {
+    std::vector<int32_t> everyRadius;
+    for (int32_t radius = 0; radius <= 40; radius += radius < 4 ? 1 : 3)
+        everyRadius.push_back(radius);
+    struct Sweep {
         int32_t width, height;
+        bool randomPixels;  // otherwise noisePixel
+        std::vector<int32_t> radii;
+        std::vector<int32_t> strengths;
+        bool oneStrengthEach;  // one strength per radius and kernel, in turn, rather than all
+        std::vector<int32_t> threads;  // 0: the default count
     };
-    const Size sizes[] = {{37, 23}, {64, 32}, {5, 70}};
+    const Sweep sweeps[] = {
+        {32, 16, false, {0, 1, 3, 12, 40}, {16, 23}, false, {0}},
+        {37, 23, true, everyRadius, {16, 29, 41, -9}, true, {1, 3}},
+        {64, 32, true, everyRadius, {16, 29, 41, -9}, true, {1, 3}},
+        {5, 70, true, everyRadius, {16, 29, 41, -9}, true, {1, 3}},
+    };
     std::mt19937 random(20261215);
-    for (const Size size : sizes) {
-        SourceBitmap input(size.width, size.height);
-        input.paint([&](int32_t, int32_t) { return Color::fromWord(random()); });
-        for (int32_t radius = 0; radius <= 40; radius += radius < 4 ? 1 : 3) {
+    for (const Sweep& sweep : sweeps) {
+        SourceBitmap input(sweep.width, sweep.height);
+        if (sweep.randomPixels)
+            input.paint([&](int32_t, int32_t) { return Color::fromWord(random()); });
+        else
+            input.paint([](int32_t x, int32_t y) { return noisePixel(x, y); });
+        for (int32_t radius : sweep.radii) {
             for (int32_t kernel : {0, 1, 2}) {
+                std::vector<int32_t> strengths = sweep.strengths;
+                if (sweep.oneStrengthEach)
+                    strengths = {
+                        strengths[static_cast<size_t>(radius + kernel) % strengths.size()]};
                 for (int32_t direction : {0, 1, 2}) {
                     for (int32_t wrap : {0, 1}) {
-                        const int32_t strength = std::array{16, 29, 41, -9}[(radius + kernel) % 4];
-                        for (int32_t threads : {1, 3}) {
-                            setBitmapThreadCount(threads);
-                            Blur blur;
-                            blur.connect(&input);
-                            setInt(blur, 0, kernel);
-                            setInt(blur, 1, direction);
-                            setInt(blur, 2, wrap);
-                            setInt(blur, 3, radius);
-                            setInt(blur, 4, strength);
-                            pixelsOf(blur);
-                            setBitmapThreadCount(0);
-                            const auto want = blurReference(input.readPixelBuffer(), kernel,
-                                                            direction, wrap, radius, strength);
-                            ASSERT_EQ("", firstDifference(blur.readPixelBuffer(), want))
-                                << size.width << " x " << size.height << " kernel " << kernel
-                                << " direction " << direction << " radius " << radius << " wrap "
-                                << wrap << " strength " << strength << " threads " << threads;
+                        for (int32_t strength : strengths) {
+                            for (int32_t threads : sweep.threads) {
+                                setBitmapThreadCount(threads);
+                                Blur blur;
+                                blur.connect(&input);
+                                setInt(blur, 0, kernel);
+                                setInt(blur, 1, direction);
+                                setInt(blur, 2, wrap);
+                                setInt(blur, 3, radius);
+                                setInt(blur, 4, strength);
+                                pixelsOf(blur);
+                                setBitmapThreadCount(0);
+                                const auto want = blurReference(input.readPixelBuffer(), kernel,
+                                                                direction, wrap, radius, strength);
+                                ASSERT_EQ("", firstDifference(blur.readPixelBuffer(), want))
+                                    << sweep.width << " x " << sweep.height << " kernel " << kernel
+                                    << " direction " << direction << " radius " << radius
+                                    << " wrap " << wrap << " strength " << strength << " threads "
+                                    << threads;
+                            }
                         }
                     }
                 }

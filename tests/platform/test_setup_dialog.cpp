@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/setup_dialog.h"
+#include "support/setup_dialog_driver.h"
 #include "support/virtual_display.h"
 
 extern char** environ;
@@ -30,6 +31,8 @@ namespace {
 
 using namespace qf;
 using qf::testing::ScopedEnv;
+using qf::testing::SetupControlBox;
+using qf::testing::SetupDialogDriver;
 using qf::testing::VirtualDisplay;
 
 // One thing the simulated user does once the previous clicks are done.
@@ -40,15 +43,15 @@ using Step = std::function<void(SetupDialogDriver&)>;
 // is plenty: a click takes a few; past that the window is closed and the test fails.
 SetupOutcome runSteps(DisplaySettings& settings, std::vector<Step> steps) {
     size_t next = 0;
-    SetupDialogOptions options;
-    options.driver = [&](int64_t frame, SetupDialogDriver& user) {
-        if (frame > 300) {
-            ADD_FAILURE() << "the dialog is still open after step " << next;
-            user.closeWindow();
-        } else if (frame >= 2 && user.idle() && next < steps.size()) {
-            steps[next++](user);
-        }
-    };
+    const SetupDialogOptions options =
+        qf::testing::drivenBy([&](int64_t frame, SetupDialogDriver& user) {
+            if (frame > 300) {
+                ADD_FAILURE() << "the dialog is still open after step " << next;
+                user.closeWindow();
+            } else if (frame >= 2 && user.idle() && next < steps.size()) {
+                steps[next++](user);
+            }
+        });
     const SetupOutcome outcome = runSetupDialog(settings, options);
     EXPECT_EQ(next, steps.size()) << "the dialog ended before its last step";
     return outcome;

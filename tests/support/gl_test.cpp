@@ -27,21 +27,21 @@ void expectMatchesGolden(const Picture& picture, const std::string& name, int to
     namespace fs = std::filesystem;
     const fs::path golden = fs::path(QF_GOLDEN_DIR) / (name + ".png");
     const auto encode = [](const Picture& p) {
-        authoring::RgbaImage image;
+        files::RgbaImage image;
         image.width = p.width;
         image.height = p.height;
         image.pixels = p.rgba;
-        return authoring::encodePng(image);
+        return files::encodePng(image);
     };
     const char* update = std::getenv("QF_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        authoring::writeFileAtomically(golden, encode(picture));
+        files::writeFileAtomically(golden, encode(picture));
         return;
     }
     ASSERT_TRUE(fs::exists(golden))
         << "no golden image " << golden << " (run with QF_UPDATE_GOLDEN=1 to make it)";
-    const auto bytes = authoring::readFile(golden);
-    const authoring::RgbaImage expected = authoring::decodePng(bytes);
+    const auto bytes = files::readFile(golden);
+    const files::RgbaImage expected = files::decodePng(bytes);
     ASSERT_EQ(expected.width, picture.width);
     ASSERT_EQ(expected.height, picture.height);
     Picture diff = picture;
@@ -57,8 +57,8 @@ void expectMatchesGolden(const Picture& picture, const std::string& name, int to
     if (differing > 0) {
         const fs::path out = fs::current_path() / "golden-failures";
         fs::create_directories(out);
-        authoring::writeFileAtomically(out / (name + ".actual.png"), encode(picture));
-        authoring::writeFileAtomically(out / (name + ".diff.png"), encode(diff));
+        files::writeFileAtomically(out / (name + ".actual.png"), encode(picture));
+        files::writeFileAtomically(out / (name + ".diff.png"), encode(diff));
         ADD_FAILURE() << name << ": " << differing << " channel values differ by more than "
                       << tolerance << " (worst " << worst << "); see " << out;
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace qf::authoring;
+using namespace qf::files;
 namespace fs = std::filesystem;
 
 class AtomicFiles : public ::testing::Test {

@@ -112,7 +112,7 @@ TEST_F(QuillfenRender, TheWindowsSamplesSmoothWhatIsDrawnIntoIt) {
         const Outcome r = run("render " + show + music() + " --size 64x64 --frame 1 --out " + png +
                               " -q --screen-samples " + c.samples);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const auto image = qf::authoring::decodePng(qf::authoring::readFile(png));
+        const auto image = qf::files::decodePng(qf::files::readFile(png));
         std::set<int> reds;
         for (size_t i = 0; i < image.pixels.size(); i += 4) reds.insert(image.pixels[i]);
         const bool between =

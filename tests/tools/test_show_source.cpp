@@ -19,6 +19,7 @@ namespace {
 
 using namespace qf;
 using namespace qf::authoring;
+using namespace qf::files;
 namespace fs = std::filesystem;
 
 // A scratch folder with the sources and PNGs of one test.

@@ -262,7 +262,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     w_.int32(spec->typeId);
 
     // A pixel block comes from a PNG; its size may stand in for the two sizes before it.
-    std::optional<RgbaImage> image;
+    std::optional<files::RgbaImage> image;
     // Not a YAML::Node assigned later: assigning a missing key's node to one throws.
     std::optional<YAML::Node> pixels;
     for (const FieldSchema& f : spec->fields) {
@@ -294,7 +294,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
         }
         try {
             pngsRead_.push_back(folder_ / normal);
-            image = decodePng(readFile(folder_ / normal, kMaxPngBytes, "PNG"));
+            image = files::decodePng(files::readFile(folder_ / normal, files::kMaxPngBytes, "PNG"));
         } catch (const std::exception& e) {
             fail(pathNode, e.what());
         }
@@ -688,7 +688,8 @@ std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem:
 
 std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
                                      std::vector<std::filesystem::path>* pngsRead) {
-    const std::vector<uint8_t> bytes = readFile(sourcePath, kMaxSourceBytes, "show source");
+    const std::vector<uint8_t> bytes =
+        files::readFile(sourcePath, files::kMaxSourceBytes, "show source");
     return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath, pngsRead);
 }
 

@@ -355,7 +355,7 @@ private:
         } else if (const auto* px = std::get_if<Pixels>(&f)) {
             if (px->bytes.empty()) return;
             const std::string file = pngStem_ + ".item" + std::to_string(n.item) + ".png";
-            out_.pngs.push_back({file, encodePng({px->width, px->height, px->bytes})});
+            out_.pngs.push_back({file, files::encodePng({px->width, px->height, px->bytes})});
             y_ << YAML::Key << spec.name << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key
                << "png" << YAML::Value << file << YAML::EndMap;
         }

@@ -21,7 +21,7 @@ int runCompile(const CompileOptions& options) {
     std::vector<fs::path> pngs;
     const std::vector<uint8_t> bytes = authoring::compileShowFile(options.source, &pngs);
     refuseOutputOverInput(options.output, pngs, "-o");
-    authoring::writeFileAtomically(options.output, bytes);
+    files::writeFileAtomically(options.output, bytes);
     if (!options.quiet) {
         std::fprintf(stderr, "%s: %zu bytes\n", options.output.c_str(), bytes.size());
     }
@@ -43,9 +43,9 @@ int runDecompile(const DecompileOptions& options) {
         refuseOutputOverInput(output.parent_path() / png.name, source.files, "-o (its PNG)");
     // Side files first, the source last: a source never names a PNG that is not there.
     for (const auto& png : show.pngs) {
-        authoring::writeFileAtomically(output.parent_path() / png.name, png.bytes);
+        files::writeFileAtomically(output.parent_path() / png.name, png.bytes);
     }
-    authoring::writeFileAtomically(
+    files::writeFileAtomically(
         output, {reinterpret_cast<const uint8_t*>(show.source.data()), show.source.size()});
     return 0;
 }
@@ -56,7 +56,7 @@ int runSchema(const std::string& output) {
         std::fputs(schema.c_str(), stdout);
         return 0;
     }
-    authoring::writeFileAtomically(output, std::vector<uint8_t>(schema.begin(), schema.end()));
+    files::writeFileAtomically(output, std::vector<uint8_t>(schema.begin(), schema.end()));
     return 0;
 }
 

@@ -72,19 +72,11 @@ double fullScreenPassMs(int32_t width, int32_t height) {
     source.bind();
     gl.ClearColor(0.3f, 0.5f, 0.7f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.PushAttrib(0xFFFFF);
+    gl.PushAttrib(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_BLEND);
     gl.Disable(GL_LIGHTING);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
+    pushMatrixStacks();
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, source.colorTexture());
     target.bind();
@@ -154,7 +146,8 @@ int runBench(const BenchOptions& options) {
 
     stepStart = Clock::now();
     DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> window = createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
+    std::unique_ptr<MainWindow> window =
+        createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
     GLint vertexUnits = 0;
     gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
     settings.vertexTextures = vertexUnits > 0;

@@ -8,6 +8,10 @@
 
 namespace qf::cli {
 
+// A message from the libraries (a start-up failure, a note, a shader's build log) for the
+// person running the tool, on stderr and marked as quillfen's.
+void printMessage(const std::string& message);
+
 struct InspectOptions {
     std::string stream;  // empty: the embedded stream
     bool json = false;

@@ -1,13 +1,10 @@
 // quillfen eval for the mesh family: a summary (counts, bounds, checksum of the vertex bytes)
 // as text or JSON, or the mesh written as a Wavefront OBJ file with --out.
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "atomic_file.h"
@@ -52,56 +49,40 @@ nlohmann::json jsonVec3(const Vec3& v) {
     return {jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)};
 }
 
+// printf-style text added to the end of out.
+[[gnu::format(printf, 2, 3)]] void appendf(std::string& out, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+}
+
 // The OBJ text: one v, vt and vn line per vertex (the mesh is unindexed, so element i uses
 // index i + 1 of all three), then points as p, lines as l, triangles and quads as f.
-void writeObj(std::FILE* out, const Mesh& mesh, const std::string& label) {
-    std::fprintf(out, "# quillfen eval: %s\n", label.c_str());
-    std::fprintf(out, "# %d points, %d lines, %d triangles, %d quads\n", mesh.pointCount,
-                 mesh.lineCount, mesh.triangleCount, mesh.quadCount);
-    for (const MeshVertex& v : mesh.vertices) {
-        std::fprintf(out, "v %.9g %.9g %.9g\n", v.position.x, v.position.y, v.position.z);
-    }
-    for (const MeshVertex& v : mesh.vertices) std::fprintf(out, "vt %.9g %.9g\n", v.uv0.x, v.uv0.y);
-    for (const MeshVertex& v : mesh.vertices) {
-        std::fprintf(out, "vn %.9g %.9g %.9g\n", v.normal.x, v.normal.y, v.normal.z);
-    }
+std::string objText(const Mesh& mesh, const std::string& label) {
+    std::string out = "# quillfen eval: " + label + "\n";
+    appendf(out, "# %d points, %d lines, %d triangles, %d quads\n", mesh.pointCount, mesh.lineCount,
+            mesh.triangleCount, mesh.quadCount);
+    for (const MeshVertex& v : mesh.vertices)
+        appendf(out, "v %.9g %.9g %.9g\n", v.position.x, v.position.y, v.position.z);
+    for (const MeshVertex& v : mesh.vertices) appendf(out, "vt %.9g %.9g\n", v.uv0.x, v.uv0.y);
+    for (const MeshVertex& v : mesh.vertices)
+        appendf(out, "vn %.9g %.9g %.9g\n", v.normal.x, v.normal.y, v.normal.z);
     int32_t index = 1;
-    for (int32_t i = 0; i < mesh.pointCount; ++i) std::fprintf(out, "p %d\n", index++);
-    for (int32_t i = 0; i < mesh.lineCount; ++i, index += 2) {
-        std::fprintf(out, "l %d %d\n", index, index + 1);
-    }
+    for (int32_t i = 0; i < mesh.pointCount; ++i) appendf(out, "p %d\n", index++);
+    for (int32_t i = 0; i < mesh.lineCount; ++i, index += 2)
+        appendf(out, "l %d %d\n", index, index + 1);
     auto face = [&](int32_t corners) {
-        std::fputc('f', out);
+        out += 'f';
         for (int32_t k = 0; k < corners; ++k, ++index)
-            std::fprintf(out, " %d/%d/%d", index, index, index);
-        std::fputc('\n', out);
+            appendf(out, " %d/%d/%d", index, index, index);
+        out += '\n';
     };
     for (int32_t i = 0; i < mesh.triangleCount; ++i) face(3);
     for (int32_t i = 0; i < mesh.quadCount; ++i) face(4);
-}
-
-// Writes the file whole or not at all: into a temporary file beside it, renamed over the
-// target only once everything is written.
-void writeObjFile(const std::string& path, const Mesh& mesh, const std::string& label) {
-    try {
-        authoring::AtomicFile target(path);
-        const int fd = ::dup(target.fd());
-        std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-        if (!out) {
-            if (fd >= 0) ::close(fd);
-            throw CommandError(path + ": cannot write: " + std::strerror(errno));
-        }
-        writeObj(out, mesh, label);
-        const bool failed = std::ferror(out) != 0;
-        const int error = errno;
-        if (std::fclose(out) != 0 || failed)
-            throw CommandError(path + ": cannot write: " + std::strerror(failed ? error : errno));
-        target.commit();
-    } catch (const CommandError&) {
-        throw;
-    } catch (const std::runtime_error& e) {
-        throw CommandError(e.what());
-    }
+    return out;
 }
 
 }  // namespace
@@ -112,7 +93,11 @@ bool printMesh(Operator* op, EvalRequest& request) {
     const EvalOptions& options = request.options;
     if (meshOp->isDirty()) meshOp->process();
     const Mesh& mesh = meshOp->getMesh();
-    if (!options.out.empty()) writeObjFile(options.out, mesh, request.label);
+    if (!options.out.empty()) {
+        const std::string obj = objText(mesh, request.label);
+        files::writeFileAtomically(options.out,
+                                   {reinterpret_cast<const uint8_t*>(obj.data()), obj.size()});
+    }
 
     char checksum[17];
     std::snprintf(checksum, sizeof checksum, "%016" PRIx64, vertexChecksum(mesh));

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "atomic_file.h"
 #include "eval_printers.h"
 #include "gl_errors.h"
 #include "platform/gl_api.h"
@@ -39,12 +38,7 @@ bool printRender(Operator* op, EvalRequest& request) {
     const std::string checksum = hex64(fnv1a64(picture.rgba.data(), picture.rgba.size()));
 
     const std::string& out = request.options.out;
-    if (!out.empty()) {
-        if (picture.rgba.empty())
-            throw CommandError(out + ": the picture is empty; no PNG written");
-        authoring::RgbaImage image{picture.width, picture.height, picture.rgba};
-        authoring::writeFileAtomically(out, authoring::encodePng(image));
-    }
+    if (!out.empty()) files::writePngFile(out, {picture.width, picture.height, picture.rgba});
     request.result["width"] = picture.width;
     request.result["height"] = picture.height;
     request.result["checksum"] = checksum;

@@ -40,7 +40,7 @@ sigset_t endingSignals() {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
-    authoring::removeTemporaryFilesForExit();
+    files::removeTemporaryFilesForExit();
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
     char message[64];
     const int n = std::snprintf(message, sizeof message, "\nquillfen: stopped by %s\n", name);

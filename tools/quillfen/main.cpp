@@ -10,10 +10,16 @@
 #include "default_music.h"
 #include "interrupts.h"
 #include "option_checks.h"
+#include "render/shader_program.h"
 #include "shell_completion.h"
+
+void qf::cli::printMessage(const std::string& message) {
+    std::fprintf(stderr, "quillfen: %s\n", message.c_str());
+}
 
 int main(int argc, char** argv) {
     qf::cli::startInterruptHandling();
+    qf::ShaderProgram::setFailureReporter(qf::cli::printMessage);
     CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows.", "quillfen"};
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string("quillfen: error: ") + e.what() + "\n";

@@ -59,10 +59,10 @@ CLI::Validator itemNumber() {
 void refuseOutputOverInput(const std::filesystem::path& output,
                            const std::vector<std::filesystem::path>& inputs,
                            const std::string& option) {
-    if (const std::string refusal = authoring::outputRefusal(output); !refusal.empty())
+    if (const std::string refusal = files::outputRefusal(output); !refusal.empty())
         throw CommandError(option + " " + output.string() + ": " + refusal);
     for (const auto& input : inputs) {
-        if (authoring::sameFile(output, input))
+        if (files::sameFile(output, input))
             throw CommandError(option + " " + output.string() + " is the input " + input.string() +
                                "; writing it would destroy the input, so choose another output");
     }

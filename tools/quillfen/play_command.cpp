@@ -33,6 +33,7 @@ int runPlay(const PlayOptions& options) {
     player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
     player.stats = options.stats;
     player.screenSamples = options.display.screenSamples();
+    player.report = printMessage;
     if (!options.headless && !displayAvailable())
         throw CommandError(
             "no display to open a window on; use 'quillfen render' to make a video, or "

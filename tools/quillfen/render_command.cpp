@@ -12,7 +12,6 @@
 #include <optional>
 #include <regex>
 
-#include "atomic_file.h"
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
@@ -89,17 +88,12 @@ Destination classify(const std::string& out, bool singleFrame) {
     return d;
 }
 
+// The frame as read back, rows bottom to top, written as a PNG.
 void writePng(const fs::path& path, int32_t width, int32_t height,
               std::span<const uint8_t> bottomUp) {
-    authoring::RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int32_t y = 0; y < height; ++y)
-        std::copy_n(&bottomUp[static_cast<size_t>(height - 1 - y) * row], row,
-                    &image.pixels[static_cast<size_t>(y) * row]);
-    authoring::writeFileAtomically(path, authoring::encodePng(image));
+    files::RgbaImage image{width, height, {bottomUp.begin(), bottomUp.end()}};
+    flipRows(image.pixels, width, height);
+    files::writePngFile(path, image);
 }
 
 // Frame count, speed and time left on one terminal line (or a line per tenth in a log).
@@ -203,8 +197,8 @@ int runRender(const RenderOptions& options) {
     DemoContext::instance().setScreenSize(settings.width, settings.height);
     std::unique_ptr<MainWindow> window;
     try {
-        window = createHeadlessWindow(settings.width, settings.height,
-                                      options.display.screenSamples());
+        window =
+            createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
     } catch (const GlStartupError& e) {
         throw CommandError("--size " + std::to_string(settings.width) + "x" +
                            std::to_string(settings.height) + ": " + e.what());

@@ -33,7 +33,7 @@ StreamSource openStream(const std::string& path) {
         return source;
     }
     try {
-        authoring::InputFile file(path, UINT64_MAX, "stream");
+        files::InputFile file(path, UINT64_MAX, "stream");
         // The length field (at the start unless a loading-screen graph comes first) says how
         // long the stream is: a file of another length is refused before it is read.
         source.fileBytes = file.read(4);
@@ -49,10 +49,10 @@ StreamSource openStream(const std::string& path) {
                                                       " bytes from that field on")
                                        .what());
         }
-        if (file.size() > authoring::kMaxStreamBytes)
+        if (file.size() > files::kMaxStreamBytes)
             throw CommandError(path + ": is " + std::to_string(file.size()) +
                                " bytes; a stream may have at most " +
-                               std::to_string(authoring::kMaxStreamBytes >> 20) + " MiB");
+                               std::to_string(files::kMaxStreamBytes >> 20) + " MiB");
         const std::vector<uint8_t> rest = file.read(file.size() - source.fileBytes.size());
         source.fileBytes.insert(source.fileBytes.end(), rest.begin(), rest.end());
     } catch (const CommandError&) {

@@ -39,8 +39,8 @@ constexpr size_t kMaxMessageBytes = 16384;
 
 VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) {
     try {
-        partial_ = std::make_unique<authoring::AtomicFile>(settings.output,
-                                                           settings.output.extension().string());
+        partial_ = std::make_unique<files::AtomicFile>(settings.output,
+                                                       settings.output.extension().string());
     } catch (const std::runtime_error& e) {
         throw CommandError(e.what());
     }

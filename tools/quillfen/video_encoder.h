@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-namespace qf::authoring {
+namespace qf::files {
 class AtomicFile;
 }
 
@@ -55,7 +55,7 @@ private:
     void abandon();
 
     VideoSettings settings_;
-    std::unique_ptr<authoring::AtomicFile> partial_;
+    std::unique_ptr<files::AtomicFile> partial_;
     pid_t pid_ = -1;
     int frames_ = -1;    // ffmpeg's stdin
     int messages_ = -1;  // ffmpeg's stderr, read by reader_

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "atomic_file.h"
 #include "bitmap/pixel_buffer.h"
 
-namespace qf::authoring {
+namespace qf::files {
 
 std::vector<uint8_t> encodePng(const RgbaImage& image) {
     png_image png;
@@ -56,4 +57,10 @@ RgbaImage decodePng(std::span<const uint8_t> bytes) {
     return image;
 }
 
-}  // namespace qf::authoring
+void writePngFile(const std::filesystem::path& path, const RgbaImage& image) {
+    if (image.pixels.empty())
+        throw std::runtime_error(path.string() + ": the picture is empty; no PNG written");
+    writeFileAtomically(path, encodePng(image));
+}
+
+}  // namespace qf::files

@@ -3,11 +3,12 @@
 // RGBA PNG in memory: 8 bits per channel, row 0 on top.
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace qf::authoring {
+namespace qf::files {
 
 struct RgbaImage {
     int32_t width = 0;
@@ -20,4 +21,8 @@ std::vector<uint8_t> encodePng(const RgbaImage& image);
 // readable reason for a file that is not a PNG or is damaged.
 RgbaImage decodePng(std::span<const uint8_t> bytes);
 
-}  // namespace qf::authoring
+// The image encoded and written whole or not at all (see writeFileAtomically). Throws
+// std::runtime_error naming the path, also for an image without pixels.
+void writePngFile(const std::filesystem::path& path, const RgbaImage& image);
+
+}  // namespace qf::files

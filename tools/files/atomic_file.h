@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qf::authoring {
+namespace qf::files {
 
 // An output file under construction: a temporary file beside the target, made with exclusive
 // creation under a random name, renamed over the target by commit(). Until then it is listed for
@@ -90,4 +90,4 @@ std::string outputRefusal(const std::filesystem::path& target);
 // that does not exist is no file.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
-}  // namespace qf::authoring
+}  // namespace qf::files

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace qf::authoring {
+namespace qf::files {
 
 namespace fs = std::filesystem;
 
@@ -198,4 +198,4 @@ bool sameFile(const fs::path& a, const fs::path& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace qf::authoring
+}  // namespace qf::files
