@@ -24,8 +24,8 @@ namespace qf {
 namespace {
 
 std::string itemName(const Operator* op, int32_t item) {
-    const ClassSchema* spec = findClass(op->getType());
-    return "item " + std::to_string(item) + " (" + (spec ? spec->name : "?") + ")";
+    const ClassSchema* schema = findClass(op->getType());
+    return "item " + std::to_string(item) + " (" + (schema ? schema->name : "?") + ")";
 }
 
 }  // namespace

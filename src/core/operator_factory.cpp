@@ -27,10 +27,10 @@ std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, in
 }
 
 std::unique_ptr<Operator> createOperator(int32_t typeId) {
-    const ClassSchema* spec = findClass(typeId);
-    if (!spec) return nullptr;
+    const ClassSchema* schema = findClass(typeId);
+    if (!schema) return nullptr;
     std::unique_ptr<Operator> op;
-    switch (spec->family) {
+    switch (schema->family) {
         case Family::Scalar:
             op = createScalarOperator(typeId);
             break;
@@ -53,7 +53,7 @@ std::unique_ptr<Operator> createOperator(int32_t typeId) {
             if (gRenderCreator) op = gRenderCreator(typeId);
             break;
     }
-    if (!op) op = std::make_unique<PlaceholderOperator>(*spec);
+    if (!op) op = std::make_unique<PlaceholderOperator>(*schema);
     return op;
 }
 

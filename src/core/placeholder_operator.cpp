@@ -29,8 +29,8 @@ Operator* newParameter(ParamKind kind) {
     return new FloatOperator;
 }
 
-PlaceholderOperator::PlaceholderOperator(const ClassSchema& spec) : spec_(spec) {
-    for (const FieldSchema& field : spec.fields) {
+PlaceholderOperator::PlaceholderOperator(const ClassSchema& schema) : schema_(schema) {
+    for (const FieldSchema& field : schema.fields) {
         if (field.kind == FieldKind::Parameter)
             adoptParameter(newParameter(field.param), field.name);
     }
@@ -39,7 +39,7 @@ PlaceholderOperator::PlaceholderOperator(const ClassSchema& spec) : spec_(spec) 
 void PlaceholderOperator::load(LoadContext& in) {
     int32_t parameterIndex = 0;
     int32_t lastInts[2] = {0, 0};  // the two raw int32 fields before a pixel block
-    for (const FieldSchema& field : spec_.fields) {
+    for (const FieldSchema& field : schema_.fields) {
         switch (field.kind) {
             case FieldKind::Parameter:
                 parameter(parameterIndex++)->load(in);
@@ -54,12 +54,12 @@ void PlaceholderOperator::load(LoadContext& in) {
             case FieldKind::PixelBlock: {
                 const int32_t width = lastInts[0], height = lastInts[1];
                 if (width < 0 || height < 0) {
-                    in.failHere(std::string(spec_.name) + " has a negative size " +
+                    in.failHere(std::string(schema_.name) + " has a negative size " +
                                 std::to_string(width) + " x " + std::to_string(height));
                 }
                 const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4u;
                 if (bytes > in.remaining()) {
-                    in.failHere(std::string(spec_.name) + " pixel block of " +
+                    in.failHere(std::string(schema_.name) + " pixel block of " +
                                 std::to_string(width) + " x " + std::to_string(height) +
                                 " runs past the end of the stream");
                 }

@@ -9,15 +9,15 @@ namespace qf {
 // curves and invalidation behave) and reads its raw fields by the schema. It computes nothing.
 class PlaceholderOperator : public Operator {
 public:
-    explicit PlaceholderOperator(const ClassSchema& spec);
-    int32_t getType() const override { return spec_.typeId; }
+    explicit PlaceholderOperator(const ClassSchema& schema);
+    int32_t getType() const override { return schema_.typeId; }
     void process() override { clearDirty(); }
     void load(LoadContext& in) override;
 
-    const ClassSchema& spec() const { return spec_; }
+    const ClassSchema& schema() const { return schema_; }
 
 private:
-    const ClassSchema& spec_;
+    const ClassSchema& schema_;
 };
 
 // A new parameter operator of the given kind.

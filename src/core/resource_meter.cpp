@@ -121,10 +121,10 @@ void ResourceMeter::fail(const Operator* op, const std::string& reason) const {
     // Name the graph node; a helper operator (a parameter, a curve) is named by what it is.
     for (int32_t i = 1; i <= graph_.nodeCount(); ++i) {
         if (graph_.item(i) != op) continue;
-        const ClassSchema* spec = findClass(op->getType());
+        const ClassSchema* schema = findClass(op->getType());
         throw BudgetError(
             graph_.itemOffsets[static_cast<size_t>(i)],
-            "item " + std::to_string(i) + " (" + (spec ? spec->name : "?") + ") " + reason);
+            "item " + std::to_string(i) + " (" + (schema ? schema->name : "?") + ") " + reason);
     }
     throw BudgetError(0, "an operator of type " + std::to_string(op->getType()) + " " + reason);
 }

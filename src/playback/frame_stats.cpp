@@ -91,8 +91,8 @@ std::vector<ClipOnScreen> clipsOnScreen(const Graph& graph, double t) {
         ClipOnScreen c;
         const auto found = std::find(graph.items.begin(), graph.items.end(), clip->op());
         if (found != graph.items.end()) c.item = static_cast<int32_t>(found - graph.items.begin());
-        const ClassSchema* spec = findClass(clip->op()->getType());
-        c.className = spec ? spec->name : "?";
+        const ClassSchema* schema = findClass(clip->op()->getType());
+        c.className = schema ? schema->name : "?";
         clips.push_back(c);
     }
     return clips;

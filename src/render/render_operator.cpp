@@ -8,8 +8,8 @@ namespace qf {
 
 RenderOperator* asRender(Operator* op) {
     if (!op) return nullptr;
-    const ClassSchema* spec = findClass(op->getType());
-    if (!spec || spec->family != Family::Render) return nullptr;
+    const ClassSchema* schema = findClass(op->getType());
+    if (!schema || schema->family != Family::Render) return nullptr;
     // Placeholders of unbuilt classes share the type id but are no RenderOperator.
     return dynamic_cast<RenderOperator*>(op);
 }

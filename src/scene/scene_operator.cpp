@@ -10,8 +10,8 @@ namespace qf {
 
 SceneOperator* asScene(Operator* op) {
     if (!op) return nullptr;
-    const ClassSchema* spec = findClass(op->getType());
-    if (!spec || spec->family != Family::Scene) return nullptr;
+    const ClassSchema* schema = findClass(op->getType());
+    if (!schema || schema->family != Family::Scene) return nullptr;
     // Placeholders of unbuilt classes share the type id but are no SceneOperator.
     return dynamic_cast<SceneOperator*>(op);
 }

@@ -40,14 +40,14 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
     std::vector<int32_t> all;
     int32_t lastParent = 0;  // the last node added, when it may take children
     const auto classes = allClasses();
-    auto randomRecord = [&](const ClassSchema& spec) {
+    auto randomRecord = [&](const ClassSchema& schema) {
         const bool hasPixels =
-            std::any_of(spec.fields.begin(), spec.fields.end(),
+            std::any_of(schema.fields.begin(), schema.fields.end(),
                         [](const FieldSchema& f) { return f.kind == FieldKind::PixelBlock; });
         const bool empty = edges.emptyBitmaps && hasPixels && pick(2) == 0;
         StreamWriter record;
         int fieldIndex = 0;
-        for (const FieldSchema& f : spec.fields) {
+        for (const FieldSchema& f : schema.fields) {
             switch (f.kind) {
                 case FieldKind::Int32:
                     record.int32(empty ? 0 : fieldIndex % 2 == 0 ? 3 : 2);
@@ -93,17 +93,17 @@ inline std::vector<uint8_t> randomShow(uint32_t seed, int nodes, EdgeShapes edge
         return classes[static_cast<size_t>(pick(static_cast<int>(classes.size())))];
     };
     for (int i = 0; i < nodes; ++i) {
-        const ClassSchema& spec = randomClass();
-        const StreamWriter record = randomRecord(spec);
-        const int32_t item = show.add(spec.typeId, record, pick(2) ? lastParent : 0);
+        const ClassSchema& schema = randomClass();
+        const StreamWriter record = randomRecord(schema);
+        const int32_t item = show.add(schema.typeId, record, pick(2) ? lastParent : 0);
         all.push_back(item);
-        lastParent = spec.typeId == type_id::FloatOperator ? 0 : item;
+        lastParent = schema.typeId == type_id::FloatOperator ? 0 : item;
     }
     // Each level's node takes the next level as its last child, after an occasional leaf.
     for (int32_t level = 0, parent = 0; level < edges.deepChain; ++level) {
-        const ClassSchema* spec = &randomClass();
-        while (spec->typeId == type_id::FloatOperator) spec = &randomClass();
-        parent = show.add(spec->typeId, randomRecord(*spec), parent);
+        const ClassSchema* schema = &randomClass();
+        while (schema->typeId == type_id::FloatOperator) schema = &randomClass();
+        parent = show.add(schema->typeId, randomRecord(*schema), parent);
         if (pick(8) == 0) {
             const ClassSchema& leaf = randomClass();
             all.push_back(show.add(leaf.typeId, randomRecord(leaf), parent));

@@ -57,10 +57,10 @@ enum class RecordMode { Constant, Animated, Linked, Unknown, Mixed };
 
 // The record of a class with every parameter in the given mode (Mixed cycles through all four).
 // Linked records name linkItem; raw sizes are 3 x 2.
-inline StreamWriter schemaRecord(const ClassSchema& spec, RecordMode mode, int32_t linkItem = 1) {
+inline StreamWriter schemaRecord(const ClassSchema& schema, RecordMode mode, int32_t linkItem = 1) {
     StreamWriter w;
     int index = 0;
-    for (const FieldSchema& field : spec.fields) {
+    for (const FieldSchema& field : schema.fields) {
         switch (field.kind) {
             case FieldKind::Int32:
                 w.int32(index % 2 == 0 ? 3 : 2);
@@ -96,31 +96,31 @@ inline StreamWriter schemaRecord(const ClassSchema& spec, RecordMode mode, int32
     return w;
 }
 
-// Loads spec's record in mode into op and checks the load reads exactly that record: a
+// Loads schema's record in mode into op and checks the load reads exactly that record: a
 // trailing marker follows that no record may eat.
-inline void expectConsumesRecord(Operator& op, const ClassSchema& spec, RecordMode mode) {
-    StreamWriter w = schemaRecord(spec, mode);
+inline void expectConsumesRecord(Operator& op, const ClassSchema& schema, RecordMode mode) {
+    StreamWriter w = schemaRecord(schema, mode);
     const size_t recordSize = w.size();
     w.int32(0x5eed);
     OperatorArena arena;
     LoadContext in(w.bytes, arena);
     op.load(in);
-    EXPECT_EQ(in.offset(), recordSize) << spec.name << " mode " << int(mode);
+    EXPECT_EQ(in.offset(), recordSize) << schema.name << " mode " << int(mode);
 }
 
-// The parameters op creates are those spec lists, in order, by kind and by name (two
+// The parameters op creates are those schema lists, in order, by kind and by name (two
 // parameters of one kind in the wrong order differ only in name).
-inline void expectSchemaParameters(const Operator& op, const ClassSchema& spec) {
+inline void expectSchemaParameters(const Operator& op, const ClassSchema& schema) {
     int32_t index = 0;
-    for (const FieldSchema& f : spec.fields) {
+    for (const FieldSchema& f : schema.fields) {
         if (f.kind != FieldKind::Parameter) continue;
-        ASSERT_LT(index, op.parameterCount()) << spec.name << " lacks parameter " << f.name;
+        ASSERT_LT(index, op.parameterCount()) << schema.name << " lacks parameter " << f.name;
         EXPECT_EQ(op.parameter(index)->getType(), static_cast<int32_t>(f.param))
-            << spec.name << "." << f.name;
-        EXPECT_STREQ(op.parameterName(index), f.name) << spec.name << " parameter " << index;
+            << schema.name << "." << f.name;
+        EXPECT_STREQ(op.parameterName(index), f.name) << schema.name << " parameter " << index;
         ++index;
     }
-    EXPECT_EQ(index, op.parameterCount()) << spec.name;
+    EXPECT_EQ(index, op.parameterCount()) << schema.name;
 }
 
 }  // namespace qf::testing

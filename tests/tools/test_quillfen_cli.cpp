@@ -32,6 +32,13 @@ std::vector<uint8_t> smallShow() {
     return show.build();
 }
 
+// One 4 x 2 canvas of a single colour: a bitmap to write as a picture.
+std::vector<uint8_t> canvasShow() {
+    ShowBuilder canvas;
+    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
+    return canvas.build();
+}
+
 TEST_F(QuillfenCli, InspectReportsCountsOfAStreamFile) {
     const Outcome r = run("inspect --json " + write("small.qfs", smallShow()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -464,9 +471,7 @@ TEST_F(QuillfenCli, OutputsNeverReplaceTheirInputs) {
     const std::string stream = write("s.qfs", smallShow());
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
-    ShowBuilder canvas;
-    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
-    const std::string picture = write("c.qfs", canvas.build());
+    const std::string picture = write("c.qfs", canvasShow());
     // A source that reads a PNG.
     const std::string art = (dir_ / "art.yaml").string();
     std::ofstream(art) << "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: dot.png}}\n";
@@ -505,9 +510,7 @@ TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
     const std::string stream = write("s.qfs", smallShow());
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile -o " + source).exitCode, 0);  // the embedded show, with a PNG
-    ShowBuilder canvas;
-    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
-    const std::string picture = write("c.qfs", canvas.build());
+    const std::string picture = write("c.qfs", canvasShow());
     for (const char* folder : {"f.qfs", "f.yaml", "f.png", "f.mp4", "g.item128.png"})
         fs::create_directories(dir_ / "out" / folder);
     ASSERT_EQ(::mkfifo((dir_ / "out" / "p.yaml").c_str(), 0600), 0);
@@ -543,9 +546,7 @@ TEST_F(QuillfenCli, ReplacedOutputsKeepTheirMode) {
     const std::string stream = write("s.qfs", smallShow());
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
-    ShowBuilder canvas;
-    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
-    const std::string picture = write("c.qfs", canvas.build());
+    const std::string picture = write("c.qfs", canvasShow());
     const std::string mesh = write("m.qfs", geometryShow());
     struct Case {
         std::string output, command;
@@ -601,9 +602,7 @@ TEST_F(QuillfenCli, SpecialAndHugeInputsAreRefusedAtOnce) {
 TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
     const std::string file = write("small.qfs", smallShow());
     const std::string mesh = write("m.qfs", geometryShow());
-    ShowBuilder canvas;
-    canvas.add(type_id::Canvas, StreamWriter().int32(4).int32(2).constColor(10, 20, 30, 40));
-    const std::string picture = write("c.qfs", canvas.build());
+    const std::string picture = write("c.qfs", canvasShow());
     const std::string out = (dir_ / "out").string();
     struct Case {
         std::string args, message;

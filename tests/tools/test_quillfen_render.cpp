@@ -238,8 +238,9 @@ TEST_F(QuillfenRender, BothShowsUseEveryClassAndTheFixtureEveryModeAndBinding) {
         const Outcome r = run("inspect --json " + stream);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const nlohmann::json description = nlohmann::json::parse(r.out);
-        for (const qf::ClassSchema& spec : qf::allClasses())
-            EXPECT_GT(description["classes"].value(spec.name, 0), 0) << spec.name << " is missing";
+        for (const qf::ClassSchema& schema : qf::allClasses())
+            EXPECT_GT(description["classes"].value(schema.name, 0), 0)
+                << schema.name << " is missing";
         EXPECT_EQ(description["bindings"], 8);
     }
 

@@ -237,8 +237,8 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     const YAML::Node classNode = node[std::string(kClassKey)];
     if (!classNode) fail(node, "a node needs a 'class'");
     const std::string className = scalarText(classNode, "a class name");
-    const ClassSchema* spec = findClassByName(className);
-    if (!spec) fail(classNode, "unknown class '" + className + "'");
+    const ClassSchema* schema = findClassByName(className);
+    if (!schema) fail(classNode, "unknown class '" + className + "'");
 
     // Every key is a field of the class or one of the node's own keys.
     for (auto it = node.begin(); it != node.end(); ++it) {
@@ -246,11 +246,11 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
         if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey ||
             key == kChildrenFollowKey)
             continue;
-        const bool known = std::any_of(spec->fields.begin(), spec->fields.end(),
+        const bool known = std::any_of(schema->fields.begin(), schema->fields.end(),
                                        [&](const FieldSchema& f) { return key == f.name; });
         if (!known) {
             std::string fields;
-            for (const FieldSchema& f : spec->fields)
+            for (const FieldSchema& f : schema->fields)
                 fields += (fields.empty() ? "" : ", ") + std::string(f.name);
             fail(it->first,
                  className + " has no field '" + key + "'" +
@@ -259,13 +259,13 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     }
 
     mark(node);
-    w_.int32(spec->typeId);
+    w_.int32(schema->typeId);
 
     // A pixel block comes from a PNG; its size may stand in for the two sizes before it.
     std::optional<files::RgbaImage> image;
     // Not a YAML::Node assigned later: assigning a missing key's node to one throws.
     std::optional<YAML::Node> pixels;
-    for (const FieldSchema& f : spec->fields) {
+    for (const FieldSchema& f : schema->fields) {
         if (f.kind != FieldKind::PixelBlock) continue;
         if (!node[f.name]) break;
         pixels.emplace(node[f.name]);
@@ -301,7 +301,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     }
 
     int32_t rawInts = 0;
-    for (const FieldSchema& f : spec->fields) {
+    for (const FieldSchema& f : schema->fields) {
         const YAML::Node value = node[f.name];
         switch (f.kind) {
             case FieldKind::Parameter:

@@ -50,7 +50,7 @@ using Field = std::variant<Parameter, int32_t, std::string, Pixels>;
 // deep is then read and written without recursion.
 struct Node {
     int32_t item = 0;
-    const ClassSchema* spec = nullptr;
+    const ClassSchema* schema = nullptr;
     std::vector<Field> fields;  // in schema order
     int32_t childCount = 0;     // as in the stream (0 or less when there are no children)
 };
@@ -102,10 +102,10 @@ public:
 
     void node(Node& n) {
         n.item = ++items_;
-        n.spec = findClass(in_.readInt32("a type id"));
-        n.fields.reserve(n.spec->fields.size());
+        n.schema = findClass(in_.readInt32("a type id"));
+        n.fields.reserve(n.schema->fields.size());
         int32_t ints[2] = {0, 0};
-        for (const FieldSchema& f : n.spec->fields) {
+        for (const FieldSchema& f : n.schema->fields) {
             switch (f.kind) {
                 case FieldKind::Parameter:
                     n.fields.push_back(parameter(f.param));
@@ -197,7 +197,7 @@ public:
     void nameReferenced(const Graph& g, const std::vector<int32_t>& referenced) {
         names_.clear();
         std::map<int32_t, const ClassSchema*> classes;
-        for (const Node& n : g.nodes) classes[n.item] = n.spec;
+        for (const Node& n : g.nodes) classes[n.item] = n.schema;
         auto name = [&](int32_t item) {
             const auto it = classes.find(item);
             if (it == classes.end() || names_.count(item)) return;
@@ -296,10 +296,10 @@ private:
         size_t nested = 0;
         for (const Node& n : nodes) {
             --levels.back().left;
-            y_ << YAML::BeginMap << YAML::Key << "class" << YAML::Value << n.spec->name;
+            y_ << YAML::BeginMap << YAML::Key << "class" << YAML::Value << n.schema->name;
             if (auto it = names_.find(n.item); it != names_.end())
                 y_ << YAML::Key << "name" << YAML::Value << it->second;
-            for (size_t i = 0; i < n.fields.size(); ++i) field(n, n.spec->fields[i], n.fields[i]);
+            for (size_t i = 0; i < n.fields.size(); ++i) field(n, n.schema->fields[i], n.fields[i]);
             if (n.childCount > 0 && nested < kNestedLevels) {
                 y_ << YAML::Key << "children" << YAML::Value << YAML::BeginSeq;
                 levels.push_back({n.childCount, true});
@@ -325,18 +325,18 @@ private:
         }
     }
 
-    void field(const Node& n, const FieldSchema& spec, const Field& f) {
+    void field(const Node& n, const FieldSchema& schema, const Field& f) {
         if (const auto* p = std::get_if<Parameter>(&f)) {
             // A constant zero is what a missing field means.
             if (p->mode == kConstant && std::all_of(p->constant.begin(), p->constant.end(),
                                                     [](int32_t v) { return v == 0; }))
                 return;
-            y_ << YAML::Key << spec.name << YAML::Value;
+            y_ << YAML::Key << schema.name << YAML::Value;
             parameter(*p);
         } else if (const auto* v = std::get_if<int32_t>(&f)) {
-            y_ << YAML::Key << spec.name << YAML::Value << *v;
+            y_ << YAML::Key << schema.name << YAML::Value << *v;
         } else if (const auto* s = std::get_if<std::string>(&f)) {
-            y_ << YAML::Key << spec.name << YAML::Value;
+            y_ << YAML::Key << schema.name << YAML::Value;
             const bool plain = std::all_of(s->begin(), s->end(), [](char c) {
                 return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\t';
             });
@@ -356,8 +356,8 @@ private:
             if (px->bytes.empty()) return;
             const std::string file = pngStem_ + ".item" + std::to_string(n.item) + ".png";
             out_.pngs.push_back({file, files::encodePng({px->width, px->height, px->bytes})});
-            y_ << YAML::Key << spec.name << YAML::Value << YAML::Flow << YAML::BeginMap << YAML::Key
-               << "png" << YAML::Value << file << YAML::EndMap;
+            y_ << YAML::Key << schema.name << YAML::Value << YAML::Flow << YAML::BeginMap
+               << YAML::Key << "png" << YAML::Value << file << YAML::EndMap;
         }
     }
 

@@ -45,21 +45,21 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-void checkOptionsFit(const EvalOptions& options, const ClassSchema& spec) {
+void checkOptionsFit(const EvalOptions& options, const ClassSchema& schema) {
     const std::string what = "item " + std::to_string(options.item) + " is a " +
-                             familyName(spec.family) + " (" + spec.name + ")";
-    if (spec.family == Family::Scene)
+                             familyName(schema.family) + " (" + schema.name + ")";
+    if (schema.family == Family::Scene)
         throw CommandError(what + "; eval cannot show this family yet");
-    if (!options.samples.empty() && spec.family != Family::Spline)
+    if (!options.samples.empty() && schema.family != Family::Spline)
         throw CommandError("--t samples splines; " + what);
     if (options.out.empty()) return;
     const std::string ext = lowerExtension(options.out);
-    const bool picture = spec.family == Family::Bitmap || spec.family == Family::Render;
+    const bool picture = schema.family == Family::Bitmap || schema.family == Family::Render;
     if (picture && ext != ".png")
         throw CommandError("--out " + options.out + ": " + what + ", written as a .png");
-    if (spec.family == Family::Mesh && ext != ".obj")
+    if (schema.family == Family::Mesh && ext != ".obj")
         throw CommandError("--out " + options.out + ": " + what + ", written as an .obj");
-    if (!picture && spec.family != Family::Mesh)
+    if (!picture && schema.family != Family::Mesh)
         throw CommandError("--out writes bitmaps and render items (.png) and meshes (.obj); " +
                            what + ", whose result eval prints");
     const std::filesystem::path folder = std::filesystem::path(options.out).parent_path();
@@ -111,22 +111,22 @@ int runEval(const EvalOptions& options) {
         clip->apply(time);
     }
 
-    const ClassSchema* spec = findClass(op->getType());
+    const ClassSchema* schema = findClass(op->getType());
     char label[160];
-    std::snprintf(label, sizeof label, "item %d (%s) at %g s", options.item, spec->name,
+    std::snprintf(label, sizeof label, "item %d (%s) at %g s", options.item, schema->name,
                   options.time);
     EvalRequest request{options,
                         label,
                         {{"item", options.item},
-                         {"class", spec->name},
-                         {"family", familyName(spec->family)},
+                         {"class", schema->name},
+                         {"family", familyName(schema->family)},
                          {"time", options.time}},
                         {screen.width, screen.height}};
     for (auto print : {printScalar, printArray, printBitmap, printMesh, printSpline, printRender}) {
         if (print(op, request)) return 0;
     }
     throw CommandError(source.label + ": item " + std::to_string(options.item) + " is a " +
-                       spec->name + " (" + familyName(spec->family) +
+                       schema->name + " (" + familyName(schema->family) +
                        "); eval cannot show this family yet");
 }
 

@@ -14,8 +14,8 @@ namespace qf::cli {
 namespace {
 
 std::string className(const Operator* op) {
-    const ClassSchema* spec = findClass(op->getType());
-    return spec ? spec->name : "?";
+    const ClassSchema* schema = findClass(op->getType());
+    return schema ? schema->name : "?";
 }
 
 nlohmann::json describe(const StreamSource& source, const Graph& graph) {

@@ -76,17 +76,17 @@ Json fieldValue(const FieldSchema& field) {
     return {};
 }
 
-Json classNode(const ClassSchema& spec) {
+Json classNode(const ClassSchema& schema) {
     Json properties = {
-        {std::string(authoring::kClassKey), {{"const", spec.name}}},
+        {std::string(authoring::kClassKey), {{"const", schema.name}}},
         {std::string(authoring::kNameKey), definitionRef("name")},
         {std::string(authoring::kChildrenKey), definitionRef("nodes")},
         {std::string(authoring::kChildrenFollowKey), {{"type", "integer"}, {"minimum", 0}}},
         {std::string(authoring::kChildCountKey), {{"type", "integer"}}},
     };
-    for (const FieldSchema& field : spec.fields) properties[field.name] = fieldValue(field);
+    for (const FieldSchema& field : schema.fields) properties[field.name] = fieldValue(field);
     Json node = strictObject(std::move(properties), {"class"});
-    node["description"] = std::string(familyName(spec.family)) + " class " + spec.name;
+    node["description"] = std::string(familyName(schema.family)) + " class " + schema.name;
     return node;
 }
 
@@ -119,14 +119,14 @@ std::string showJsonSchema() {
 
     Json classNames = Json::array();
     Json byClass = Json::array();
-    for (const ClassSchema& spec : allClasses()) {
-        classNames.push_back(spec.name);
-        definitions[std::string("class.") + spec.name] = classNode(spec);
+    for (const ClassSchema& schema : allClasses()) {
+        classNames.push_back(schema.name);
+        definitions[std::string("class.") + schema.name] = classNode(schema);
         Json when;
-        when["properties"]["class"]["const"] = spec.name;
+        when["properties"]["class"]["const"] = schema.name;
         Json rule;
         rule["if"] = when;
-        rule["then"] = definitionRef(std::string("class.") + spec.name);
+        rule["then"] = definitionRef(std::string("class.") + schema.name);
         byClass.push_back(rule);
     }
     definitions["node"] = {{"type", "object"},
