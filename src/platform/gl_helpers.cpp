@@ -1,5 +1,6 @@
 #include "platform/gl_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qf {
@@ -77,11 +78,54 @@ void popMatrixStacks() {
     gl.PopMatrix();
 }
 
+std::vector<uint8_t> halveRgba8(const uint8_t* pixels, int32_t width, int32_t height) {
+    const int32_t w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    // A side of one (or an odd last row or column) repeats its edge, so every texel averages
+    // four samples.
+    auto at = [&](int32_t x, int32_t y) {
+        return pixels +
+               (size_t(std::min(y, height - 1)) * size_t(width) + size_t(std::min(x, width - 1))) *
+                   4;
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* a = at(2 * x, 2 * y);
+            const uint8_t* b = at(2 * x + 1, 2 * y);
+            const uint8_t* c = at(2 * x, 2 * y + 1);
+            const uint8_t* d = at(2 * x + 1, 2 * y + 1);
+            uint8_t* o = out.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            for (int k = 0; k < 4; ++k)
+                o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
                         GLenum format, GLenum type, const void* data) {
     if (width < 1 || height < 1) return GL_INVALID_VALUE;
     gl.TexImage2D(target, 0, internalFormat, width, height, 0, format, type, data);
-    gl.GenerateMipmapEXT(target);
+    if (format != GL_RGBA || type != GL_UNSIGNED_BYTE || data == nullptr) {
+        gl.GenerateMipmapEXT(target);
+        return 0;
+    }
+    // The levels are averaged here, as GLU does, rather than by the driver: a software
+    // rasteriser builds and compiles a blit pipeline for its first mipmap generation, which
+    // costs far more than halving a texture on the CPU.
+    GLint alignment = 4;
+    gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> level;
+    const auto* above = static_cast<const uint8_t*>(data);
+    for (GLint index = 1; width > 1 || height > 1; ++index) {
+        level = halveRgba8(above, width, height);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        gl.TexImage2D(target, index, internalFormat, width, height, 0, format, type, level.data());
+        above = level.data();
+    }
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return 0;
 }
 

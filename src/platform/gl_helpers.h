@@ -3,6 +3,9 @@
 // The few GLU conveniences drawing uses, built on the entry-point table (no libGLU): they
 // multiply the current matrix exactly as their GLU namesakes do.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/gl_api.h"
 
 namespace qf {
@@ -25,6 +28,10 @@ void pushMatrixStacks();
 // Pops the modelview, texture and projection stacks, in that order, leaving the projection
 // selected: the close of a pass that pushed all three.
 void popMatrixStacks();
+
+// The next mipmap level of a tightly packed RGBA8 image: half the size (at least 1), each texel
+// the rounded average of a 2x2 block.
+std::vector<uint8_t> halveRgba8(const uint8_t* pixels, int32_t width, int32_t height);
 
 // Uploads an image with a full mipmap chain to the bound GL_TEXTURE_2D. Sizes need not be
 // powers of two (GL 2 takes any size, so the image is not rescaled first).
