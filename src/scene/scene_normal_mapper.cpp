@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "platform/gl_helpers.h"
 #include "render/render_operator.h"
@@ -11,8 +13,6 @@
 namespace qf {
 
 namespace {
-
-constexpr int32_t kShadowLights = 3;  // lights the program can shadow: units 2, 3 and 4
 
 GLuint inputTexture(Operator* input) {
     RenderOperator* render = asRender(input);
@@ -30,10 +30,27 @@ void SceneNormalMapper::process() {
 void SceneNormalMapper::buildProgram() {
     if (inputCount() != 3) return;
     for (Operator* in : inputs()) processIfDirty(in);
-    if (!program_.built()) {
-        program_.build(shaders::scene_normal_mapper_vert, shaders::scene_normal_mapper_frag, {},
-                       "SceneNormalMapper");
+    program();
+}
+
+const ShaderProgram& SceneNormalMapper::program(int32_t lightCount, uint32_t shadowMask) {
+    // The shader lights light 0 always and lights 1 and 2 when that many are on.
+    const int32_t lit = std::clamp(lightCount, 1, kMaxLights);
+    shadowMask &= (1u << std::min(lit, kShadowLights)) - 1u;
+    ShaderProgram& program =
+        programs_[static_cast<size_t>((lit - 1) << kShadowLights) + shadowMask];
+    if (!program.built()) {
+        const std::string defines =
+            "#define QF_LIGHTS " + std::to_string(lit) + "\n#define QF_SHADOW0 " +
+            std::to_string(shadowMask & 1u) + "\n#define QF_SHADOW1 " +
+            std::to_string((shadowMask >> 1) & 1u) + "\n#define QF_SHADOW2 " +
+            std::to_string((shadowMask >> 2) & 1u) + "\n";
+        std::vector<const char*> fragment{defines.c_str()};
+        fragment.insert(fragment.end(), shaders::scene_normal_mapper_frag.begin(),
+                        shaders::scene_normal_mapper_frag.end());
+        program.build(shaders::scene_normal_mapper_vert, fragment, {}, "SceneNormalMapper");
     }
+    return program;
 }
 
 void SceneNormalMapper::draw(SceneRenderContext& ctx) {
@@ -43,39 +60,47 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
         return;
     }
     process();
-    if (!program_.built()) return;
     // Both names first: a render operator may render on demand when asked for its texture,
     // which would disturb bindings and the program made before.
     const GLuint baseMap = inputTexture(input(1));
     const GLuint normalMap = inputTexture(input(2));
+    // Which of the first lights cast shadows decides the program.
+    const int32_t shadowLights = std::min(ctx.lightCount, kShadowLights);
+    uint32_t shadowMask = 0;
+    for (int32_t i = 0; i < shadowLights; ++i) {
+        const LightShadowRecord& light = ctx.lights[static_cast<size_t>(i)];
+        if (light.shadowEnabled && light.shadowTarget) shadowMask |= 1u << i;
+    }
+    const ShaderProgram& shader = program(ctx.lightCount, shadowMask);
+    if (!shader.built()) return;
     if (!pushAttribChecked(kAllAttribBits)) return;
 
-    program_.use();
+    shader.use();
     GLint activeUnit = GL_TEXTURE0;
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
     gl.Enable(GL_TEXTURE_2D);
     bindTextureUnit(0, baseMap);
     bindTextureUnit(1, normalMap);
 
-    program_.setUniformInt("base", 0);
-    program_.setUniformInt("normalMap", 1);
+    shader.setUniformInt("base", 0);
+    shader.setUniformInt("normalMap", 1);
     GLint width = 0, height = 0;
     gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     const float parallax = parallaxScale_->getValue();
     // Without a normal map the size is 0 x 0; its aspect would be 0 / 0.
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    gl.Uniform2f(gl.GetUniformLocation(program_.program(), "parallaxScale"), parallax,
+    gl.Uniform2f(gl.GetUniformLocation(shader.program(), "parallaxScale"), parallax,
                  parallax * aspect);
-    program_.setUniformFloat("vertexColorIntensity", vertexColorIntensity_->getValue());
-    program_.setUniformInt("numLights", ctx.lightCount);
+    shader.setUniformFloat("vertexColorIntensity", vertexColorIntensity_->getValue());
+    shader.setUniformInt("numLights", ctx.lightCount);
 
     const int32_t savedScaleLocation = ctx.scaleLocation;
     const int32_t savedTangentLocation = ctx.tangentLocation;
     const int32_t savedBinormalLocation = ctx.binormalLocation;
-    ctx.scaleLocation = gl.GetUniformLocation(program_.program(), "scale");
-    ctx.tangentLocation = gl.GetAttribLocation(program_.program(), "tangent");
-    ctx.binormalLocation = gl.GetAttribLocation(program_.program(), "binormal");
+    ctx.scaleLocation = gl.GetUniformLocation(shader.program(), "scale");
+    ctx.tangentLocation = gl.GetAttribLocation(shader.program(), "tangent");
+    ctx.binormalLocation = gl.GetAttribLocation(shader.program(), "binormal");
 
     // Shadow maps of the first three lights. Every shadow sampler gets its own unit, used or
     // not: left on unit 0 it would share it with `base`, a sampler of another type, and GL
@@ -85,23 +110,21 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
     Matrix4 bias;
     bias.setDiagonal({0.5f, 0.5f, 0.5f});
     bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-    const int32_t shadowLights = std::min(ctx.lightCount, kShadowLights);
     for (int32_t i = 0; i < kShadowLights; ++i) {
         const char name[] = {
             'S', 'h', 'a', 'd', 'o', 'w', 'M', 'a', 'p', static_cast<char>('0' + i), '\0'};
-        program_.setUniformInt(name, 2 + i);
+        shader.setUniformInt(name, 2 + i);
+        if ((shadowMask & (1u << i)) == 0) continue;
         const LightShadowRecord& light = ctx.lights[static_cast<size_t>(i)];
-        if (i >= shadowLights || !light.shadowEnabled || !light.shadowTarget) continue;
         shadowFlags[static_cast<size_t>(i)] = 1;
         bindTextureUnit(static_cast<GLenum>(2 + i), light.shadowTarget->depthTexture());
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
         lightProjections[static_cast<size_t>(i)] = bias * light.lightProjection * ctx.cameraToWorld;
     }
-    gl.UniformMatrix4fv(gl.GetUniformLocation(program_.program(), "lightProjTCamera"), 8, GL_FALSE,
+    gl.UniformMatrix4fv(gl.GetUniformLocation(shader.program(), "lightProjTCamera"), 8, GL_FALSE,
                         lightProjections[0].m);
-    gl.Uniform1iv(gl.GetUniformLocation(program_.program(), "shadowEnabled"), 8,
-                  shadowFlags.data());
+    gl.Uniform1iv(gl.GetUniformLocation(shader.program(), "shadowEnabled"), 8, shadowFlags.data());
 
     // The shader fogs every fragment by the linear fog parameters; without fog in force those
     // are GL's defaults (end 1), which would turn everything past one unit into fog colour.

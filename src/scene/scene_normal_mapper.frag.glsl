@@ -1,10 +1,17 @@
 // Tangent-space lighting, fragment stage: parallax-offset base and normal maps, up to three
 // lights with attenuation and spot cones, material, fog and an optional vertex-colour tint.
+// Built once per case: QF_LIGHTS (1 to 3) lights are lit, QF_SHADOWn says whether light n
+// casts a shadow (then shadowEnabled[n] is 1 too).
+#ifndef QF_LIGHTS
+#define QF_LIGHTS 3
+#define QF_SHADOW0 1
+#define QF_SHADOW1 1
+#define QF_SHADOW2 1
+#endif
 uniform sampler2D base;
 uniform sampler2D normalMap;  // rgb: normal * 0.5 + 0.5; a: height
 uniform vec2 parallaxScale;   // (p, p * width / height of the normal map)
 uniform float vertexColorIntensity;
-uniform int numLights;
 uniform mat4 lightProjTCamera[8];
 uniform sampler2DShadow ShadowMap0;
 uniform sampler2DShadow ShadowMap1;
@@ -65,19 +72,19 @@ void main() {
 
     vec4 colour = lightContribution(gl_LightSource[0], tbnTLightPosition0, tbnTLightDir0, norm,
                                     cameraVector, baseColor);
-    if (shadowEnabled[0] == 1 && gl_LightSource[0].spotCutoff != 180.0)
+    if (QF_SHADOW0 == 1 && shadowEnabled[0] == 1 && gl_LightSource[0].spotCutoff != 180.0)
         colour.rgb *= shadowFactor(ShadowMap0, lightProjTCamera[0]);
-    if (numLights > 1) {
+    if (QF_LIGHTS > 1) {
         vec4 light = lightContribution(gl_LightSource[1], tbnTLightPosition1, tbnTLightDir1,
                                        norm, cameraVector, baseColor);
-        if (shadowEnabled[1] == 1 && gl_LightSource[1].spotCutoff != 180.0)
+        if (QF_SHADOW1 == 1 && shadowEnabled[1] == 1 && gl_LightSource[1].spotCutoff != 180.0)
             light.rgb *= shadowFactor(ShadowMap1, lightProjTCamera[1]);
         colour += light;
     }
-    if (numLights > 2) {
+    if (QF_LIGHTS > 2) {
         vec4 light = lightContribution(gl_LightSource[2], tbnTLightPosition2, tbnTLightDir2,
                                        norm, cameraVector, baseColor);
-        if (shadowEnabled[2] == 1 && gl_LightSource[2].spotCutoff != 180.0)
+        if (QF_SHADOW2 == 1 && shadowEnabled[2] == 1 && gl_LightSource[2].spotCutoff != 180.0)
             light.rgb *= shadowFactor(ShadowMap2, lightProjTCamera[2]);
         colour += light;
     }

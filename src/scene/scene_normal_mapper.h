@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "core/float_operator.h"
 #include "render/shader_program.h"
 #include "scene/scene_operator.h"
@@ -14,10 +17,17 @@ public:
     int32_t getType() const override { return type_id::SceneNormalMapper; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
-    // Processes the inputs and builds the program on first use.
+    // Lights the program can shadow (texture units 2, 3 and 4) and lights it lights.
+    static constexpr int32_t kShadowLights = 3;
+    static constexpr int32_t kMaxLights = 3;
+
+    // Processes the inputs and builds the program for one light and no shadow on first use.
     virtual void buildProgram();
 
-    const ShaderProgram& program() const { return program_; }
+    // The program for a light count and a mask of the lights casting shadows, built on first
+    // use. Each combination is compiled with its branches fixed: a software rasteriser runs
+    // both sides of a branch, so every unused light and shadow lookup would cost per pixel.
+    const ShaderProgram& program(int32_t lightCount = 1, uint32_t shadowMask = 0);
 
     FloatOperator& parallaxScale() { return *parallaxScale_; }
     FloatOperator& vertexColorIntensity() { return *vertexColorIntensity_; }
@@ -28,7 +38,8 @@ private:
     // Above 0: the colour is multiplied by this times the vertex colour.
     FloatOperator* vertexColorIntensity_ = addParameter<FloatOperator>("vertexColorIntensity");
 
-    ShaderProgram program_;
+    // By (lights lit - 1) * 8 + shadow mask.
+    std::array<ShaderProgram, kMaxLights << kShadowLights> programs_;
 };
 
 }  // namespace qf

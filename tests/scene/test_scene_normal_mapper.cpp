@@ -161,16 +161,19 @@ TEST_F(SceneNormalMapperTest, SetsItsUniformsAndFeedsTangentsOnlyOutsideTheSetup
         };
         std::vector<Seen> seen;
         ProbeScene probe([&](const SceneRenderContext& ctx) {
-            Seen s{ctx.pass, 0, ctx.tangentAttributesActive, ctx.textureUnits[0].enabled, {},
-                   -1,       {}};
+            Seen s{ctx.pass,    0, ctx.tangentAttributesActive, ctx.textureUnits[0].enabled, {}, -1,
+                   {-1, -1, -1}};
             gl.GetIntegerv(GL_CURRENT_PROGRAM, &s.program);
             if (s.program) {
                 const auto p = static_cast<GLuint>(s.program);
                 gl.GetUniformfv(p, gl.GetUniformLocation(p, "parallaxScale"), s.parallax);
-                gl.GetUniformiv(p, gl.GetUniformLocation(p, "numLights"), &s.numLights);
+                // Read only where lights past the first are lit.
+                const GLint lights = gl.GetUniformLocation(p, "numLights");
+                if (lights != -1) gl.GetUniformiv(p, lights, &s.numLights);
                 for (int i = 0; i < 3; ++i) {
                     const std::string name = "ShadowMap" + std::to_string(i);
-                    gl.GetUniformiv(p, gl.GetUniformLocation(p, name.c_str()), &s.shadowMaps[i]);
+                    const GLint at = gl.GetUniformLocation(p, name.c_str());
+                    if (at != -1) gl.GetUniformiv(p, at, &s.shadowMaps[i]);
                 }
             }
             seen.push_back(s);
@@ -201,15 +204,37 @@ TEST_F(SceneNormalMapperTest, SetsItsUniformsAndFeedsTangentsOnlyOutsideTheSetup
         EXPECT_TRUE(seen[1].unit0);
         EXPECT_FLOAT_EQ(seen[1].parallax[0], 0.04f);
         EXPECT_FLOAT_EQ(seen[1].parallax[1], c.parallaxY);
-        EXPECT_EQ(seen[1].numLights, 0);
-        EXPECT_EQ(seen[1].shadowMaps[0], 2);
-        EXPECT_EQ(seen[1].shadowMaps[2], 4);
+        EXPECT_EQ(seen[1].numLights, -1) << "one light lit: the count is not read";
+        // Without shadows the program has no shadow samplers to set.
+        EXPECT_EQ(seen[1].shadowMaps[0], -1);
         EXPECT_FALSE(ctx.tangentAttributesActive);
         EXPECT_FALSE(ctx.textureUnits[0].enabled);
         GLint program = -1;
         gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
         EXPECT_EQ(program, 0);
     }
+}
+
+TEST_F(SceneNormalMapperTest, BuildsOneProgramPerLightCountAndShadowingLights) {
+    SceneNormalMapper mapper;
+    auto name = [&](int32_t lights, uint32_t shadows) {
+        return mapper.program(lights, shadows).program();
+    };
+    const GLuint oneLight = name(1, 0);
+    ASSERT_NE(oneLight, 0u);
+    EXPECT_EQ(name(0, 0), oneLight);  // light 0 is lit even when none is on
+    EXPECT_EQ(name(1, 0b110), oneLight) << "shadows of lights that are off";
+    EXPECT_EQ(name(5, 0), name(3, 0)) << "lights past the third";
+    const GLuint variants[] = {oneLight, name(2, 0), name(3, 0), name(1, 0b1), name(3, 0b100)};
+    for (size_t i = 0; i < std::size(variants); ++i) {
+        for (size_t j = i + 1; j < std::size(variants); ++j) {
+            EXPECT_NE(variants[i], variants[j]) << i << " and " << j;
+        }
+    }
+    // A shadowing light's sampler is live and takes its own unit once drawn.
+    const GLuint shadowed = name(3, 0b100);
+    EXPECT_EQ(gl.GetUniformLocation(shadowed, "ShadowMap0"), -1);
+    EXPECT_NE(gl.GetUniformLocation(shadowed, "ShadowMap2"), -1);
 }
 
 }  // namespace
