@@ -1,19 +1,18 @@
 #pragma once
 
 #include "core/vector_parameters.h"
-#include "render/post_effect.h"
-#include "render/shader_program.h"
+#include "render/single_pass_effect.h"
 
 namespace qf {
 
 // Each output channel is the input colour dotted with a vector of its own, plus an offset.
-class ChannelMixer : public PostEffect {
+class ChannelMixer : public SinglePassEffect {
 public:
-    ChannelMixer() : PostEffect(1) {}
+    ChannelMixer();
     int32_t getType() const override { return type_id::ChannelMixer; }
 
 protected:
-    void renderPass() override;
+    void setUniforms(const ShaderProgram& program) override;
 
 private:
     Vector4FloatOperator* mulR_ = addParameter<Vector4FloatOperator>("mulR");
@@ -22,7 +21,6 @@ private:
     Vector4FloatOperator* mulA_ = addParameter<Vector4FloatOperator>("mulA");
     Vector4FloatOperator* add_ =
         addParameter<Vector4FloatOperator>("add");  // per channel r, g, b, a
-    ShaderProgram program_;
 };
 
 }  // namespace qf

@@ -5,30 +5,23 @@
 
 namespace qf {
 
-void DepthOfField::renderPass() {
-    if (!program_.built()) program_.build({}, shaders::depth_of_field_frag, {}, "DepthOfField");
-    // Read before the output is bound: a merge asked for its texture draws itself and leaves
-    // its own destination bound.
-    const GLuint sharp = source(0).texture();
-    const GLuint depth = source(0).depthTexture();
-    const GLuint blurred = source(1).texture();
-    if (!holdPooledTexture(renderTexture_, source(0).outputSize())) return;
-    beginPass(*renderTexture_,
-              {.attributes = kAllAttribBits, .clearOpaqueBlack = true, .disableDepthTest = true});
-    bindTextureUnit(0, sharp);
-    bindTextureUnit(1, depth);
-    bindTextureUnit(2, blurred);
-    gl.Enable(GL_TEXTURE_2D);
-    program_.use();
-    program_.setUniformInt("inputTexture", 0);
-    program_.setUniformInt("depthTexture", 1);
-    program_.setUniformInt("blurTexture", 2);
+DepthOfField::DepthOfField()
+    : SinglePassEffect(
+          2, shaders::depth_of_field_frag, "DepthOfField",
+          {.attributes = kAllAttribBits, .clearOpaqueBlack = true, .disableDepthTest = true}) {}
+
+SinglePassEffect::PassTextures DepthOfField::passTextures() {
+    return {{{{"inputTexture", source(0).texture()},
+              {"depthTexture", source(0).depthTexture()},
+              {"blurTexture", source(1).texture()}}},
+            3};
+}
+
+void DepthOfField::setUniforms(const ShaderProgram& program) {
     const Vec2 clip = clipPlanes_->getComponents();
     const float params[4] = {focusDistance_->getValue(), focusRange_->getValue(), clip.x,
                              clip.y / (clip.y - clip.x)};
-    program_.setUniformVec4("params", params);
-    drawFullTargetQuad();
-    endPass(*renderTexture_, 3);
+    program.setUniformVec4("params", params);
 }
 
 }  // namespace qf

@@ -6,8 +6,21 @@
 namespace qf {
 
 void fxPS2Blur::prepare() {
-    if (!horizontal_.built()) horizontal_.build({}, shaders::fx_ps2_blur_h_frag, {}, "fxPS2Blur");
-    if (!vertical_.built()) vertical_.build({}, shaders::fx_ps2_blur_v_frag, {}, "fxPS2Blur");
+    if (!program_.built()) program_.build({}, shaders::fx_ps2_blur_frag, {}, "fxPS2Blur");
+}
+
+void fxPS2Blur::blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV) {
+    beginPass(output, {});
+    bindTextureUnit(0, picture);
+    gl.Enable(GL_TEXTURE_2D);
+    program_.use();
+    program_.setUniformInt("inputTexture", 0);
+    program_.setUniformFloat("glowFactor", *glowFactor_);
+    program_.setUniformFloat("stepH", stepH);
+    program_.setUniformFloat("stepV", stepV);
+    setWrap(GL_CLAMP_TO_EDGE);
+    drawFullTargetQuad();
+    endPass(output, 1);
 }
 
 void fxPS2Blur::renderPass() {
@@ -22,29 +35,12 @@ void fxPS2Blur::renderPass() {
         releaseHeld(renderTexture_);
         return;
     }
-    beginPass(*horizontalResult, {});
-    bindTextureUnit(0, picture);
-    gl.Enable(GL_TEXTURE_2D);
-    horizontal_.use();
-    horizontal_.setUniformInt("inputTexture", 0);
-    horizontal_.setUniformFloat("glowFactor", *glowFactor_);
-    horizontal_.setUniformFloat("stepH", step);
-    setWrap(GL_CLAMP_TO_EDGE);
-    drawFullTargetQuad();
-    endPass(*horizontalResult, 1);
+    blurPass(*horizontalResult, picture, step, 0.0f);
 
     holdPooledTexture(renderTexture_, size);
-    beginPass(*renderTexture_, {});
-    bindTextureUnit(0, horizontalResult->colorTexture());
+    const GLuint horizontal = horizontalResult->colorTexture();
     releaseHeld(horizontalResult);  // still bound for this draw
-    gl.Enable(GL_TEXTURE_2D);
-    vertical_.use();
-    vertical_.setUniformInt("inputTexture", 0);
-    vertical_.setUniformFloat("glowFactor", *glowFactor_);
-    vertical_.setUniformFloat("stepV", step);
-    setWrap(GL_CLAMP_TO_EDGE);
-    drawFullTargetQuad();
-    endPass(*renderTexture_, 1);
+    blurPass(*renderTexture_, horizontal, 0.0f, step);
 }
 
 }  // namespace qf

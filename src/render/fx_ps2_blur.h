@@ -21,8 +21,10 @@ protected:
 private:
     FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
     IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture side
-    ShaderProgram horizontal_;
-    ShaderProgram vertical_;
+    ShaderProgram program_;                                              // both directions
+
+    // One direction from `picture` into `output`.
+    void blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV);
 };
 
 }  // namespace qf

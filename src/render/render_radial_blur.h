@@ -3,21 +3,19 @@
 #include "core/float_operator.h"
 #include "core/int_operator.h"
 #include "core/vector_parameters.h"
-#include "render/post_effect.h"
-#include "render/shader_program.h"
+#include "render/single_pass_effect.h"
 
 namespace qf {
 
 // 19-tap blur along the line from a centre point through each pixel, brightened by glowFactor;
 // the output is opaque.
-class RenderRadialBlur : public PostEffect {
+class RenderRadialBlur : public SinglePassEffect {
 public:
-    RenderRadialBlur() : PostEffect(1) {}
+    RenderRadialBlur();
     int32_t getType() const override { return type_id::RenderRadialBlur; }
 
 protected:
-    void prepare() override;
-    void renderPass() override;
+    void setUniforms(const ShaderProgram& program) override;
 
 private:
     FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
@@ -26,7 +24,6 @@ private:
         addParameter<Vector2FloatOperator>("center");  // texture coordinates
     FloatOperator* scale_ = addParameter<FloatOperator>("scale");
     FloatOperator* bias_ = addParameter<FloatOperator>("bias");
-    ShaderProgram program_;
 };
 
 // 1 / texelCount, the step between taps in texture coordinates. A count of 0 gives step 0 (every

@@ -1,10 +1,12 @@
 #version 120
 //--
-/* The vertical pass of the separable 19-tap blur; the weight table is an array constructor, which GLSL 1.10 lacks. */
+/* One pass of the separable 19-tap blur, along (stepH, stepV): one of them is 0. The weight table is an array constructor, which GLSL 1.10 lacks. */
 //--
 uniform sampler2D inputTexture;
 //--
 uniform float glowFactor;
+//--
+uniform float stepH;
 //--
 uniform float stepV;
 //--
@@ -20,7 +22,7 @@ void main()
 //--
 vec2 t = gl_TexCoord[0].st;
 //--
-vec2 stepDir = vec2(0.0, stepV);
+vec2 stepDir = vec2(stepH, stepV);
 //--
 vec4 c = texture2D(inputTexture, t) * N;
 //--
