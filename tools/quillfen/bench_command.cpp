@@ -16,8 +16,6 @@
 #include <sstream>
 
 #include "commands.h"
-#include "core/demo_context.h"
-#include "core/graph_loader.h"
 #include "huge_pages.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
@@ -27,7 +25,7 @@
 #include "playback/frame_loop.h"
 #include "playback/frame_stats.h"
 #include "playback/music_stream.h"
-#include "render/drawing_families.h"
+#include "playback/show_session.h"
 #include "render/render_operator.h"
 #include "render/render_texture.h"
 #include "render/shader_program.h"
@@ -129,53 +127,39 @@ int runBench(const BenchOptions& options) {
 
     // The music is checked now and decodes in the background while the context opens and the
     // graph loads, as the player does; the last chunk's time tells how long decoding took.
-    std::optional<MusicStream> music;
-    auto stepStart = Clock::now();
     std::atomic<int64_t> musicDecodedAt{0};  // steady-clock ticks when the last chunk came
+    SessionOptions sessionOptions;
+    sessionOptions.stream = source.bytes;
+    sessionOptions.streamLabel = source.label;
+    sessionOptions.settings = settings;
+    sessionOptions.screenSamples = options.display.screenSamples();
     if (!options.noAudio) {
-        try {
-            music.emplace(MusicStream::decodeInBackground(options.music, [&](int64_t) {
-                musicDecodedAt.store(Clock::now().time_since_epoch().count());
-            }));
-        } catch (const MusicError& e) {
+        sessionOptions.music = options.music;
+        sessionOptions.musicProgress = [&](int64_t) {
+            musicDecodedAt.store(Clock::now().time_since_epoch().count());
+        };
+    }
+    ShowSession session(std::move(sessionOptions));
+    const auto musicStart = Clock::now();
+    double showEnd = 0;
+    try {
+        session.open();
+        // The show's end needs the music's length, which its decoding has long counted by now.
+        showEnd = session.endSeconds();
+        session.feed();
+    } catch (const SessionError& e) {
+        if (e.step() == SessionError::Step::Music && !session.music())
             throw CommandError(std::string(e.what()) + " (or bench with --no-audio)");
-        }
-    }
-    const auto musicStart = stepStart;
-    const double musicMs = msSince(stepStart);
-
-    stepStart = Clock::now();
-    DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> window =
-        createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
-    GLint vertexUnits = 0;
-    gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
-    settings.vertexTextures = vertexUnits > 0;
-    const double contextMs = msSince(stepStart);
-
-    stepStart = Clock::now();
-    registerDrawingFamilies();
-    std::unique_ptr<Graph> graph;
-    try {
-        GraphLoader loader(source.bytes, settings);
-        loader.load();
-        graph = loader.release();
-    } catch (const StreamError& e) {
-        throw CommandError(source.label + ": " + e.what());
-    }
-    const double loadMs = msSince(stepStart);
-
-    // The show's end needs the music's length, which its decoding has long counted by now.
-    double showEnd = static_cast<double>(kDemoEndMs) / 1000.0;
-    std::optional<AudioFeed> feed;
-    try {
-        if (music) {
-            showEnd = std::min(showEnd, music->lengthSeconds());
-            feed.emplace(*music, graph->audioTarget);
-        }
-    } catch (const MusicError& e) {
         throw CommandError(e.what());
     }
+    settings = session.settings();
+    Graph* graph = &session.graph();
+    MusicStream* music = session.music();
+    AudioFeed* feed = session.feed();
+    const double musicMs = session.timings().musicMs;
+    const double contextMs = session.timings().contextMs;
+    const double loadMs = session.timings().loadMs;
+    auto stepStart = Clock::now();
     const double from = options.from;
     const double to = options.to ? *options.to : showEnd;
     const int64_t frameCount = framesBetween(from, to, options.fps);
@@ -192,11 +176,11 @@ int runBench(const BenchOptions& options) {
     auto drawFrame = [&](int64_t i) {
         const double position = from + static_cast<double>(i) / options.fps + 1e-9;
         try {
-            drawShowFrameAt(*graph, feed ? &*feed : nullptr, position);
+            drawShowFrameAt(*graph, feed, position);
         } catch (const MusicError& e) {
             throw CommandError(e.what());
         }
-        window->present();
+        session.window().present();
         gl.Finish();
         return position;
     };

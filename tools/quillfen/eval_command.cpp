@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "commands.h"
 #include "core/demo_context.h"
@@ -11,12 +12,10 @@
 #include "eval_printers.h"
 #include "loaded_stream.h"
 #include "option_checks.h"
-#include "platform/gl_api.h"
-#include "platform/gl_context.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
+#include "playback/show_session.h"
 #include "playback/timeline_clip.h"
-#include "render/drawing_families.h"
 
 namespace qf::cli {
 
@@ -83,23 +82,34 @@ int runEval(const EvalOptions& options) {
     const ClassSchema& itemClass = classOfItem(source, options.item);
     checkOptionsFit(options, itemClass);
 
-    // A render operator needs a context before the graph is built.
-    std::unique_ptr<MainWindow> glContext;
+    // A render operator needs a context before the graph is built: such items are opened as
+    // the player opens a show; the others need no GL.
+    std::optional<ShowSession> session;
+    std::unique_ptr<Graph> cpuGraph;
+    Graph* graph = nullptr;
     if (itemClass.family == Family::Render) {
+        SessionOptions sessionOptions;
+        sessionOptions.stream = source.bytes;
+        sessionOptions.streamLabel = source.label;
+        sessionOptions.settings = settings;
+        sessionOptions.screenSamples = options.display.screenSamples();
+        session.emplace(std::move(sessionOptions));
         try {
-            glContext =
-                createHeadlessWindow(screen.width, screen.height, options.display.screenSamples());
-        } catch (const GlStartupError& e) {
+            session->openContext();
+        } catch (const SessionError& e) {
             throw CommandError("--size " + std::to_string(screen.width) + "x" +
                                std::to_string(screen.height) + ": " + e.what());
         }
-        DemoContext::instance().setScreenSize(screen.width, screen.height);
-        registerDrawingFamilies();
-        GLint vertexUnits = 0;
-        gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
-        settings.vertexTextures = vertexUnits > 0;
+        try {
+            session->load();
+        } catch (const SessionError& e) {
+            throw CommandError(e.what());
+        }
+        graph = &session->graph();
+    } else {
+        cpuGraph = loadStream(source, /*precalculate=*/true, settings);
+        graph = cpuGraph.get();
     }
-    const auto graph = loadStream(source, /*precalculate=*/true, settings);
     Operator* op = graph->item(options.item);
 
     // As the frame loop does: the position truncated to whole milliseconds, every time

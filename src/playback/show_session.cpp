@@ -1,0 +1,102 @@
+#include "playback/show_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/demo_context.h"
+#include "core/graph_loader.h"
+#include "platform/gl_api.h"
+#include "playback/frame_loop.h"
+#include "render/drawing_families.h"
+
+namespace qf {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+ShowSession::ShowSession(SessionOptions options) : options_(std::move(options)) {}
+
+// The graph goes before the context it drew with, and the feed before the music it reads.
+ShowSession::~ShowSession() {
+    feed_.reset();
+    graph_.reset();
+    window_.reset();
+}
+
+void ShowSession::startMusic() {
+    if (!options_.music) return;
+    const auto start = Clock::now();
+    try {
+        music_.emplace(MusicStream::decodeInBackground(*options_.music, options_.musicProgress));
+    } catch (const MusicError& e) {
+        throw SessionError(SessionError::Step::Music, e.what());
+    }
+    timings_.musicMs = msSince(start);
+}
+
+void ShowSession::openContext() {
+    const auto start = Clock::now();
+    DisplaySettings& settings = options_.settings;
+    DemoContext::instance().setScreenSize(settings.width, settings.height);
+    try {
+        window_ =
+            options_.surface == SessionOptions::Surface::Window
+                ? createSdlWindow(settings, options_.screenSamples)
+                : createHeadlessWindow(settings.width, settings.height, options_.screenSamples);
+    } catch (const GlStartupError& e) {
+        throw SessionError(SessionError::Step::Context, e.what());
+    }
+    GLint vertexUnits = 0;
+    gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
+    settings.vertexTextures = vertexUnits > 0;
+    timings_.contextMs = msSince(start);
+}
+
+void ShowSession::load(const std::function<void(const GraphLoader&)>& progress) {
+    const auto start = Clock::now();
+    registerDrawingFamilies();
+    try {
+        GraphLoader loader(options_.stream, options_.settings, progress);
+        loader.load();
+        graph_ = loader.release();
+    } catch (const StreamError& e) {
+        throw SessionError(SessionError::Step::Load, options_.streamLabel + ": " + e.what());
+    }
+    timings_.loadMs = msSince(start);
+}
+
+void ShowSession::open() {
+    startMusic();
+    openContext();
+    load();
+}
+
+AudioFeed* ShowSession::feed() {
+    if (!feed_ && music_ && graph_) {
+        try {
+            feed_.emplace(*music_, graph_->audioTarget);
+        } catch (const MusicError& e) {
+            throw SessionError(SessionError::Step::Music, e.what());
+        }
+    }
+    return feed_ ? &*feed_ : nullptr;
+}
+
+double ShowSession::endSeconds() {
+    double end = static_cast<double>(kDemoEndMs) / 1000.0;
+    try {
+        if (music_) end = std::min(end, music_->lengthSeconds());
+    } catch (const MusicError& e) {
+        throw SessionError(SessionError::Step::Music, e.what());
+    }
+    return end;
+}
+
+}  // namespace qf

@@ -1,0 +1,99 @@
+#pragma once
+
+// A show opened for drawing, the way every command opens one: the music checked and decoding in
+// the background, the screen size set, a GL context (a window or headless) with its vertex
+// texture support probed, the drawing families registered and the graph loaded and
+// precalculated. The steps run in that order; each throws SessionError naming what failed, and
+// the caller words it in its own style.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "core/display_settings.h"
+#include "core/graph.h"
+#include "platform/gl_context.h"
+#include "playback/audio_feed.h"
+#include "playback/music_stream.h"
+
+namespace qf {
+
+class GraphLoader;
+
+class SessionError : public std::runtime_error {
+public:
+    enum class Step { Music, Context, Load };
+    SessionError(Step step, const std::string& message)
+        : std::runtime_error(message), step_(step) {}
+    // Which step failed: commands name the option behind it (--music, --size, the stream).
+    Step step() const { return step_; }
+
+private:
+    Step step_;
+};
+
+struct SessionOptions {
+    std::span<const uint8_t> stream;  // must outlive the session
+    std::string streamLabel = "embedded stream";
+    DisplaySettings settings;
+    // None: the show runs without music and its audio target stays unfed.
+    std::optional<std::filesystem::path> music;
+    // Told on the decoding thread as the music's samples become final.
+    MusicStream::ProgressHook musicProgress;
+    enum class Surface { Window, Headless };
+    Surface surface = Surface::Headless;
+    int32_t screenSamples = -1;  // kAutoScreenSamples: the driver decides
+};
+
+class ShowSession {
+public:
+    explicit ShowSession(SessionOptions options);
+    ShowSession(const ShowSession&) = delete;
+    ShowSession& operator=(const ShowSession&) = delete;
+    ~ShowSession();
+
+    // Checks the music file now (a file that is not MPEG audio is refused at once) and decodes
+    // the rest in the background. Nothing without music.
+    void startMusic();
+    // Sets the screen size, makes the window or headless context and probes vertex textures
+    // into settings().
+    void openContext();
+    // Registers the drawing families and loads and precalculates the graph; progress is told
+    // along the way (a loading screen).
+    void load(const std::function<void(const GraphLoader&)>& progress = {});
+    // All three.
+    void open();
+
+    const DisplaySettings& settings() const { return options_.settings; }
+    const std::string& streamLabel() const { return options_.streamLabel; }
+    MainWindow& window() { return *window_; }
+    Graph& graph() { return *graph_; }
+    MusicStream* music() { return music_ ? &*music_ : nullptr; }
+    // The music fed into the graph's audio target, made on first use (the music's length must
+    // be known); null without music.
+    AudioFeed* feed();
+    // Where the show ends: its own end, or the music's when that is shorter.
+    double endSeconds();
+
+    // How long each step took, for start-up figures.
+    struct Timings {
+        double musicMs = 0, contextMs = 0, loadMs = 0;
+    };
+    const Timings& timings() const { return timings_; }
+
+private:
+    SessionOptions options_;
+    std::optional<MusicStream> music_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<Graph> graph_;
+    std::optional<AudioFeed> feed_;
+    Timings timings_;
+};
+
+}  // namespace qf
