@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "core/demo_context.h"
-#include "core/graph_loader.h"
 #include "platform/gl_api.h"
-#include "platform/gl_context.h"
 #include "platform/null_gl.h"
 #include "playback/frame_loop.h"
-#include "render/current_render_target.h"
-#include "render/drawing_families.h"
-#include "render/render_texture.h"
+#include "playback/show_session.h"
 #include "show_source.h"
 
 namespace {
@@ -51,41 +47,44 @@ std::string clipShow() {
     return nodes + timeline;
 }
 
+// A show opened as the player opens it, on a headless surface of the given size.
 struct LoadedShow {
     std::vector<uint8_t> stream;
-    std::unique_ptr<Graph> graph;
+    std::unique_ptr<ShowSession> session;
+    Graph& graph() { return session->graph(); }
 };
 
-LoadedShow load() {
-    registerDrawingFamilies();
-    DemoContext::instance().reset();
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
+LoadedShow openShow(std::vector<uint8_t> stream, int width, int height) {
     LoadedShow show;
-    show.stream = authoring::compileShow(clipShow(), "bench.yaml");
-    GraphLoader loader(show.stream, DisplaySettings{});
-    loader.load();
-    show.graph = loader.release();
+    show.stream = std::move(stream);
+    SessionOptions options;
+    options.stream = show.stream;
+    options.streamLabel = "bench.yaml";
+    options.settings.width = width;
+    options.settings.height = height;
+    show.session = std::make_unique<ShowSession>(std::move(options));
+    show.session->open();
     return show;
+}
+
+LoadedShow load(int width, int height) {
+    DemoContext::instance().reset();
+    return openShow(authoring::compileShow(clipShow(), "bench.yaml"), width, height);
 }
 
 void BM_RenderFrames(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    auto window = createHeadlessWindow(width, height);
-    DemoContext::instance().setScreenSize(width, height);
-    LoadedShow show = load();
-    DemoContext::instance().setScreenSize(width, height);
+    LoadedShow show = load(width, height);
     prepareFrameState();
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height) * 4);
     int64_t frame = 0;
     for (auto _ : state) {
-        drawShowFrame(*show.graph, demoTimeOfMs(truncateToMs(static_cast<double>(frame++) / 60.0)));
+        drawShowFrame(show.graph(),
+                      demoTimeOfMs(truncateToMs(static_cast<double>(frame++) / 60.0)));
         gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
 }
 BENCHMARK(BM_RenderFrames)
     ->Args({640, 480})
@@ -94,17 +93,14 @@ BENCHMARK(BM_RenderFrames)
     ->UseRealTime();
 
 void BM_FrameCpuOutsideGl(benchmark::State& state) {
-    auto window = createHeadlessWindow(64, 64);  // loading needs no GL, but keep it honest
-    LoadedShow show = load();
+    LoadedShow show = load(64, 64);  // loading needs no GL, but keep it honest
     {
         const NullGl nullGl;  // the real table returns at the end of the block
         int64_t frame = 0;
         for (auto _ : state)
-            drawShowFrame(*show.graph,
+            drawShowFrame(show.graph(),
                           demoTimeOfMs(truncateToMs(static_cast<double>(frame++) / 60.0)));
     }
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
 }
 BENCHMARK(BM_FrameCpuOutsideGl)->Unit(benchmark::kMicrosecond);
 

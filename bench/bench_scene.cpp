@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "core/demo_context.h"
-#include "core/graph_loader.h"
 #include "platform/gl_api.h"
-#include "platform/gl_context.h"
 #include "platform/null_gl.h"
 #include "playback/frame_loop.h"
-#include "render/current_render_target.h"
-#include "render/drawing_families.h"
-#include "render/render_texture.h"
+#include "playback/show_session.h"
 #include "show_source.h"
 
 namespace {
@@ -235,24 +231,31 @@ timeline:
 // depth of field; then the whole chain (the reference stream).
 constexpr const char* kStages[] = {"pass", "blurShot", "dofShot", "shot"};
 
+// A show opened as the player opens it, on a headless surface of the given size.
 struct LoadedShow {
     std::vector<uint8_t> stream;
-    std::unique_ptr<Graph> graph;
+    std::unique_ptr<ShowSession> session;
+    Graph& graph() { return session->graph(); }
 };
 
-LoadedShow load(const char* clip = "shot") {
-    registerDrawingFamilies();
-    DemoContext::instance().reset();
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
+LoadedShow openShow(std::vector<uint8_t> stream, int width, int height) {
     LoadedShow show;
+    show.stream = std::move(stream);
+    SessionOptions options;
+    options.stream = show.stream;
+    options.streamLabel = "bench_scene.yaml";
+    options.settings.width = width;
+    options.settings.height = height;
+    show.session = std::make_unique<ShowSession>(std::move(options));
+    show.session->open();
+    return show;
+}
+
+LoadedShow load(int width, int height, const char* clip = "shot") {
+    DemoContext::instance().reset();
     std::string source = kSceneShow;
     source.replace(source.rfind("node: shot"), 10, std::string("node: ") + clip);
-    show.stream = authoring::compileShow(source, "bench_scene.yaml");
-    GraphLoader loader(show.stream, DisplaySettings{});
-    loader.load();
-    show.graph = loader.release();
-    return show;
+    return openShow(authoring::compileShow(source, "bench_scene.yaml"), width, height);
 }
 
 float frameTime(int64_t frame) {
@@ -261,23 +264,18 @@ float frameTime(int64_t frame) {
 
 void BM_SceneFrames(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    auto window = createHeadlessWindow(width, height);
-    DemoContext::instance().setScreenSize(width, height);
-    LoadedShow show = load();
-    DemoContext::instance().setScreenSize(width, height);
+    LoadedShow show = load(width, height);
     prepareFrameState();
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height) * 4);
     // The first frame computes the bitmaps and builds the programs; it is not playback.
-    drawShowFrame(*show.graph, frameTime(0));
+    drawShowFrame(show.graph(), frameTime(0));
     int64_t frame = 1;
     for (auto _ : state) {
-        drawShowFrame(*show.graph, frameTime(frame++));
+        drawShowFrame(show.graph(), frameTime(frame++));
         gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
 }
 BENCHMARK(BM_SceneFrames)->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -285,35 +283,26 @@ BENCHMARK(BM_SceneFrames)->Args({1280, 720})->Unit(benchmark::kMillisecond)->Use
 void BM_SceneStages(benchmark::State& state) {
     const char* clip = kStages[state.range(0)];
     state.SetLabel(clip);
-    auto window = createHeadlessWindow(1280, 720);
-    DemoContext::instance().setScreenSize(1280, 720);
-    LoadedShow show = load(clip);
-    DemoContext::instance().setScreenSize(1280, 720);
+    LoadedShow show = load(1280, 720, clip);
     prepareFrameState();
     std::vector<uint8_t> pixels(size_t{1280} * 720 * 4);
-    drawShowFrame(*show.graph, frameTime(0));
+    drawShowFrame(show.graph(), frameTime(0));
     int64_t frame = 1;
     for (auto _ : state) {
-        drawShowFrame(*show.graph, frameTime(frame++));
+        drawShowFrame(show.graph(), frameTime(frame++));
         gl.ReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
 }
 BENCHMARK(BM_SceneStages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SceneCpuOutsideGl(benchmark::State& state) {
-    auto window = createHeadlessWindow(64, 64);
-    LoadedShow show = load();
-    DemoContext::instance().setScreenSize(1280, 720);
+    LoadedShow show = load(1280, 720);
     {
-        const NullGl nullGl;                       // the real table returns at the end of the block
-        drawShowFrame(*show.graph, frameTime(0));  // bitmaps, particles and spline samples
+        const NullGl nullGl;  // the real table returns at the end of the block
+        drawShowFrame(show.graph(), frameTime(0));  // bitmaps, particles and spline samples
         int64_t frame = 1;
-        for (auto _ : state) drawShowFrame(*show.graph, frameTime(frame++));
+        for (auto _ : state) drawShowFrame(show.graph(), frameTime(frame++));
     }
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
 }
 BENCHMARK(BM_SceneCpuOutsideGl)->Unit(benchmark::kMicrosecond);
 

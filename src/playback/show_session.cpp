@@ -7,7 +7,9 @@
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
+#include "render/current_render_target.h"
 #include "render/drawing_families.h"
+#include "render/render_texture.h"
 
 namespace qf {
 
@@ -23,10 +25,16 @@ double msSince(Clock::time_point start) {
 
 ShowSession::ShowSession(SessionOptions options) : options_(std::move(options)) {}
 
-// The graph goes before the context it drew with, and the feed before the music it reads.
+// The feed goes before the music it reads and the graph before the context it drew with; the
+// targets and pooled textures the show left go while that context is still there, so the next
+// session in the process starts clean.
 ShowSession::~ShowSession() {
     feed_.reset();
     graph_.reset();
+    if (window_) {
+        CurrentRenderTarget::instance().forget();
+        RenderTexturePool::instance().reset();
+    }
     window_.reset();
 }
 
