@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bitmap/bitmap_size_field.h"
+#include "core/stream_records.h"
 
 namespace qf {
 
@@ -13,15 +14,10 @@ ExternalBitmapRAW::ExternalBitmapRAW() : BitmapOperator(DEFAULT_BITMAP_SIZE) {
 
 void ExternalBitmapRAW::load(LoadContext& in) {
     const Vec2i size = bitmap::readBitmapSize(in, "ExternalBitmapRAW");
-    const size_t bytes = size_t(size.x) * size_t(size.y) * 4u;
-    if (bytes > in.remaining()) {
-        in.failHere("ExternalBitmapRAW pixel block of " + std::to_string(size.x) + " x " +
-                    std::to_string(size.y) + " runs past the end of the stream");
-    }
+    const auto block = readPixelBlock(in, size.x, size.y, "ExternalBitmapRAW");
     buffer_.resize(size);
-    if (bytes == 0) return;
-    const auto block = in.readBytes(bytes, "ExternalBitmapRAW pixels");
-    std::memcpy(buffer_.data(), block.data(), bytes);
+    if (block.empty()) return;
+    std::memcpy(buffer_.data(), block.data(), block.size());
 }
 
 }  // namespace qf

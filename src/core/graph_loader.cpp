@@ -10,6 +10,7 @@
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
 #include "core/stream_format.h"
+#include "core/stream_records.h"
 #include "playback/timeline_clip.h"
 #include "scalar/local_time.h"
 
@@ -440,25 +441,18 @@ void GraphLoader::readTimeline() {
     // track, what its local time reaches from every entry of its lists: bound the worst frame.
     int64_t frameWave = timeWave_;
     for (;;) {
-        const size_t countAt = in_.offset();
-        const int32_t n = in_.readInt32("a timeline track's clip count");
+        const int32_t n = readTrackClipCount(in_);
         if (n == 0) return;
-        // A clip is an item number and four fixed values.
-        if (n < 0 || static_cast<size_t>(n) > in_.remaining() / 16) {
-            in_.fail(countAt, "a clip count of " + std::to_string(n) +
-                                  (n < 0 ? " is negative" : " runs past the end of the stream"));
-        }
         auto track = std::make_unique<PtrList>();
         int64_t trackWave = 0;  // the costliest clip of the track so far
         for (int32_t i = 0; i < n; ++i) {
-            const size_t clipAt = in_.offset();
-            const int32_t item = in_.readInt32("a clip's item");
+            const ClipRecord record = readClipRecord(in_);
+            const size_t clipAt = record.at;
+            const int32_t item = record.item;
             Operator* op = resolve(item, clipAt, "a timeline clip");
-            const float start = in_.readFixed("a clip's start");
-            const float end = in_.readFixed("a clip's end");
-            const float offset = in_.readFixed("a clip's offset");
-            const float scale = in_.readFixed("a clip's scale");
-            auto clip = std::make_unique<TimelineClip>(op, start, end, offset, scale);
+            auto clip = std::make_unique<TimelineClip>(
+                op, fixedStepsToFloat(record.start), fixedStepsToFloat(record.end),
+                fixedStepsToFloat(record.offset), fixedStepsToFloat(record.scale));
             // The walk that collects the clip's LocalTimes, and what setting them costs a
             // frame, are counted first: a clip over too many paths is refused without walking.
             const UpstreamWalk walk = upstreamWalkOf(op);
@@ -497,17 +491,10 @@ void GraphLoader::readTimeline() {
 }
 
 void GraphLoader::readBindings() {
-    const size_t countAt = in_.offset();
-    const int32_t n = in_.readInt32("the bindings count");
+    const int32_t n = readBindingsCount(in_);
     graph_->stats.bindings = n;
     if (n == 0) return;
     constexpr int32_t kRequired = static_cast<int32_t>(kBindingRoles.size());
-    if (n < 0 || n < kRequired || static_cast<size_t>(n) > in_.remaining() / 4) {
-        in_.fail(countAt, "a bindings count of " + std::to_string(n) +
-                              (n > 0 && n < kRequired ? " is too small: six entries are needed"
-                               : n < 0                ? " is negative"
-                                                      : " runs past the end of the stream"));
-    }
     const float values[5] = {
         static_cast<float>(settings_.samples), settings_.aspect, settings_.msLinear ? 1.0f : 0.0f,
         static_cast<float>(settings_.quality), settings_.vertexTextures ? 1.0f : 0.0f};

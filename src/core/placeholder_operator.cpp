@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/stream_reader.h"
+#include "core/stream_records.h"
 #include "core/vector_parameters.h"
 
 namespace qf {
@@ -51,21 +52,9 @@ void PlaceholderOperator::load(LoadContext& in) {
             case FieldKind::String:
                 in.readString(field.name);
                 break;
-            case FieldKind::PixelBlock: {
-                const int32_t width = lastInts[0], height = lastInts[1];
-                if (width < 0 || height < 0) {
-                    in.failHere(std::string(schema_.name) + " has a negative size " +
-                                std::to_string(width) + " x " + std::to_string(height));
-                }
-                const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4u;
-                if (bytes > in.remaining()) {
-                    in.failHere(std::string(schema_.name) + " pixel block of " +
-                                std::to_string(width) + " x " + std::to_string(height) +
-                                " runs past the end of the stream");
-                }
-                in.readBytes(static_cast<size_t>(bytes), field.name);
+            case FieldKind::PixelBlock:
+                readPixelBlock(in, lastInts[0], lastInts[1], schema_.name);
                 break;
-            }
         }
     }
 }

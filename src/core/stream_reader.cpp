@@ -5,6 +5,7 @@
 
 #include "core/demo_context.h"
 #include "core/operator.h"
+#include "core/stream_records.h"
 
 namespace qf {
 
@@ -47,14 +48,7 @@ uint8_t StreamReader::readByte(const char* what) {
 }
 
 float StreamReader::readFixed(const char* what) {
-    need(3, what);
-    const uint8_t* p = bytes_.data() + pos_;
-    pos_ += 3;
-    uint32_t raw = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                   static_cast<uint32_t>(p[2]) << 16;
-    // Sign-extend the 24-bit value.
-    int32_t n = static_cast<int32_t>(raw << 8) >> 8;
-    return static_cast<float>(n) / 1024.0f;
+    return fixedStepsToFloat(readFixedSteps(*this, what));
 }
 
 std::string_view StreamReader::readString(const char* what) {

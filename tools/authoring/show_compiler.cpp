@@ -108,7 +108,7 @@ private:
         return static_cast<int32_t>(integer(n, expected, INT32_MIN, INT32_MAX));
     }
     // A value in the stream's fixed point, rounded to the nearest 1/1024 as the loader reads it.
-    void writeFixed(const YAML::Node& n) {
+    double fixedValue(const YAML::Node& n) const {
         const double v = number(n, "a number");
         const double steps = std::round(v * 1024.0);
         if (steps < static_cast<double>(kFixedMin) || steps > static_cast<double>(kFixedMax)) {
@@ -116,8 +116,9 @@ private:
                         " is outside -8192 ... 8191.999, the range of the "
                         "stream's fixed point");
         }
-        w_.fixed(steps / 1024.0);
+        return steps / 1024.0;
     }
+    void writeFixed(const YAML::Node& n) { w_.fixed(fixedValue(n)); }
     int32_t itemOf(const YAML::Node& n, const Section& section, const char* role) const {
         const std::string name = scalarText(n, "a node name");
         const auto it = section.items.find(name);
@@ -425,14 +426,10 @@ void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAM
                 writeCurve(c);
             } else {
                 // A plain number among curves: a curve that holds it.
-                w_.int32(0).int32(0).int32(1);
-                w_.fixed(0);
-                if (kind == ParamKind::Color || isIntegerKind(kind)) {
-                    w_.fixed(static_cast<double>(integer(c, "an integer", -8192, 8191)));
-                } else {
-                    writeFixed(c);
-                }
-                w_.fixed(0).fixed(0).fixed(0).byte(0).byte(0);
+                const double held = kind == ParamKind::Color || isIntegerKind(kind)
+                                        ? static_cast<double>(integer(c, "an integer", -8192, 8191))
+                                        : fixedValue(c);
+                w_.curve(0, 0, {KeyRecord{.time = 0, .value = held}});
             }
         }
         return;

@@ -11,6 +11,7 @@
 #include "core/graph_loader.h"
 #include "core/operator_schema.h"
 #include "core/stream_reader.h"
+#include "core/stream_records.h"
 #include "png_codec.h"
 #include "show_source.h"
 #include "show_vocabulary.h"
@@ -25,20 +26,10 @@ namespace {
 
 // [SECTION] The stream as read
 
-struct Key {
-    int32_t time, value, tension, continuity, bias;  // fixed-point steps
-    uint8_t inType, outType;
-};
-struct Curve {
-    int32_t before = 0, after = 0;
-    std::vector<Key> keys;
-};
-struct Parameter {
+using Key = CurveKeyRecord;
+using Curve = CurveRecord;
+struct Parameter : ParameterValueRecord {
     ParamKind kind = ParamKind::Float;
-    uint8_t mode = 0;
-    std::vector<int32_t> constant;  // fixed steps, integers or colour bytes per component
-    std::vector<Curve> curves;      // one per component
-    int32_t link = -1;
 };
 struct Pixels {
     int32_t width, height;
@@ -59,9 +50,7 @@ struct Graph {
     int32_t rootCount = 0;
     std::vector<std::array<int32_t, 3>> crossLinks;
 };
-struct Clip {
-    int32_t item, start, end, offset, scale;
-};
+using Clip = ClipRecord;
 
 // [SECTION] Reading
 
@@ -69,12 +58,6 @@ class Reader {
 public:
     explicit Reader(std::span<const uint8_t> bytes) : in_(bytes) {}
     StreamReader& in() { return in_; }
-
-    int32_t fixedSteps() {
-        const auto b = in_.readBytes(3, "a fixed value");
-        const uint32_t raw = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
-        return static_cast<int32_t>(raw << 8) >> 8;
-    }
 
     Graph graph() {
         Graph g;
@@ -119,8 +102,7 @@ public:
                     n.fields.push_back(std::string(in_.readString("a text")));
                     break;
                 case FieldKind::PixelBlock: {
-                    const auto size = size_t(ints[0]) * size_t(ints[1]) * 4;
-                    const auto b = in_.readBytes(size, "pixels");
+                    const auto b = readPixelBlock(in_, ints[0], ints[1], n.schema->name);
                     n.fields.push_back(Pixels{ints[0], ints[1], {b.begin(), b.end()}});
                     break;
                 }
@@ -131,43 +113,9 @@ public:
 
     Parameter parameter(ParamKind kind) {
         Parameter p;
+        static_cast<ParameterValueRecord&>(p) = readParameterValueRecord(in_, kind);
         p.kind = kind;
-        p.mode = in_.readByte("a mode");
-        const int components = componentCount(kind);
-        if (p.mode == kConstant) {
-            for (int i = 0; i < components; ++i) {
-                if (kind == ParamKind::Color)
-                    p.constant.push_back(in_.readByte("a colour"));
-                else if (isIntegerKind(kind))
-                    p.constant.push_back(in_.readInt32("an integer"));
-                else
-                    p.constant.push_back(fixedSteps());
-            }
-        } else if (p.mode == kAnimated) {
-            for (int i = 0; i < components; ++i) p.curves.push_back(curve());
-        } else if (p.mode == kLinked) {
-            p.link = in_.readInt32("a link");
-        }
         return p;
-    }
-
-    Curve curve() {
-        Curve c;
-        c.before = in_.readInt32("a mode");
-        c.after = in_.readInt32("a mode");
-        const int32_t n = in_.readInt32("a key count");
-        for (int32_t i = 0; i < n; ++i) {
-            Key k;
-            k.time = fixedSteps();
-            k.value = fixedSteps();
-            k.tension = fixedSteps();
-            k.continuity = fixedSteps();
-            k.bias = fixedSteps();
-            k.inType = in_.readByte("a type");
-            k.outType = in_.readByte("a type");
-            c.keys.push_back(k);
-        }
-        return c;
     }
 
     void restartItems() { items_ = 0; }
@@ -478,19 +426,11 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
     reader.in().readInt32("the length field");
     const Graph main = reader.graph();
     std::vector<std::vector<Clip>> tracks;
-    for (int32_t n; (n = reader.in().readInt32("a clip count")) != 0;) {
+    for (int32_t n; (n = readTrackClipCount(reader.in())) != 0;) {
         auto& track = tracks.emplace_back();
-        for (int32_t i = 0; i < n; ++i) {
-            Clip c;
-            c.item = reader.in().readInt32("a clip");
-            c.start = reader.fixedSteps();
-            c.end = reader.fixedSteps();
-            c.offset = reader.fixedSteps();
-            c.scale = reader.fixedSteps();
-            track.push_back(c);
-        }
+        for (int32_t i = 0; i < n; ++i) track.push_back(readClipRecord(reader.in()));
     }
-    std::vector<int32_t> bindings(static_cast<size_t>(reader.in().readInt32("the bindings count")));
+    std::vector<int32_t> bindings(static_cast<size_t>(readBindingsCount(reader.in())));
     for (int32_t& item : bindings) item = reader.in().readInt32("a binding");
 
     std::vector<int32_t> referenced;
