@@ -13,12 +13,14 @@
 #include "platform/gl_api.h"
 #include "platform/null_gl.h"
 #include "playback/frame_loop.h"
-#include "playback/show_session.h"
+#include "show_bench_support.h"
 #include "show_source.h"
 
 namespace {
 
 using namespace qf;
+using qf::bench::LoadedShow;
+using qf::bench::openShow;
 
 constexpr int kTracks = 22;
 constexpr int kClipsPerTrack = 8;
@@ -47,29 +49,8 @@ std::string clipShow() {
     return nodes + timeline;
 }
 
-// A show opened as the player opens it, on a headless surface of the given size.
-struct LoadedShow {
-    std::vector<uint8_t> stream;
-    std::unique_ptr<ShowSession> session;
-    Graph& graph() { return session->graph(); }
-};
-
-LoadedShow openShow(std::vector<uint8_t> stream, int width, int height) {
-    LoadedShow show;
-    show.stream = std::move(stream);
-    SessionOptions options;
-    options.stream = show.stream;
-    options.streamLabel = "bench.yaml";
-    options.settings.width = width;
-    options.settings.height = height;
-    show.session = std::make_unique<ShowSession>(std::move(options));
-    show.session->open();
-    return show;
-}
-
 LoadedShow load(int width, int height) {
-    DemoContext::instance().reset();
-    return openShow(authoring::compileShow(clipShow(), "bench.yaml"), width, height);
+    return openShow(clipShow(), "bench.yaml", width, height);
 }
 
 void BM_RenderFrames(benchmark::State& state) {

@@ -14,12 +14,14 @@
 #include "platform/gl_api.h"
 #include "platform/null_gl.h"
 #include "playback/frame_loop.h"
-#include "playback/show_session.h"
+#include "show_bench_support.h"
 #include "show_source.h"
 
 namespace {
 
 using namespace qf;
+using qf::bench::LoadedShow;
+using qf::bench::openShow;
 
 constexpr const char* kSceneShow = R"(
 nodes:
@@ -231,31 +233,10 @@ timeline:
 // depth of field; then the whole chain (the reference stream).
 constexpr const char* kStages[] = {"pass", "blurShot", "dofShot", "shot"};
 
-// A show opened as the player opens it, on a headless surface of the given size.
-struct LoadedShow {
-    std::vector<uint8_t> stream;
-    std::unique_ptr<ShowSession> session;
-    Graph& graph() { return session->graph(); }
-};
-
-LoadedShow openShow(std::vector<uint8_t> stream, int width, int height) {
-    LoadedShow show;
-    show.stream = std::move(stream);
-    SessionOptions options;
-    options.stream = show.stream;
-    options.streamLabel = "bench_scene.yaml";
-    options.settings.width = width;
-    options.settings.height = height;
-    show.session = std::make_unique<ShowSession>(std::move(options));
-    show.session->open();
-    return show;
-}
-
 LoadedShow load(int width, int height, const char* clip = "shot") {
-    DemoContext::instance().reset();
     std::string source = kSceneShow;
     source.replace(source.rfind("node: shot"), 10, std::string("node: ") + clip);
-    return openShow(authoring::compileShow(source, "bench_scene.yaml"), width, height);
+    return openShow(source, "bench_scene.yaml", width, height);
 }
 
 float frameTime(int64_t frame) {
