@@ -48,6 +48,27 @@ TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
         EXPECT_EQ(createOperator(id), nullptr) << id;
 }
 
+// The class reference, the show schema's descriptions and docs/classes.md read these texts: a
+// class or field without one would show up blank there.
+TEST(OperatorSchema, EveryClassAndFieldSaysWhatItIsInOneLine) {
+    auto oneLine = [](std::string_view text) {
+        return !text.empty() && text.find('\n') == std::string_view::npos && text.front() != ' ' &&
+               text.back() != ' ';
+    };
+    for (const ClassSchema& c : allClasses()) {
+        // The reference makes a sentence of it.
+        const std::string_view summary = c.doc.summary;
+        EXPECT_TRUE(oneLine(summary) && summary.back() != '.') << c.name << ": '" << summary << "'";
+        const InputsDoc& in = c.doc.inputs;
+        EXPECT_EQ(in.max == 0, in.families == 0) << c.name;
+        for (const FieldSchema& f : c.fields) {
+            EXPECT_TRUE(oneLine(f.doc.meaning)) << c.name << "." << f.name;
+            for (std::string_view fact : {f.doc.unit, f.doc.range})
+                EXPECT_TRUE(fact.empty() || oneLine(fact)) << c.name << "." << f.name;
+        }
+    }
+}
+
 std::unique_ptr<Operator> makeNothing() {
     return nullptr;
 }
