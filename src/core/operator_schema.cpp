@@ -297,7 +297,7 @@ constexpr FieldSchema Plane[] = {
 };
 
 // Scene: structure, GL state, normal mapping, spline deform and particles.
-constexpr ClassDoc CameraDoc{"clears, sets the projection and looks from an eye point at a target, then draws its scene",
+constexpr ClassDoc CameraDoc{"its scene seen from an eye point looking at a target, after clearing and setting the projection",
     {1, 1, kSceneIn}};
 constexpr FieldSchema Camera[] = {
     param(Int, "unused1", {.meaning = "read and ignored"}),
@@ -544,7 +544,7 @@ constexpr FieldSchema ChannelMixer[] = {
 constexpr ClassDoc SceneToRenderDoc{"a scene drawn into whatever target is current",
     {1, 1, kSceneIn}};
 constexpr std::span<const FieldSchema> SceneToRender{};
-constexpr ClassDoc RenderMergeDoc{"makes a RenderTarget current and draws its other inputs into it",
+constexpr ClassDoc RenderMergeDoc{"its inputs drawn in turn into a RenderTarget, made current for them",
     {2, kAny, kRenderIn, "the RenderTarget, then what to draw, in order"}};
 constexpr std::span<const FieldSchema> RenderMerge{};
 constexpr ClassDoc RenderExtractTextureFIFODoc{"an earlier frame from a RenderTextureFIFO",
