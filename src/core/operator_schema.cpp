@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 namespace qf {
 
@@ -10,20 +11,37 @@ namespace {
 
 using enum ParamKind;
 
-constexpr FieldSchema param(ParamKind kind, const char* name) {
-    return {FieldKind::Parameter, kind, name};
+constexpr FieldSchema param(ParamKind kind, const char* name, FieldDoc doc) {
+    return {FieldKind::Parameter, kind, name, doc};
 }
-constexpr FieldSchema int32Field(const char* name) {
-    return {FieldKind::Int32, {}, name};
+constexpr FieldSchema int32Field(const char* name, FieldDoc doc) {
+    return {FieldKind::Int32, {}, name, doc};
 }
-constexpr FieldSchema stringField(const char* name) {
-    return {FieldKind::String, {}, name};
+constexpr FieldSchema stringField(const char* name, FieldDoc doc) {
+    return {FieldKind::String, {}, name, doc};
 }
-constexpr FieldSchema pixelBlock(const char* name) {
-    return {FieldKind::PixelBlock, {}, name};
+constexpr FieldSchema pixelBlock(const char* name, FieldDoc doc) {
+    return {FieldKind::PixelBlock, {}, name, doc};
 }
 
-// Each class's record fields, named after the class, one field per line in load order.
+// Input families, for the classes' descriptions.
+constexpr uint8_t kScalarIn = familyBit(Family::Scalar), kArrayIn = familyBit(Family::Array),
+                  kBitmapIn = familyBit(Family::Bitmap), kMeshIn = familyBit(Family::Mesh),
+                  kSceneIn = familyBit(Family::Scene), kRenderIn = familyBit(Family::Render),
+                  kSplineIn = familyBit(Family::Spline);
+constexpr InputsDoc kNoInputs{0, 0, 0};
+constexpr int kAny = kAnyInputCount;
+
+// Units and ranges that many fields share.
+constexpr const char* kRgba = "RGBA 0-255";
+constexpr const char* kGlEnum = "GL enum";
+constexpr const char* kBlendFactor =
+    "0 GL_ZERO, 1 GL_ONE, 770 GL_SRC_ALPHA, 771 GL_ONE_MINUS_SRC_ALPHA ...";
+constexpr const char* kImage256 = "1/256 of the image";
+constexpr const char* kSwitch = "0 or 1";
+
+// Each class's record fields, named after the class, one field per line in load order, and
+// its description (NameDoc) beside them.
 namespace fields {
 
 // clang-format off
@@ -31,425 +49,565 @@ namespace fields {
 // Parameters that are loaded but read by nothing are named "unused" (numbered when a class
 // has more than one), so that the record keeps its length and order.
 
-// Scalar: float nodes, the vector adapters and the math operators. LocalTime, Float2Adapter,
-// Float4Adapter, Multiply, Sub and MathInterpolator read nothing.
+// Scalar: float nodes, the vector adapters and the math operators.
+constexpr ClassDoc Float2AdapterDoc{"two scalars as one two-component value that Vector2 parameters link to",
+    {2, 2, kScalarIn, "component x, then component y"}};
+constexpr std::span<const FieldSchema> Float2Adapter{};
+constexpr ClassDoc Float4AdapterDoc{"four scalars as one four-component value that colours and Vector4 parameters link to",
+    {4, 4, kScalarIn, "components x (r), y (g), z (b), w (a)"}};
+constexpr std::span<const FieldSchema> Float4Adapter{};
+constexpr ClassDoc NoiseDoc{"a random value that holds while its input stays within one integer step",
+    {1, 1, kScalarIn, "the value whose integer part picks the random value, usually a time"}};
 constexpr FieldSchema Noise[] = {
-    param(Vector2Float, "range"),
-    param(Int, "seed"),
+    param(Vector2Float, "range", {.meaning = "(low, high): the value is low + (high - low) * n for n in -1..1"}),
+    param(Int, "seed", {.meaning = "picks the sequence of random values"}),
 };
+constexpr ClassDoc MultiplyDoc{"the product of its inputs",
+    {2, kAny, kScalarIn}};
+constexpr std::span<const FieldSchema> Multiply{};
+constexpr ClassDoc LocalTimeDoc{"the time: the demo's, or a clip's local time where a clip retimes it",
+    kNoInputs};
+constexpr std::span<const FieldSchema> LocalTime{};
+constexpr ClassDoc FloatOperatorDoc{"one scalar value: a constant, a curve over time or a link",
+    {0, 1, kScalarIn, "with one input, its value instead"}};
 constexpr FieldSchema FloatOperator[] = {
-    param(Float, "value"),
+    param(Float, "value", {.meaning = "the value"}),
 };
+constexpr ClassDoc SubDoc{"the difference of two scalars",
+    {2, 2, kScalarIn, "the first minus the second"}};
+constexpr std::span<const FieldSchema> Sub{};
+constexpr ClassDoc SumDoc{"the sum of a range of an array's elements, e.g. a band of the music's spectrum",
+    {1, 1, kArrayIn}};
 constexpr FieldSchema Sum[] = {
-    param(Vector2Int, "range"),
+    param(Vector2Int, "range", {.unit = "element index", .meaning = "first element and the one after the last"}),
 };
+constexpr ClassDoc ClampDoc{"its input held between a lower and an upper bound",
+    {1, 1, kScalarIn}};
 constexpr FieldSchema Clamp[] = {
-    param(Float, "min"),
-    param(Float, "max"),
+    param(Float, "min", {.meaning = "lower bound; also the value without an input"}),
+    param(Float, "max", {.meaning = "upper bound (the lower bound wins if they cross)"}),
 };
+constexpr ClassDoc SwitchFloatDoc{"one of its inputs, chosen by an index",
+    {0, kAny, kScalarIn, "input i is the value for index i"}};
 constexpr FieldSchema SwitchFloat[] = {
-    param(Int, "index"),
+    param(Int, "index", {.unit = "input index", .meaning = "which input; past the last (or negative) picks the last"}),
 };
+constexpr ClassDoc MathInterpolatorDoc{"a value that moves towards targets set by trigger records, chasing or in timed eases",
+    {2, kAny, kArrayIn | kScalarIn, "trigger arrays, then, last, the scalar time"}};
+constexpr std::span<const FieldSchema> MathInterpolator{};
+constexpr ClassDoc ThresholdDoc{"1 where its input is above a threshold, else 0",
+    {1, 1, kScalarIn}};
 constexpr FieldSchema Threshold[] = {
-    param(Float, "threshold"),
+    param(Float, "threshold", {.meaning = "the input must be greater than this to give 1"}),
 };
 
-// Array: music-fed and constant float arrays. ArrayFFT reads nothing.
+// Array: music-fed and constant float arrays.
+constexpr ClassDoc ArrayFFTDoc{"the magnitude spectrum of a block of samples, half as many elements",
+    {1, 1, kArrayIn, "the samples; a power-of-two count"}};
+constexpr std::span<const FieldSchema> ArrayFFT{};
+constexpr ClassDoc ArrayConstantDoc{"an array of one value repeated",
+    kNoInputs};
 constexpr FieldSchema ArrayConstant[] = {
-    param(Int, "count"),
-    param(Float, "value"),
+    param(Int, "count", {.unit = "elements", .range = "0-1048576", .meaning = "number of elements"}),
+    param(Float, "value", {.meaning = "every element's value"}),
 };
+constexpr ClassDoc ArrayFIFODoc{"a history of a scalar: one new element each time it is computed",
+    {1, 1, kScalarIn, "the value to record"}};
 constexpr FieldSchema ArrayFIFO[] = {
-    param(Int, "length"),
-    param(Int, "mode"),
+    param(Int, "length", {.unit = "elements", .range = "1-1048576", .meaning = "how many values are kept; a change clears them"}),
+    param(Int, "mode", {.range = "0 or 1", .meaning = "0: shift towards element 0, newest last; 1: write round a ring"}),
 };
+constexpr ClassDoc ArrayInterpolationTriggerDoc{"a ten-element trigger record for a MathInterpolator: trigger, kind and two vectors",
+    {1, 1, kScalarIn, "the trigger value; non-zero fires"}};
 constexpr FieldSchema ArrayInterpolationTrigger[] = {
-    param(Int, "kind"),
-    param(Vector4Float, "a"),
-    param(Vector4Float, "b"),
+    param(Int, "kind", {.range = "0-8", .meaning = "0 stop, 1 set target, 2 add to target, 3 jump, 4 chase, 5-8 timed move (linear, ease-out, ease-in, ease-in-out)"}),
+    param(Vector4Float, "a", {.meaning = "x: the target, stiffness or duration the kind sets"}),
+    param(Vector4Float, "b", {.meaning = "x: the largest random amount added to a.x"}),
 };
 
-// Bitmap: generators, filters and the layer merge. Canvas, CanvasSize and ExternalBitmapRAW
-// start with their size; Text has its font family and its text between its parameters.
+// Bitmap: generators, filters and the layer merge.
+constexpr ClassDoc TextDoc{"a line of text drawn onto a transparent image or over its input",
+    {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
 constexpr FieldSchema Text[] = {
-    param(Vector2Int, "position"),
-    param(Color, "color"),
-    param(Int, "size"),
-    stringField("fontFamily"),
-    param(Int, "style"),
-    param(Int, "hint"),
-    param(Vector2Int, "range"),
-    stringField("text"),
+    param(Vector2Int, "position", {.unit = kImage256, .meaning = "top-left corner of the text"}),
+    param(Color, "color", {.unit = kRgba, .meaning = "text colour"}),
+    param(Int, "size", {.unit = kImage256, .meaning = "em size, as a share of the image height"}),
+    stringField("fontFamily", {.meaning = "font family name, e.g. \"DejaVu Sans\"; a missing one falls back to sans-serif"}),
+    param(Int, "style", {.unit = "bits", .range = "0-15", .meaning = "1 bold, 2 italic, 4 underline, 8 strike-out"}),
+    param(Int, "hint", {.range = "0-4", .meaning = "0 hinted 1-bit, 1 1-bit, 2 hinted anti-aliased, 3 anti-aliased, 4 as 2"}),
+    param(Vector2Int, "range", {.unit = "characters", .meaning = "first character drawn and the one after the last"}),
+    stringField("text", {.meaning = "the text, 8-bit"}),
 };
+constexpr ClassDoc CanvasDoc{"an image of one colour at a fixed size",
+    kNoInputs};
 constexpr FieldSchema Canvas[] = {
-    int32Field("width"),
-    int32Field("height"),
-    param(Color, "fill"),
+    int32Field("width", {.unit = "pixels", .range = "0-4096", .meaning = "image width"}),
+    int32Field("height", {.unit = "pixels", .range = "0-4096", .meaning = "image height"}),
+    param(Color, "fill", {.unit = kRgba, .meaning = "every pixel's colour"}),
 };
+constexpr ClassDoc BlurDoc{"its input blurred horizontally, vertically or both",
+    {1, 1, kBitmapIn}};
 constexpr FieldSchema Blur[] = {
-    param(Int, "kernel"),
-    param(Int, "direction"),
-    param(Int, "wrap"),
-    param(Int, "radius"),
-    param(Int, "strength"),
+    param(Int, "kernel", {.range = "0-2", .meaning = "0 box, 1 triangle, 2 Gaussian"}),
+    param(Int, "direction", {.range = "0-2", .meaning = "0 horizontal, 1 vertical, 2 both"}),
+    param(Int, "wrap", {.range = kSwitch, .meaning = "non-zero: wrap around the edges instead of stopping at them"}),
+    param(Int, "radius", {.unit = "pixels", .range = "0-1024", .meaning = "reach of the kernel on each side"}),
+    param(Int, "strength", {.unit = "1/16", .meaning = "gain: 16 keeps the brightness, 32 doubles it"}),
 };
+constexpr ClassDoc RectDoc{"a filled rectangle, on a transparent image or over its input",
+    {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
 constexpr FieldSchema Rect[] = {
-    param(Vector2Int, "position"),
-    param(Vector2Int, "size"),
-    param(Color, "color"),
+    param(Vector2Int, "position", {.unit = kImage256, .meaning = "top-left corner"}),
+    param(Vector2Int, "size", {.unit = kImage256, .meaning = "width and height, less one step: (255, 255) covers all"}),
+    param(Color, "color", {.unit = kRgba, .meaning = "fill colour; its alpha is the cover over an input"}),
 };
+constexpr ClassDoc GradientDoc{"a linear colour ramp between two points",
+    {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
 constexpr FieldSchema Gradient[] = {
-    param(Int, "mode"),
-    param(Vector2Int, "pointA"),
-    param(Vector2Int, "pointB"),
-    param(Color, "colorA"),
-    param(Color, "curve"),
-    param(Color, "colorB"),
+    param(Int, "mode", {.range = "0-3", .meaning = "0 A to B, transparent outside; 1 mirrored, transparent outside; 2 ends extended; 3 repeated back and forth"}),
+    param(Vector2Int, "pointA", {.unit = kImage256, .meaning = "where colorA is"}),
+    param(Vector2Int, "pointB", {.unit = kImage256, .meaning = "where colorB is"}),
+    param(Color, "colorA", {.unit = kRgba, .meaning = "colour at pointA"}),
+    param(Color, "curve", {.unit = "per channel, 128 = linear", .meaning = "exponent of the ramp per channel: below 128 bends towards colorB, above towards colorA"}),
+    param(Color, "colorB", {.unit = kRgba, .meaning = "colour at pointB"}),
 };
+constexpr ClassDoc AdjustLevel2DDoc{"levels and gamma of its input, per channel",
+    {1, 1, kBitmapIn}};
 constexpr FieldSchema AdjustLevel2D[] = {
-    param(Color, "inLow"),
-    param(Color, "inHigh"),
-    param(Color, "gamma"),
-    param(Color, "outLow"),
-    param(Color, "outHigh"),
+    param(Color, "inLow", {.unit = kRgba, .meaning = "input level that becomes outLow"}),
+    param(Color, "inHigh", {.unit = kRgba, .meaning = "input level that becomes outHigh"}),
+    param(Color, "gamma", {.unit = "per channel, 128 = linear", .meaning = "exponent of the curve between: below 128 brightens, above darkens"}),
+    param(Color, "outLow", {.unit = kRgba, .meaning = "darkest output level"}),
+    param(Color, "outHigh", {.unit = kRgba, .meaning = "brightest output level"}),
 };
+constexpr ClassDoc CanvasSizeDoc{"its input placed on, cropped to or tiled over a canvas of a fixed size",
+    {1, 1, kBitmapIn}};
 constexpr FieldSchema CanvasSize[] = {
-    int32Field("width"),
-    int32Field("height"),
-    param(Int, "alignX"),
-    param(Int, "alignY"),
-    param(Int, "tile"),
-    param(Color, "background"),
+    int32Field("width", {.unit = "pixels", .range = "0-4096", .meaning = "canvas width"}),
+    int32Field("height", {.unit = "pixels", .range = "0-4096", .meaning = "canvas height"}),
+    param(Int, "alignX", {.range = "0-2", .meaning = "0 right, 1 centre, 2 left (tiled: the phase)"}),
+    param(Int, "alignY", {.range = "0-2", .meaning = "0 bottom, 1 centre, 2 top (tiled: the phase)"}),
+    param(Int, "tile", {.range = kSwitch, .meaning = "non-zero: repeat the input over the canvas"}),
+    param(Color, "background", {.unit = kRgba, .meaning = "colour where the input does not reach"}),
 };
+constexpr ClassDoc Transform2DDoc{"its input rotated, zoomed and shifted, wrapping round, with bilinear filtering",
+    {1, 1, kBitmapIn}};
 constexpr FieldSchema Transform2D[] = {
-    param(Vector2Int, "offset"),
-    param(Int, "rotation"),
-    param(Vector2Int, "zoom"),
-    param(Vector2Int, "center"),
+    param(Vector2Int, "offset", {.unit = kImage256, .meaning = "shift of the source"}),
+    param(Int, "rotation", {.unit = "1/255 turn", .meaning = "rotation about the center"}),
+    param(Vector2Int, "zoom", {.range = "0-512", .meaning = "256 unchanged, 512 magnifies 32 times, 0 shrinks 32 times: twice per 51.2"}),
+    param(Vector2Int, "center", {.unit = kImage256, .meaning = "pivot of rotation and zoom"}),
 };
+constexpr ClassDoc MergeDoc{"its inputs laid over each other like paint layers, centred, with a blend and alpha mode",
+    {1, kAny, kBitmapIn, "the background, then each layer in turn"}};
 constexpr FieldSchema Merge[] = {
-    param(Int, "blendMode"),
-    param(Int, "alphaMode"),
-    param(Int, "clamp"),
-    param(Color, "colorAbove"),
-    param(Color, "colorOther"),
-    param(Vector2Int, "offset"),
+    param(Int, "blendMode", {.range = "0-14", .meaning = "0 normal, 1 multiply, 2 screen, 3 overlay, 4 dodge, 5 add, 6 subtract, 7 and, 8 or, 9 xor, 10 modulo, 11 darken, 12 lighten, 13 difference, 14 pick colour"}),
+    param(Int, "alphaMode", {.range = "0-6", .meaning = "0 over, 1 blend alpha only, 2 blend all, 3 multiply alphas, 4 keep base alpha, 5 take layer alpha, 6 layer red masks base alpha"}),
+    param(Int, "clamp", {.range = kSwitch, .meaning = "non-zero: clamp channels to 0-255; 0: keep the low 8 bits"}),
+    param(Color, "colorAbove", {.unit = kRgba, .meaning = "blend mode 14: where the base channel is the greater"}),
+    param(Color, "colorOther", {.unit = kRgba, .meaning = "blend mode 14: elsewhere"}),
+    param(Vector2Int, "offset", {.unit = "pixels", .meaning = "shift of each layer from the centre"}),
 };
+constexpr ClassDoc ExternalBitmapRAWDoc{"an image stored in the show, pixel by pixel",
+    kNoInputs};
 constexpr FieldSchema ExternalBitmapRAW[] = {
-    int32Field("width"),
-    int32Field("height"),
-    pixelBlock("pixels"),
+    int32Field("width", {.unit = "pixels", .range = "0-4096", .meaning = "image width"}),
+    int32Field("height", {.unit = "pixels", .range = "0-4096", .meaning = "image height"}),
+    pixelBlock("pixels", {.unit = "RGBA bytes", .meaning = "the pixels, top row first; a PNG in a show source"}),
 };
+constexpr ClassDoc PerlinNoiseDoc{"fractal value noise between two colours",
+    {0, 1, kBitmapIn, "gives only the size"}};
 constexpr FieldSchema PerlinNoise[] = {
-    param(Int, "persistence"),
-    param(Int, "unused"),
-    param(Int, "octaves"),
-    param(Int, "seed"),
-    param(Int, "tileable"),
-    param(Color, "colorLow"),
-    param(Color, "colorHigh"),
+    param(Int, "persistence", {.unit = "1/255", .range = "0-255", .meaning = "weight of each octave against the one before"}),
+    param(Int, "unused", {.meaning = "read and ignored"}),
+    param(Int, "octaves", {.range = "0-64", .meaning = "layers of detail; 0 gives an empty image"}),
+    param(Int, "seed", {.meaning = "picks the noise"}),
+    param(Int, "tileable", {.range = kSwitch, .meaning = "1: the image repeats seamlessly"}),
+    param(Color, "colorLow", {.unit = kRgba, .meaning = "colour of the lowest value"}),
+    param(Color, "colorHigh", {.unit = kRgba, .meaning = "colour of the highest value"}),
 };
+constexpr ClassDoc NormalMapDoc{"a normal map from the heights in its input's red channel; the height goes to alpha",
+    {1, 1, kBitmapIn, "heights in red"}};
 constexpr FieldSchema NormalMap[] = {
-    param(Float, "strength"),
+    param(Float, "strength", {.meaning = "steepness of the bumps; negative turns them inside out"}),
 };
+constexpr ClassDoc DisplaceDoc{"its first input with pixels moved by a displacement map",
+    {2, 2, kBitmapIn, "the image, then the map (same size)"}};
 constexpr FieldSchema Displace[] = {
-    param(Vector2Int, "amount"),
-    param(Int, "mode"),
-    param(Int, "wrap"),
+    param(Vector2Int, "amount", {.unit = "pixels", .meaning = "shift per axis at a full map value (mode 0); bump strength (other modes)"}),
+    param(Int, "mode", {.range = kSwitch, .meaning = "0: red and green are offsets; other: red is a height (bump map)"}),
+    param(Int, "wrap", {.range = kSwitch, .meaning = "1: wrap around the edges; other: clamp to them"}),
 };
+constexpr ClassDoc RadialDoc{"a radial colour ramp around a centre",
+    {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
 constexpr FieldSchema Radial[] = {
-    param(Int, "mode"),
-    param(Vector2Int, "center"),
-    param(Int, "radius"),
-    param(Color, "colorInner"),
-    param(Color, "curve"),
-    param(Color, "colorOuter"),
+    param(Int, "mode", {.range = "0-3", .meaning = "0 disc, 1 ring outside the radius, 2 disc on colorOuter, 3 repeated rings"}),
+    param(Vector2Int, "center", {.unit = kImage256, .meaning = "centre of the circle"}),
+    param(Int, "radius", {.unit = "pixels", .meaning = "radius of the ramp"}),
+    param(Color, "colorInner", {.unit = kRgba, .meaning = "colour at the centre"}),
+    param(Color, "curve", {.unit = "per channel, 128 = linear", .meaning = "exponent of the ramp per channel"}),
+    param(Color, "colorOuter", {.unit = kRgba, .meaning = "colour at the radius"}),
 };
 
-// Mesh: generators and modifiers. MeshCalcTBNSpace reads nothing.
+// Mesh: generators and modifiers.
+constexpr ClassDoc CubeDoc{"a box of quads centred on the origin, its faces divided into a grid",
+    kNoInputs};
 constexpr FieldSchema Cube[] = {
-    param(Vector3Int, "segments"),
-    param(Vector3Float, "size"),
+    param(Vector3Int, "segments", {.unit = "grid points per edge", .range = "2 or more", .meaning = "grid points along x, y and z; below 2 leaves out that axis's faces"}),
+    param(Vector3Float, "size", {.meaning = "edge lengths along x, y and z"}),
 };
+constexpr ClassDoc MeshExplodeDoc{"its input's faces pushed away from a centre by random distances",
+    {1, 1, kMeshIn}};
 constexpr FieldSchema MeshExplode[] = {
-    param(Int, "seed"),
-    param(Float, "amount"),
-    param(Float, "unused"),
-    param(Vector3Float, "center"),
-    param(Float, "baseDistance"),
+    param(Int, "seed", {.meaning = "picks the random distances"}),
+    param(Float, "amount", {.meaning = "largest random part of the push"}),
+    param(Float, "unused", {.meaning = "read and ignored"}),
+    param(Vector3Float, "center", {.meaning = "point the faces move away from"}),
+    param(Float, "baseDistance", {.meaning = "push every face gets"}),
 };
+constexpr ClassDoc MeshTransformDoc{"its input moved, rotated and scaled about a pivot",
+    {1, 1, kMeshIn}};
 constexpr FieldSchema MeshTransform[] = {
-    param(Vector3Float, "translation"),
-    param(Vector3Float, "rotation"),
-    param(Vector3Float, "scale"),
-    param(Vector3Float, "pivot"),
+    param(Vector3Float, "translation", {.meaning = "move, applied last"}),
+    param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z (z applied last)"}),
+    param(Vector3Float, "scale", {.meaning = "scale per axis; 1 unchanged"}),
+    param(Vector3Float, "pivot", {.meaning = "point that rotation and scale keep fixed"}),
 };
+constexpr ClassDoc MeshSmoothNormalsDoc{"its input with normals averaged where faces meet at less than a crease angle",
+    {1, 1, kMeshIn}};
 constexpr FieldSchema MeshSmoothNormals[] = {
-    param(Int, "creaseAngle"),
+    param(Int, "creaseAngle", {.unit = "degrees", .range = "0-180", .meaning = "faces meeting at a smaller angle are smoothed"}),
 };
+constexpr ClassDoc TorusDoc{"a torus, or part of one, of quads",
+    kNoInputs};
 constexpr FieldSchema Torus[] = {
-    param(Vector2Int, "segments"),
-    param(Vector2Float, "radii"),
-    param(Vector2Float, "sweep"),
-    param(Vector2Float, "startAngle"),
+    param(Vector2Int, "segments", {.unit = "quads", .meaning = "quads around the ring, around the tube"}),
+    param(Vector2Float, "radii", {.meaning = "ring radius, tube radius"}),
+    param(Vector2Float, "sweep", {.unit = "degrees", .range = "0-360", .meaning = "how far round the ring and the tube go"}),
+    param(Vector2Float, "startAngle", {.unit = "degrees", .meaning = "where the ring and the tube start"}),
 };
+constexpr ClassDoc MeshCalcTBNSpaceDoc{"its input with tangents and binormals for normal mapping",
+    {1, 1, kMeshIn}};
+constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
+constexpr ClassDoc PlaneDoc{"a flat grid of quads in the z = 0 plane, centred on the origin",
+    kNoInputs};
 constexpr FieldSchema Plane[] = {
-    param(Vector2Int, "segments"),
-    param(Vector2Float, "size"),
+    param(Vector2Int, "segments", {.unit = "grid points per edge", .range = "2 or more", .meaning = "grid points along x and y"}),
+    param(Vector2Float, "size", {.meaning = "width and height"}),
 };
 
-// Scene: structure, GL state, normal mapping, spline deform and particles. SceneAdd reads
-// nothing.
+// Scene: structure, GL state, normal mapping, spline deform and particles.
+constexpr ClassDoc CameraDoc{"its scene seen from an eye point looking at a target, after clearing and setting the projection",
+    {1, 1, kSceneIn}};
 constexpr FieldSchema Camera[] = {
-    param(Int, "unused1"),
-    param(Vector3Float, "eye"),
-    param(Vector3Float, "target"),
-    param(Float, "roll"),
-    param(Vector3Float, "unused2"),
-    param(Float, "fieldOfView"),
-    param(Vector2Float, "zoom"),
-    param(Vector2Float, "lensShift"),
-    param(Float, "aspect"),
-    param(Int, "clearFlags"),
-    param(Color, "clearColor"),
-    param(Float, "nearPlane"),
-    param(Float, "farPlane"),
-    param(Vector3Float, "eyeOffset"),
-    param(Vector3Float, "targetOffset"),
+    param(Int, "unused1", {.meaning = "read and ignored"}),
+    param(Vector3Float, "eye", {.meaning = "where the camera is"}),
+    param(Vector3Float, "target", {.meaning = "the point it looks at"}),
+    param(Float, "roll", {.unit = "radians", .meaning = "turn about the line of sight"}),
+    param(Vector3Float, "unused2", {.meaning = "read and ignored"}),
+    param(Float, "fieldOfView", {.unit = "degrees", .range = "0-89", .meaning = "opening: the view is nearPlane * tan(fieldOfView) high at the near plane"}),
+    param(Vector2Float, "zoom", {.meaning = "magnification per axis; 1 unchanged"}),
+    param(Vector2Float, "lensShift", {.unit = "half views", .meaning = "off-centre shift of the view"}),
+    param(Float, "aspect", {.unit = "width / height", .meaning = "shape of the view; link it to the aspect binding"}),
+    param(Int, "clearFlags", {.unit = "bits", .range = "0-3", .meaning = "1 clear the colour, 2 clear the depth"}),
+    param(Color, "clearColor", {.unit = kRgba, .meaning = "colour it clears to"}),
+    param(Float, "nearPlane", {.meaning = "distance of the near clipping plane"}),
+    param(Float, "farPlane", {.meaning = "distance of the far clipping plane"}),
+    param(Vector3Float, "eyeOffset", {.meaning = "added to eye"}),
+    param(Vector3Float, "targetOffset", {.meaning = "added to target"}),
 };
+constexpr ClassDoc SceneAddDoc{"its scenes drawn one after another",
+    {0, kAny, kSceneIn}};
+constexpr std::span<const FieldSchema> SceneAdd{};
+constexpr ClassDoc SceneTransformUVDoc{"its scene drawn with a texture-coordinate transform",
+    {1, 1, kSceneIn}};
 constexpr FieldSchema SceneTransformUV[] = {
-    param(Int, "textureUnit"),
-    param(Vector3Float, "translation"),
-    param(Vector3Float, "rotation"),
-    param(Vector3Float, "scale"),
+    param(Int, "textureUnit", {.range = "-1-1", .meaning = "texture unit 0 or 1; negative: both"}),
+    param(Vector3Float, "translation", {.meaning = "shift of the texture coordinates"}),
+    param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z"}),
+    param(Vector3Float, "scale", {.meaning = "scale of the texture coordinates; 1 unchanged"}),
 };
+constexpr ClassDoc FogDoc{"its scenes drawn in fixed-function fog",
+    {1, kAny, kSceneIn}};
 constexpr FieldSchema Fog[] = {
-    param(Int, "fogMode"),
-    param(Color, "fogColor"),
-    param(Float, "density"),
-    param(Float, "fogStart"),
-    param(Float, "fogEnd"),
+    param(Int, "fogMode", {.unit = kGlEnum, .range = "9729 GL_LINEAR, 2048 GL_EXP, 2049 GL_EXP2", .meaning = "how fog grows with distance"}),
+    param(Color, "fogColor", {.unit = kRgba, .meaning = "colour of the fog"}),
+    param(Float, "density", {.meaning = "thickness for the exponential modes"}),
+    param(Float, "fogStart", {.meaning = "distance where linear fog begins"}),
+    param(Float, "fogEnd", {.meaning = "distance where linear fog is complete"}),
 };
+constexpr ClassDoc MaterialDoc{"its scenes drawn with a surface material and, optionally, a blend",
+    {1, kAny, kSceneIn}};
 constexpr FieldSchema Material[] = {
-    param(Color, "ambient"),
-    param(Color, "diffuse"),
-    param(Color, "specular"),
-    param(Color, "emission"),
-    param(Float, "shininess"),
-    param(Int, "colorMaterial"),
-    param(Int, "blendSrcRgb"),
-    param(Int, "blendSrcAlpha"),
-    param(Int, "blendDstRgb"),
-    param(Int, "blendDstAlpha"),
-    param(Int, "blend"),
+    param(Color, "ambient", {.unit = kRgba, .meaning = "reflection of ambient light"}),
+    param(Color, "diffuse", {.unit = kRgba, .meaning = "reflection of direct light; its alpha is the surface's"}),
+    param(Color, "specular", {.unit = kRgba, .meaning = "colour of highlights"}),
+    param(Color, "emission", {.unit = kRgba, .meaning = "light of its own"}),
+    param(Float, "shininess", {.range = "0-128", .meaning = "sharpness of highlights"}),
+    param(Int, "colorMaterial", {.range = kSwitch, .meaning = "non-zero: vertex colours replace the diffuse colour"}),
+    param(Int, "blendSrcRgb", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of colour"}),
+    param(Int, "blendSrcAlpha", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of alpha"}),
+    param(Int, "blendDstRgb", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of colour"}),
+    param(Int, "blendDstAlpha", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of alpha"}),
+    param(Int, "blend", {.range = kSwitch, .meaning = "non-zero: blend with the four factors"}),
 };
+constexpr ClassDoc SetTextureDoc{"its scene drawn with a render node's picture as texture",
+    {2, 2, kSceneIn | kRenderIn, "the scene, then the render node whose picture is the texture"}};
 constexpr FieldSchema SetTexture[] = {
-    param(Int, "textureUnit"),
-    param(Int, "uvSet"),
-    param(Int, "wrapS"),
-    param(Int, "wrapT"),
+    param(Int, "textureUnit", {.range = kSwitch, .meaning = "texture unit to bind"}),
+    param(Int, "uvSet", {.range = kSwitch, .meaning = "mesh texture coordinates: 0 the first set, 1 the second"}),
+    param(Int, "wrapS", {.unit = kGlEnum, .range = "10497 GL_REPEAT, 33071 GL_CLAMP_TO_EDGE, 33648 GL_MIRRORED_REPEAT", .meaning = "wrap across u"}),
+    param(Int, "wrapT", {.unit = kGlEnum, .range = "10497 GL_REPEAT, 33071 GL_CLAMP_TO_EDGE, 33648 GL_MIRRORED_REPEAT", .meaning = "wrap across v"}),
 };
+constexpr ClassDoc SceneWireDeformDoc{"its scene bent along a spline on the GPU, with twist, scale and an optional profile",
+    {2, 3, kSceneIn | kSplineIn, "the scene, the path spline, optionally a profile spline"}};
 constexpr FieldSchema SceneWireDeform[] = {
-    param(Vector3Float, "mapAxis"),
-    param(Vector3Float, "upAxis"),
-    param(Float, "uStart"),
-    param(Float, "uLength"),
-    param(Int, "resolution"),
-    param(Vector2Float, "splineValueRange"),
-    param(Float, "tangentDelta"),
-    param(Float, "scale"),
-    param(Float, "deltaScale"),
-    param(Float, "rotation"),
-    param(Float, "deltaRotation"),
-    param(Float, "deltaOrigin"),
-    param(Int, "useGlossMap"),
+    param(Vector3Float, "mapAxis", {.meaning = "the object axis laid along the spline"}),
+    param(Vector3Float, "upAxis", {.meaning = "up direction of the frame along the spline"}),
+    param(Float, "uStart", {.unit = "spline parameter", .meaning = "parameter at axis coordinate 0"}),
+    param(Float, "uLength", {.unit = "spline parameter", .meaning = "parameter per unit along the axis"}),
+    param(Int, "resolution", {.unit = "samples", .range = "2-4096", .meaning = "samples of the spline"}),
+    param(Vector2Float, "splineValueRange", {.unit = "spline parameter", .meaning = "first and last parameter sampled"}),
+    param(Float, "tangentDelta", {.unit = "spline parameter", .meaning = "step used to find the tangent"}),
+    param(Float, "scale", {.meaning = "cross-section scale at deltaOrigin"}),
+    param(Float, "deltaScale", {.meaning = "change of scale per unit of parameter"}),
+    param(Float, "rotation", {.unit = "degrees", .meaning = "twist at deltaOrigin"}),
+    param(Float, "deltaRotation", {.unit = "degrees", .meaning = "change of twist per unit of parameter"}),
+    param(Float, "deltaOrigin", {.unit = "spline parameter", .meaning = "where scale and twist take their base values"}),
+    param(Int, "useGlossMap", {.range = kSwitch, .meaning = "non-zero: texture unit 1's red channel scales highlights"}),
 };
+constexpr ClassDoc SceneTransformDoc{"its scene moved, rotated and scaled about a pivot",
+    {1, 1, kSceneIn}};
 constexpr FieldSchema SceneTransform[] = {
-    param(Vector3Float, "translation"),
-    param(Vector3Float, "rotation"),
-    param(Vector3Float, "scale"),
-    param(Vector3Float, "pivot"),
+    param(Vector3Float, "translation", {.meaning = "move, applied last"}),
+    param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z (z applied last)"}),
+    param(Vector3Float, "scale", {.meaning = "scale per axis; 1 unchanged"}),
+    param(Vector3Float, "pivot", {.meaning = "point that rotation and scale keep fixed"}),
 };
+constexpr ClassDoc MeshToSceneDoc{"a mesh as a scene leaf that draws it",
+    {1, 1, kMeshIn}};
 constexpr FieldSchema MeshToScene[] = {
-    param(Int, "billboard"),
+    param(Int, "billboard", {.range = kSwitch, .meaning = "1: draw facing the camera, unrotated and unscaled"}),
 };
+constexpr ClassDoc SceneMultiplyDoc{"its scene drawn several times, each copy one more step of a transform",
+    {1, 1, kSceneIn}};
 constexpr FieldSchema SceneMultiply[] = {
-    param(Int, "count"),
-    param(Vector3Float, "translation"),
-    param(Vector3Float, "rotation"),
-    param(Vector3Float, "scale"),
+    param(Int, "count", {.unit = "copies", .range = "0-65536", .meaning = "copies drawn; below 1 draws nothing"}),
+    param(Vector3Float, "translation", {.meaning = "move of each step"}),
+    param(Vector3Float, "rotation", {.unit = "radians", .meaning = "rotation of each step, Euler angles"}),
+    param(Vector3Float, "scale", {.meaning = "scale of each step; 1 unchanged"}),
 };
+constexpr ClassDoc DrawStyleDoc{"its scenes drawn with face culling, polygon mode, alpha test and line width",
+    {1, kAny, kSceneIn}};
 constexpr FieldSchema DrawStyle[] = {
-    param(Int, "faces"),
-    param(Int, "polygonMode"),
-    param(Int, "alphaTest"),
-    param(Int, "alphaFunc"),
-    param(Float, "alphaRef"),
-    param(Float, "lineWidth"),
+    param(Int, "faces", {.range = "0-2", .meaning = "0 front faces, 1 back faces, 2 both"}),
+    param(Int, "polygonMode", {.range = "0-2", .meaning = "0 points, 1 lines, 2 filled"}),
+    param(Int, "alphaTest", {.range = kSwitch, .meaning = "non-zero: drop pixels that fail the alpha test"}),
+    param(Int, "alphaFunc", {.unit = kGlEnum, .range = "512 GL_NEVER ... 519 GL_ALWAYS, 516 GL_GREATER", .meaning = "comparison of the alpha test"}),
+    param(Float, "alphaRef", {.range = "0-1", .meaning = "reference of the alpha test"}),
+    param(Float, "lineWidth", {.unit = "pixels", .meaning = "width of lines"}),
 };
+constexpr ClassDoc PointLightDoc{"a fixed-function light at the local origin for everything drawn",
+    {0, kAny, kSceneIn}};
 constexpr FieldSchema PointLight[] = {
-    param(Color, "ambient"),
-    param(Color, "diffuse"),
-    param(Color, "specular"),
-    param(Vector3Float, "intensity"),
-    param(Vector3Float, "attenuation"),
-    param(Int, "enabled"),
+    param(Color, "ambient", {.unit = kRgba, .meaning = "ambient light, times intensity.x"}),
+    param(Color, "diffuse", {.unit = kRgba, .meaning = "direct light, times intensity.y"}),
+    param(Color, "specular", {.unit = kRgba, .meaning = "highlight light, times intensity.z"}),
+    param(Vector3Float, "intensity", {.meaning = "scales of ambient, diffuse and specular"}),
+    param(Vector3Float, "attenuation", {.meaning = "constant, linear and quadratic fall-off with distance"}),
+    param(Int, "enabled", {.range = kSwitch, .meaning = "0: the light is off but still counts as a light"}),
 };
 // A point light's fields first, then its cone and shadow.
+constexpr ClassDoc SpotLightDoc{"a point light narrowed to a cone, optionally casting a shadow",
+    {0, kAny, kSceneIn | kRenderIn, "scenes, and a RenderTarget that holds the shadow map"}};
 constexpr FieldSchema SpotLight[] = {
-    param(Color, "ambient"),
-    param(Color, "diffuse"),
-    param(Color, "specular"),
-    param(Vector3Float, "intensity"),
-    param(Vector3Float, "attenuation"),
-    param(Int, "enabled"),
-    param(Vector3Float, "direction"),
-    param(Float, "cutoff"),
-    param(Float, "exponent"),
-    param(Int, "shadow"),
+    param(Color, "ambient", {.unit = kRgba, .meaning = "ambient light, times intensity.x"}),
+    param(Color, "diffuse", {.unit = kRgba, .meaning = "direct light, times intensity.y"}),
+    param(Color, "specular", {.unit = kRgba, .meaning = "highlight light, times intensity.z"}),
+    param(Vector3Float, "intensity", {.meaning = "scales of ambient, diffuse and specular"}),
+    param(Vector3Float, "attenuation", {.meaning = "constant, linear and quadratic fall-off with distance"}),
+    param(Int, "enabled", {.range = kSwitch, .meaning = "0: the light is off but still counts as a light"}),
+    param(Vector3Float, "direction", {.meaning = "axis of the cone, in the light's own space"}),
+    param(Float, "cutoff", {.unit = "degrees", .range = "0-90", .meaning = "half the cone's opening"}),
+    param(Float, "exponent", {.range = "0-128", .meaning = "fall-off towards the cone's edge"}),
+    param(Int, "shadow", {.range = kSwitch, .meaning = "non-zero: cast a shadow into the RenderTarget child"}),
 };
+constexpr ClassDoc ZBufferDoc{"its scene drawn with a depth test and depth writes set",
+    {1, 1, kSceneIn}};
 constexpr FieldSchema ZBuffer[] = {
-    param(Int, "depthMode"),
-    param(Int, "depthFunc"),
+    param(Int, "depthMode", {.range = "0-2", .meaning = "0 test and write, 1 test only, 2 no test; other: unchanged"}),
+    param(Int, "depthFunc", {.unit = kGlEnum, .range = "512 GL_NEVER ... 519 GL_ALWAYS, 513 GL_LESS, 515 GL_LEQUAL", .meaning = "comparison of the depth test"}),
 };
+constexpr ClassDoc SceneDustParticlesDoc{"camera-facing dust sprites filling a box round the viewer, swaying, pushed by a shock wave",
+    {1, 1, kRenderIn, "the sprite atlas: rows are variants, columns blur levels"}};
 constexpr FieldSchema SceneDustParticles[] = {
-    param(Int, "particleCount"),
-    param(Int, "seed"),
-    param(Float, "gridSize"),
-    param(Vector2Float, "sizeRange"),
-    param(Vector3Float, "offset"),
-    param(Float, "focusDistance"),
-    param(Float, "focusRange"),
-    param(Vector2Int, "textureCells"),
-    param(Vector3Float, "waveOffset"),
-    param(Vector3Float, "waveFrequency"),
-    param(Vector3Float, "waveAmplitude"),
-    param(Vector3Float, "waveCenter"),
-    param(Float, "waveCenterDist"),
-    param(Float, "waveThickness"),
-    param(Float, "waveIntensity"),
+    param(Int, "particleCount", {.unit = "sprites", .range = "0-65536", .meaning = "number of particles"}),
+    param(Int, "seed", {.meaning = "picks positions, sizes and variants"}),
+    param(Float, "gridSize", {.meaning = "edge of the box the particles wrap round"}),
+    param(Vector2Float, "sizeRange", {.meaning = "smallest and largest sprite"}),
+    param(Vector3Float, "offset", {.meaning = "shift of the whole field"}),
+    param(Float, "focusDistance", {.unit = "clip-space depth", .meaning = "depth of the sharpest sprites"}),
+    param(Float, "focusRange", {.unit = "clip-space depth", .meaning = "distance over which sprites blur fully"}),
+    param(Vector2Int, "textureCells", {.unit = "cells", .meaning = "atlas rows (variants), columns (blur levels)"}),
+    param(Vector3Float, "waveOffset", {.meaning = "phase of the sway"}),
+    param(Vector3Float, "waveFrequency", {.meaning = "multiplies the phase"}),
+    param(Vector3Float, "waveAmplitude", {.meaning = "sway per axis"}),
+    param(Vector3Float, "waveCenter", {.meaning = "centre of the shock wave"}),
+    param(Float, "waveCenterDist", {.meaning = "radius of the shock front"}),
+    param(Float, "waveThickness", {.meaning = "thickness of the shock shell"}),
+    param(Float, "waveIntensity", {.meaning = "largest push of the shock"}),
 };
+constexpr ClassDoc SceneNormalMapperDoc{"its scene lit per pixel with a colour map and a normal map with parallax",
+    {3, 3, kSceneIn | kRenderIn, "the scene, the colour map, the normal map (height in alpha)"}};
 constexpr FieldSchema SceneNormalMapper[] = {
-    param(Float, "parallaxScale"),
-    param(Float, "vertexColorIntensity"),
+    param(Float, "parallaxScale", {.meaning = "depth of the parallax shift; 0 none"}),
+    param(Float, "vertexColorIntensity", {.meaning = "above 0: the colour is tinted by vertex colours times this"}),
 };
 
-// Render: targets, post effects and compositing. SceneToRender and RenderMerge read nothing.
+// Render: targets, post effects and compositing.
+constexpr ClassDoc Layer2DDoc{"a render node's picture drawn as a placed, scaled, rotated, tinted and blended rectangle",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema Layer2D[] = {
-    param(Vector2Float, "position"),
-    param(Vector2Float, "anchor"),
-    param(Vector2Float, "scale"),
-    param(Float, "rotation"),
-    param(Color, "color"),
-    param(Int, "srcRgbFactor"),
-    param(Int, "srcAlphaFactor"),
-    param(Int, "dstRgbFactor"),
-    param(Int, "dstAlphaFactor"),
-    param(Int, "fitWidth"),
-    param(Int, "unused"),
+    param(Vector2Float, "position", {.unit = "target sizes", .meaning = "offset of the layer; also the pivot of rotation"}),
+    param(Vector2Float, "anchor", {.unit = "layer sizes", .meaning = "subtracted from position"}),
+    param(Vector2Float, "scale", {.meaning = "scale of width and height"}),
+    param(Float, "rotation", {.unit = "degrees", .meaning = "turn about position"}),
+    param(Color, "color", {.unit = kRgba, .meaning = "multiplies the picture"}),
+    param(Int, "srcRgbFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of colour"}),
+    param(Int, "srcAlphaFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of alpha"}),
+    param(Int, "dstRgbFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of colour"}),
+    param(Int, "dstAlphaFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of alpha"}),
+    param(Int, "fitWidth", {.range = kSwitch, .meaning = "non-zero: as wide as the target; 0: keep the picture's aspect"}),
+    param(Int, "unused", {.meaning = "read and ignored"}),
 };
+constexpr ClassDoc BitmapToRenderDoc{"a bitmap uploaded as a texture",
+    {0, 1, kBitmapIn, "the bitmap; without it the texture is dropped"}};
 constexpr FieldSchema BitmapToRender[] = {
-    param(Int, "magFilter"),
-    param(Int, "mipmaps"),
-    param(Int, "minFilter"),
+    param(Int, "magFilter", {.unit = kGlEnum, .range = "9728 GL_NEAREST, 9729 GL_LINEAR", .meaning = "magnification filter; also minification without mipmaps"}),
+    param(Int, "mipmaps", {.range = kSwitch, .meaning = "non-zero: build mipmaps and use minFilter"}),
+    param(Int, "minFilter", {.unit = kGlEnum, .range = "9728-9987, e.g. 9987 GL_LINEAR_MIPMAP_LINEAR", .meaning = "minification filter with mipmaps"}),
 };
+constexpr ClassDoc RenderRadialBlurDoc{"its input blurred along the lines away from a centre (light rays)",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema RenderRadialBlur[] = {
-    param(Float, "glowFactor"),
-    param(Int, "texelCount"),
-    param(Vector2Float, "center"),
-    param(Float, "scale"),
-    param(Float, "bias"),
+    param(Float, "glowFactor", {.meaning = "brightness of the result; 1 unchanged"}),
+    param(Int, "texelCount", {.unit = "texels", .range = "1 or more", .meaning = "the step is 1/texelCount of the picture"}),
+    param(Vector2Float, "center", {.unit = "texture coordinates, 0-1", .meaning = "where the rays come from"}),
+    param(Float, "scale", {.meaning = "length of the rays"}),
+    param(Float, "bias", {.meaning = "shift of the samples along the rays"}),
 };
+constexpr ClassDoc fxDetectEdgesSobelDoc{"the edges of its input (Sobel magnitude)",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema fxDetectEdgesSobel[] = {
-    param(Float, "intens"),
-    param(Float, "rx"),
+    param(Float, "intens", {.meaning = "brightness of the edges"}),
+    param(Float, "rx", {.unit = "1/100 texture", .meaning = "distance between the samples"}),
 };
+constexpr ClassDoc DepthOfFieldDoc{"a sharp picture blended into a blurred one by distance from a focus depth",
+    {2, 2, kRenderIn, "the sharp picture with depth (a RenderTarget), then the blurred one"}};
 constexpr FieldSchema DepthOfField[] = {
-    param(Float, "focusDistance"),
-    param(Float, "focusRange"),
-    param(Vector2Float, "clipPlanes"),
+    param(Float, "focusDistance", {.meaning = "distance that stays sharp"}),
+    param(Float, "focusRange", {.meaning = "distance from focus at which the picture is fully blurred"}),
+    param(Vector2Float, "clipPlanes", {.meaning = "the camera's near and far planes, to read depth as distance"}),
 };
+constexpr ClassDoc RenderTargetDoc{"where drawing goes: the window or an off-screen texture, cleared first",
+    kNoInputs};
 constexpr FieldSchema RenderTarget[] = {
-    param(Int, "mode"),
-    param(Int, "width"),
-    param(Int, "height"),
-    param(Int, "samples"),
-    param(Int, "linearFilter"),
-    param(Int, "clearFlags"),
-    param(Color, "clearColor"),
+    param(Int, "mode", {.range = kSwitch, .meaning = "0 the window, 1 an off-screen texture"}),
+    param(Int, "width", {.unit = "pixels", .range = "1-8192", .meaning = "texture width"}),
+    param(Int, "height", {.unit = "pixels", .range = "1-8192", .meaning = "texture height"}),
+    param(Int, "samples", {.unit = "samples", .range = "0, 2 or 4", .meaning = "multisampling of the texture; link it to the samples binding"}),
+    param(Int, "linearFilter", {.range = kSwitch, .meaning = "non-zero: linear filtering of a multisampled texture"}),
+    param(Int, "clearFlags", {.unit = "bits", .range = "0-3", .meaning = "1 clear the colour, 2 clear the depth"}),
+    param(Color, "clearColor", {.unit = kRgba, .meaning = "colour it clears to"}),
 };
+constexpr ClassDoc fxPS2BlurDoc{"its input blurred, a horizontal then a vertical pass of 19 taps",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema fxPS2Blur[] = {
-    param(Float, "glowFactor"),
-    param(Int, "texelCount"),
+    param(Float, "glowFactor", {.meaning = "brightness of each pass; 1 unchanged"}),
+    param(Int, "texelCount", {.unit = "texels", .range = "1 or more", .meaning = "the step is 1/texelCount of the picture"}),
 };
+constexpr ClassDoc fxResizeDoc{"its input copied into a texture of another size",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema fxResize[] = {
-    param(Int, "width"),
-    param(Int, "height"),
+    param(Int, "width", {.unit = "pixels", .range = "1-8192", .meaning = "output width"}),
+    param(Int, "height", {.unit = "pixels", .range = "1-8192", .meaning = "output height"}),
 };
+constexpr ClassDoc ChannelMixerDoc{"each channel of its input a weighted sum of all four, plus an offset",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema ChannelMixer[] = {
-    param(Vector4Float, "mulR"),
-    param(Vector4Float, "mulG"),
-    param(Vector4Float, "mulB"),
-    param(Vector4Float, "mulA"),
-    param(Vector4Float, "add"),
+    param(Vector4Float, "mulR", {.meaning = "red out = dot(rgba in, mulR) + add.x"}),
+    param(Vector4Float, "mulG", {.meaning = "green out = dot(rgba in, mulG) + add.y"}),
+    param(Vector4Float, "mulB", {.meaning = "blue out = dot(rgba in, mulB) + add.z"}),
+    param(Vector4Float, "mulA", {.meaning = "alpha out = dot(rgba in, mulA) + add.w"}),
+    param(Vector4Float, "add", {.unit = "0-1 per channel", .meaning = "offset per channel"}),
 };
+constexpr ClassDoc SceneToRenderDoc{"a scene drawn into whatever target is current",
+    {1, 1, kSceneIn}};
+constexpr std::span<const FieldSchema> SceneToRender{};
+constexpr ClassDoc RenderMergeDoc{"its inputs drawn in turn into a RenderTarget, made current for them",
+    {2, kAny, kRenderIn, "the RenderTarget, then what to draw, in order"}};
+constexpr std::span<const FieldSchema> RenderMerge{};
+constexpr ClassDoc RenderExtractTextureFIFODoc{"an earlier frame from a RenderTextureFIFO",
+    {1, 1, kRenderIn, "a RenderTextureFIFO"}};
 constexpr FieldSchema RenderExtractTextureFIFO[] = {
-    param(Int, "delay"),
+    param(Int, "delay", {.unit = "frames", .meaning = "0 the newest frame, 1 the one before ...; past the oldest gives the oldest"}),
 };
+constexpr ClassDoc RenderTextureFIFODoc{"keeps the last frames of its input's picture",
+    {1, 1, kRenderIn}};
 constexpr FieldSchema RenderTextureFIFO[] = {
-    param(Int, "length"),
+    param(Int, "length", {.unit = "frames", .range = "1-64", .meaning = "frames kept"}),
 };
 
-// Spline: curve generators and modifiers. SplineAdd reads nothing.
+// Spline: curve generators and modifiers.
+constexpr ClassDoc SplineNoiseDoc{"a B-spline through random points laid out along a direction",
+    kNoInputs};
 constexpr FieldSchema SplineNoise[] = {
-    param(Int, "order"),
-    param(Float, "knotOffset"),
-    param(Vector3Float, "direction"),
-    param(Float, "spacing"),
-    param(Vector3Float, "amplitude"),
-    param(Int, "seed"),
-    param(Int, "pointCount"),
+    param(Int, "order", {.range = "1-16", .meaning = "degree + 1: 1 steps, 2 straight lines, 4 cubic"}),
+    param(Float, "knotOffset", {.unit = "spline parameter", .meaning = "parameter of the first knot"}),
+    param(Vector3Float, "direction", {.meaning = "axis the points are laid along"}),
+    param(Float, "spacing", {.meaning = "distance between points along the axis"}),
+    param(Vector3Float, "amplitude", {.meaning = "largest random displacement per axis"}),
+    param(Int, "seed", {.meaning = "picks the displacements"}),
+    param(Int, "pointCount", {.unit = "points", .range = "0-65536", .meaning = "control points"}),
 };
+constexpr ClassDoc SplineCacheDoc{"its input over a parameter range, as a piecewise-linear copy filled as it is read",
+    {1, 1, kSplineIn}};
 constexpr FieldSchema SplineCache[] = {
-    param(Float, "start"),
-    param(Float, "length"),
-    param(Int, "segments"),
+    param(Float, "start", {.unit = "spline parameter", .meaning = "first parameter kept"}),
+    param(Float, "length", {.unit = "spline parameter", .meaning = "parameter range kept; below 0.001 gives the origin"}),
+    param(Int, "segments", {.unit = "pieces", .range = "1-1048576", .meaning = "straight pieces"}),
 };
+constexpr ClassDoc SplineTransformDoc{"its input moved, rotated and scaled, with its parameter remapped",
+    {1, 1, kSplineIn}};
 constexpr FieldSchema SplineTransform[] = {
-    param(Vector4Float, "translation"),
-    param(Vector3Float, "rotation"),
-    param(Vector4Float, "scale"),
+    param(Vector4Float, "translation", {.meaning = "xyz: move; w: added to the parameter"}),
+    param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z"}),
+    param(Vector4Float, "scale", {.meaning = "xyz: scale per axis; w: multiplies the parameter"}),
 };
+constexpr ClassDoc SplineSmoothDoc{"its input averaged over neighbouring parameters",
+    {1, 1, kSplineIn}};
 constexpr FieldSchema SplineSmooth[] = {
-    param(Int, "sampleCount"),
-    param(Float, "sampleSpacing"),
+    param(Int, "sampleCount", {.unit = "samples", .range = "1-1024", .meaning = "samples averaged"}),
+    param(Float, "sampleSpacing", {.unit = "spline parameter", .meaning = "distance between samples"}),
 };
+constexpr ClassDoc SplineAddDoc{"the sum of its splines",
+    {0, kAny, kSplineIn}};
+constexpr std::span<const FieldSchema> SplineAdd{};
+constexpr ClassDoc SplineLineDoc{"a straight line: origin + direction * t",
+    kNoInputs};
 constexpr FieldSchema SplineLine[] = {
-    param(Vector3Float, "origin"),
-    param(Vector3Float, "direction"),
+    param(Vector3Float, "origin", {.meaning = "point at t = 0"}),
+    param(Vector3Float, "direction", {.meaning = "change per unit of t"}),
 };
 
 // clang-format on
-
-// Classes whose record has no fields.
-constexpr std::span<const FieldSchema> Float2Adapter{};
-constexpr std::span<const FieldSchema> Multiply{};
-constexpr std::span<const FieldSchema> LocalTime{};
-constexpr std::span<const FieldSchema> SceneToRender{};
-constexpr std::span<const FieldSchema> SceneAdd{};
-constexpr std::span<const FieldSchema> Float4Adapter{};
-constexpr std::span<const FieldSchema> Sub{};
-constexpr std::span<const FieldSchema> ArrayFFT{};
-constexpr std::span<const FieldSchema> RenderMerge{};
-constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
-constexpr std::span<const FieldSchema> MathInterpolator{};
-constexpr std::span<const FieldSchema> SplineAdd{};
 
 }  // namespace fields
 
 // Every graph node class, indexed by type id - kFirstTypeId.
 constexpr ClassSchema kClasses[] = {
-#define QF_CLASS(id, Name, InFamily) {type_id::Name, #Name, Family::InFamily, fields::Name},
+#define QF_CLASS(id, Name, InFamily) \
+    {type_id::Name, #Name, Family::InFamily, fields::Name, fields::Name##Doc},
 #include "core/class_list.h"
 };
 
@@ -485,6 +643,17 @@ constexpr bool pixelBlocksSized() {
     return true;
 }
 static_assert(pixelBlocksSized(), "a pixel block must follow its width and height");
+
+// An input count range that can be met, and families named exactly when inputs are taken.
+constexpr bool inputsConsistent() {
+    for (const ClassSchema& cls : kClasses) {
+        const InputsDoc& in = cls.doc.inputs;
+        if (in.min < 0 || (in.max != kAnyInputCount && in.max < in.min)) return false;
+        if ((in.max == 0) != (in.families == 0)) return false;
+    }
+    return true;
+}
+static_assert(inputsConsistent(), "a class's inputs need a valid count range and their families");
 
 }  // namespace
 
@@ -522,6 +691,35 @@ const char* familyName(Family family) {
             return "spline";
     }
     return "unknown";
+}
+
+std::span<const Family> allFamilies() {
+    static constexpr Family kFamilies[] = {Family::Scalar, Family::Array, Family::Bitmap,
+                                           Family::Mesh,   Family::Scene, Family::Render,
+                                           Family::Spline};
+    return kFamilies;
+}
+
+std::string fieldDefault(const ClassSchema& schema, const FieldSchema& field) {
+    switch (field.kind) {
+        case FieldKind::Parameter: {
+            if (field.param == ParamKind::Color) return "\"#00000000\"";
+            const int components = componentCount(field.param);
+            if (components == 1) return "0";
+            std::string zeros = "[0";
+            for (int i = 1; i < components; ++i) zeros += ", 0";
+            return zeros + "]";
+        }
+        case FieldKind::Int32:
+            for (const FieldSchema& f : schema.fields)
+                if (f.kind == FieldKind::PixelBlock) return "the PNG's";
+            return "required";
+        case FieldKind::String:
+            return "\"\"";
+        case FieldKind::PixelBlock:
+            return "none";
+    }
+    return "";
 }
 
 const char* paramKindName(ParamKind kind) {

@@ -1,11 +1,13 @@
 #pragma once
 
 // The operator schema: every graph node class of core/class_list.h with its type id, family and
-// the fields of its stream record in order. The factory check, the inspector and the show
-// compiler all read it; a test checks each class's own load against it.
+// the fields of its stream record in order, each class and field with what it means to a show's
+// author. The factory check, the inspector, the show compiler and the class reference all read
+// it; a test checks each class's own load against it.
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/class_ids.h"
@@ -31,10 +33,38 @@ enum class FieldKind : uint8_t {
     PixelBlock,  // width * height * 4 raw bytes; width and height are the two Int32 fields before
 };
 
+// What a field means to the author of a show. Empty texts are "none".
+struct FieldDoc {
+    const char* unit = "";     // "seconds", "pixels", "degrees", "0-255", "GL enum" ...
+    const char* range = "";    // the values that work, where there is a limit: "0-3", "0 or 1"
+    const char* meaning = "";  // one line
+};
+
 struct FieldSchema {
     FieldKind kind;
     ParamKind param;  // meaningful for FieldKind::Parameter only
     const char* name;
+    FieldDoc doc;
+};
+
+inline constexpr int kAnyInputCount = -1;
+
+// The inputs a class reads: how many, from which families, and in which roles.
+struct InputsDoc {
+    int min;
+    int max;                 // kAnyInputCount: no limit
+    uint8_t families;        // a bit per Family (familyBit)
+    const char* roles = "";  // the inputs in order, where order or role matters
+};
+
+constexpr uint8_t familyBit(Family family) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(family));
+}
+
+// What a class is for, in one line, and what it reads.
+struct ClassDoc {
+    const char* summary;
+    InputsDoc inputs;
 };
 
 struct ClassSchema {
@@ -42,6 +72,7 @@ struct ClassSchema {
     const char* name;
     Family family;
     std::span<const FieldSchema> fields;
+    ClassDoc doc;
 };
 
 // Every graph node class, in type id order (kFirstTypeId to kLastTypeId, none missing).
@@ -52,6 +83,11 @@ const ClassSchema* findClass(int32_t typeId);
 const ClassSchema* findClassByName(std::string_view name);
 
 const char* familyName(Family family);
+// Every family, in Family order.
+std::span<const Family> allFamilies();
+// What a field is when a show source leaves it out, as it would be written there: the zero of
+// a parameter's kind, an empty text; "required" for a size (or "the PNG's" beside pixels).
+std::string fieldDefault(const ClassSchema& schema, const FieldSchema& field);
 const char* paramKindName(ParamKind kind);
 // Components of a parameter kind: 1 for Float and Int, 2 to 4 for the vectors and Color.
 int componentCount(ParamKind kind);

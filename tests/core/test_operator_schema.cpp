@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "array/array_limits.h"
+#include "bitmap/blur.h"
+#include "bitmap/perlin_noise.h"
+#include "bitmap/pixel_buffer.h"
 #include "core/family_factories.h"
 #include "core/operator.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
 #include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
+#include "spline/spline_limits.h"
 #include "support/schema_records.h"
 
 namespace {
@@ -46,6 +53,61 @@ TEST(OperatorSchema, TheFactoryMakesEveryClassAndNothingElse) {
     }
     for (int32_t id : {-1, 0, 1, 8, 9, kLastTypeId + 1, 1000})
         EXPECT_EQ(createOperator(id), nullptr) << id;
+}
+
+// The class reference, the show schema's descriptions and docs/classes.md read these texts: a
+// class or field without one would show up blank there.
+TEST(OperatorSchema, EveryClassAndFieldSaysWhatItIsInOneLine) {
+    auto oneLine = [](std::string_view text) {
+        return !text.empty() && text.find('\n') == std::string_view::npos && text.front() != ' ' &&
+               text.back() != ' ';
+    };
+    for (const ClassSchema& c : allClasses()) {
+        // The reference makes a sentence of it.
+        const std::string_view summary = c.doc.summary;
+        EXPECT_TRUE(oneLine(summary) && summary.back() != '.') << c.name << ": '" << summary << "'";
+        const InputsDoc& in = c.doc.inputs;
+        EXPECT_EQ(in.max == 0, in.families == 0) << c.name;
+        for (const FieldSchema& f : c.fields) {
+            EXPECT_TRUE(oneLine(f.doc.meaning)) << c.name << "." << f.name;
+            for (std::string_view fact : {f.doc.unit, f.doc.range})
+                EXPECT_TRUE(fact.empty() || oneLine(fact)) << c.name << "." << f.name;
+        }
+    }
+}
+
+// The reference's ranges for counts and sizes are the caps the CPU classes apply.
+TEST(OperatorSchema, DocumentedRangesAreTheCapsTheClassesApply) {
+    auto upTo = [](int32_t low, int32_t cap) {
+        return std::to_string(low) + "-" + std::to_string(cap);
+    };
+    struct Case {
+        int32_t typeId;
+        std::string_view field;
+        std::string range;
+    } cases[] = {
+        {type_id::ArrayConstant, "count", upTo(0, kMaxArrayCount)},
+        {type_id::ArrayFIFO, "length", upTo(1, kMaxArrayCount)},
+        {type_id::Canvas, "width", upTo(0, kMaxBitmapSide)},
+        {type_id::Canvas, "height", upTo(0, kMaxBitmapSide)},
+        {type_id::CanvasSize, "width", upTo(0, kMaxBitmapSide)},
+        {type_id::CanvasSize, "height", upTo(0, kMaxBitmapSide)},
+        {type_id::ExternalBitmapRAW, "width", upTo(0, kMaxBitmapSide)},
+        {type_id::ExternalBitmapRAW, "height", upTo(0, kMaxBitmapSide)},
+        {type_id::Blur, "radius", upTo(0, Blur::kMaxRadius)},
+        {type_id::PerlinNoise, "octaves", upTo(0, PerlinNoise::kMaxOctaves)},
+        {type_id::SplineNoise, "order", upTo(1, kMaxSplineOrder)},
+        {type_id::SplineNoise, "pointCount", upTo(0, kMaxSplinePoints)},
+        {type_id::SplineCache, "segments", upTo(1, kMaxSplineCacheSegments)},
+        {type_id::SplineSmooth, "sampleCount", upTo(1, kMaxSplineSmoothSamples)},
+    };
+    for (const Case& c : cases) {
+        const ClassSchema& schema = *findClass(c.typeId);
+        const auto field = std::find_if(schema.fields.begin(), schema.fields.end(),
+                                        [&](const FieldSchema& f) { return f.name == c.field; });
+        ASSERT_NE(field, schema.fields.end()) << schema.name << "." << c.field;
+        EXPECT_EQ(field->doc.range, c.range) << schema.name << "." << c.field;
+    }
 }
 
 std::unique_ptr<Operator> makeNothing() {

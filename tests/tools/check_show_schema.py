@@ -34,6 +34,19 @@ def main():
             print(f"{name}: {'/'.join(map(str, error.absolute_path))}: {error.message[:300]}")
         failed |= bool(errors)
 
+    # Every field of every class carries its meaning for the editor to show.
+    structural = {"class", "name", "children", "childrenFollow", "childCount"}
+    for key, definition in schema["definitions"].items():
+        if not key.startswith("class."):
+            continue
+        for field, value in definition["properties"].items():
+            if field not in structural and not value.get("description"):
+                print(f"{key}.{field} has no description")
+                failed = True
+    if "pixels" not in schema["definitions"]["class.Blur"]["properties"]["radius"]["description"]:
+        print("class.Blur.radius: the description does not give the unit")
+        failed = True
+
     wrong = {
         "a misspelt field": "nodes:\n  - {class: FloatOperator, valu: 1}\n",
         "a list for a Float": "nodes:\n  - {class: FloatOperator, value: [1, 2]}\n",

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/operator_schema.h"
 #include "support/cli_fixture.h"
 #include "support/hostile_streams.h"
 #include "support/show_builder.h"
@@ -213,6 +215,66 @@ TEST_F(QuillfenCli, EverySubcommandHasHelpAndTheToolAVersion) {
     }
 }
 
+// The class reference: every class in the list, one class by name in any case or by id, and a
+// misspelt name answered with what was likely meant.
+TEST_F(QuillfenCli, ClassesListsEveryClassAndDescribesOneByNameOrId) {
+    const Outcome list = run("classes");
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(list.out.begin(), list.out.end(), '\n')),
+              qf::kClassCount);
+    const auto listed = nlohmann::json::parse(run("classes --json").out);
+    ASSERT_EQ(listed.size(), qf::kClassCount);
+    EXPECT_EQ(listed[16]["name"], "Blur");
+    EXPECT_EQ(listed[16]["family"], "bitmap");
+
+    struct Case {
+        std::string args;
+        std::string shows;
+    } cases[] = {
+        {"classes blur", "Blur: type id 26, bitmap family\nIts input blurred"},
+        {"classes BLUR", "Blur: type id 26"},
+        {"classes 26", "Blur: type id 26"},
+        {"classes SpotLight", "cutoff (Float, degrees, range 0-90, default 0)"},
+        {"classes Canvas", "width (int32, pixels, range 0-4096, default required)"},
+        {"classes SceneNormalMapper", "Inputs: 3 scene or render nodes: the scene,"},
+        {"classes LocalTime", "Inputs: none\nFields: none\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.shows), std::string::npos) << c.args << "\n" << r.out;
+    }
+
+    const Outcome light = run("classes spotlight --json");
+    ASSERT_EQ(light.exitCode, 0) << light.err;
+    const auto d = nlohmann::json::parse(light.out);
+    const qf::ClassSchema& schema = *qf::findClass(qf::type_id::SpotLight);
+    ASSERT_EQ(d["fields"].size(), schema.fields.size());
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+        EXPECT_EQ(d["fields"][i]["name"], schema.fields[i].name) << i;
+    EXPECT_EQ(d["fields"][7]["unit"], "degrees");
+    EXPECT_EQ(d["inputs"]["min"], 0);
+    EXPECT_TRUE(d["inputs"]["max"].is_null());
+    EXPECT_EQ(d["inputs"]["families"], nlohmann::json({"scene", "render"}));
+
+    struct Wrong {
+        std::string args;
+        std::string message;
+    } wrong[] = {
+        {"classes blurr", "no class is called 'blurr'; did you mean Blur?"},
+        {"classes Spotlite", "did you mean SpotLight?"},
+        {"classes zzzzzz", "(`quillfen classes` lists them)"},
+        {"classes 9", "no class has the type id 9 (the ids are 10 to 81)"},
+        {"classes Blur --json --markdown", "excludes"},
+    };
+    for (const Wrong& c : wrong) {
+        const Outcome r = run(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
 // The completion script, sourced into bash, offers what the tool takes at each place.
 TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
     const Outcome made = run("completion");
@@ -229,6 +291,8 @@ TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
         {"quillfen compile --mem", "--memory-budget"},
         {"quillfen play show.qfs --no", "--no-audio"},
         {"quillfen render sh", ""},  // a file name: left to bash
+        {"quillfen classes Spot", "SpotLight"},
+        {"quillfen classes --j", "--json"},
     };
     for (const Case& c : cases) {
         const std::string bash = "source " + script.string() + "; COMP_WORDS=(" + c.line +

@@ -11,6 +11,7 @@
 #include "atomic_file.h"
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
+#include "core/operator_schema.h"
 #include "core/stream_reader.h"
 #include "show_source.h"
 #include "support/random_show.h"
@@ -302,6 +303,28 @@ TEST_F(ShowSource, TheDocumentedExampleCompilesAndRoundTrips) {
     loader.load();
     EXPECT_EQ(loader.graph().stats.bindings, 6);
     EXPECT_EQ(roundTrip(stream), stream);
+}
+
+// The class reference gives each field's default as a source would write it: writing it must
+// compile to what leaving the field out does, and a size said to be required must be.
+TEST_F(ShowSource, TheReferencesDefaultsAreWhatALeftOutFieldGives) {
+    for (const ClassSchema& cls : allClasses()) {
+        std::string sizes;
+        for (const FieldSchema& f : cls.fields)
+            if (f.kind == FieldKind::Int32) sizes += std::string(", ") + f.name + ": 0";
+        const std::string node = std::string("nodes:\n  - {class: ") + cls.name;
+        const std::vector<uint8_t> leftOut = compile(node + sizes + "}\n");
+        for (const FieldSchema& f : cls.fields) {
+            const std::string written = fieldDefault(cls, f);
+            const std::string where = std::string(cls.name) + "." + f.name + ": " + written;
+            if (f.kind == FieldKind::Parameter || f.kind == FieldKind::String) {
+                EXPECT_EQ(compile(node + sizes + ", " + f.name + ": " + written + "}\n"), leftOut)
+                    << where;
+            } else if (written == "required") {
+                EXPECT_THROW(compile(node + "}\n"), SourceError) << where;
+            }
+        }
+    }
 }
 
 TEST_F(ShowSource, PixelsComeFromAPngBesideTheSource) {

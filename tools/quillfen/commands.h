@@ -45,6 +45,14 @@ int runDecompile(const DecompileOptions& options);
 // The show source format's JSON Schema, into output (standard output when empty).
 int runSchema(const std::string& output);
 
+struct ClassesOptions {
+    std::string name;  // a class name (any case) or type id; empty: every class
+    bool json = false;
+    bool markdown = false;
+};
+// The class reference: the list of classes, or one class with its inputs and fields.
+int runClasses(const ClassesOptions& options);
+
 struct PlayOptions {
     std::string stream;  // empty: the embedded stream
     DisplayOptions display;

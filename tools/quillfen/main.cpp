@@ -155,6 +155,18 @@ int main(int argc, char** argv) {
         "class and field names and check values (standard output by default)");
     schemaCmd->add_option("-o,--output", schemaOutput, "schema file to write");
 
+    qf::cli::ClassesOptions classes;
+    auto* classesCmd = app.add_subcommand(
+        "classes",
+        "List the classes a show can use, or describe one: its inputs and its fields in record "
+        "order with kind, unit, range, default and meaning");
+    classesCmd->add_option("NAME", classes.name, "class name (any case) or type id");
+    auto* classesJson = classesCmd->add_flag("--json", classes.json, "print JSON");
+    classesCmd
+        ->add_flag("--markdown", classes.markdown,
+                   "print Markdown (without NAME: the whole reference, as docs/classes.md)")
+        ->excludes(classesJson);
+
     auto* completionCmd =
         app.add_subcommand("completion",
                            "Print a bash completion script: source it, or install it as "
@@ -181,6 +193,7 @@ int main(int argc, char** argv) {
                                       {benchCmd, &bench.music}})
             if (*command && command->count("--music") == 0) *music = qf::cli::defaultMusic();
         if (*schemaCmd) return qf::cli::runSchema(schemaOutput);
+        if (*classesCmd) return qf::cli::runClasses(classes);
         if (*inspectCmd) return qf::cli::runInspect(inspect);
         if (*evalCmd) return qf::cli::runEval(eval);
         if (*compileCmd) return qf::cli::runCompile(compile);

@@ -3,7 +3,7 @@
 #   cmake -DQUILLFEN=<program> -DHELP2MAN=<help2man> -DOUT=<quillfen.1> -P make_manual.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(commands inspect eval compile decompile play render bench schema completion)
+set(commands inspect eval compile decompile play render bench schema classes completion)
 set(include "[COMMANDS]\n")
 foreach(command ${commands})
   execute_process(COMMAND ${QUILLFEN} ${command} --help OUTPUT_VARIABLE help

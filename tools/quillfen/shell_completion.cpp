@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/operator_schema.h"
+
 namespace qf::cli {
 
 namespace {
@@ -39,19 +41,28 @@ std::string bashCompletion(const CLI::App& app) {
         ") command=${COMP_WORDS[i]}; break ;;\n"
         "        esac\n"
         "    done\n"
-        "    local words\n"
+        "    local words names=\n"
         "    case $command in\n";
     std::string commandNames;
     for (const CLI::App* command : commands) commandNames += " " + command->get_name();
     script += "        '') words=\"" + commandNames.substr(1) + optionWords(app) + "\" ;;\n";
-    for (const CLI::App* command : commands)
+    // `classes` takes a class name; every other command's words are files, left to bash.
+    std::string classNames;
+    for (const ClassSchema& cls : allClasses()) classNames += std::string(" ") + cls.name;
+    for (const CLI::App* command : commands) {
         script += "        " + command->get_name() + ") words=\"" +
-                  optionWords(*command).substr(1) + optionWords(app, true) + "\" ;;\n";
+                  optionWords(*command).substr(1) + optionWords(app, true) + "\"";
+        if (command->get_name() == "classes") script += " names=\"" + classNames.substr(1) + "\"";
+        script += " ;;\n";
+    }
     script +=
         "    esac\n"
-        "    # After the command, only options are ours to complete; bash completes file names.\n"
+        "    # After the command, only options and class names are ours to complete; bash\n"
+        "    # completes file names.\n"
         "    if [[ -z $command || $cur == -* ]]; then\n"
         "        COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
+        "    elif [[ -n $names ]]; then\n"
+        "        COMPREPLY=($(compgen -W \"$names\" -- \"$cur\"))\n"
         "    fi\n"
         "}\n"
         "complete -o default -F _quillfen quillfen\n";

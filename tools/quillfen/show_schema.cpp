@@ -76,6 +76,15 @@ Json fieldValue(const FieldSchema& field) {
     return {};
 }
 
+// What an editor shows beside a field: its meaning, then its unit, range and default.
+std::string fieldDescription(const ClassSchema& schema, const FieldSchema& field) {
+    std::string facts;
+    for (const char* fact : {field.doc.unit, field.doc.range})
+        if (*fact) facts += std::string(fact) + "; ";
+    return std::string(field.doc.meaning) + " (" + facts + "default " +
+           fieldDefault(schema, field) + ")";
+}
+
 Json classNode(const ClassSchema& schema) {
     Json properties = {
         {std::string(authoring::kClassKey), {{"const", schema.name}}},
@@ -84,9 +93,14 @@ Json classNode(const ClassSchema& schema) {
         {std::string(authoring::kChildrenFollowKey), {{"type", "integer"}, {"minimum", 0}}},
         {std::string(authoring::kChildCountKey), {{"type", "integer"}}},
     };
-    for (const FieldSchema& field : schema.fields) properties[field.name] = fieldValue(field);
+    for (const FieldSchema& field : schema.fields) {
+        Json value = fieldValue(field);
+        value["description"] = fieldDescription(schema, field);
+        properties[field.name] = std::move(value);
+    }
     Json node = strictObject(std::move(properties), {"class"});
-    node["description"] = std::string(familyName(schema.family)) + " class " + schema.name;
+    node["description"] = std::string(familyName(schema.family)) + " class " + schema.name + ": " +
+                          schema.doc.summary;
     return node;
 }
 
