@@ -77,6 +77,83 @@ TEST_F(QuillfenSplit, PiecesOfASequenceAndSingleFramesEqualTheWholeRender) {
     }
 }
 
+// How far back a late render runs, by what its show keeps from frame to frame: a history's
+// length in frames (the picture history's frames drawn), everything from the start for what
+// has no bound, nothing for a history that no written frame reads.
+TEST_F(QuillfenSplit, ALateRenderRunsBackAsFarAsItsHistoriesReach) {
+    // The window's colour follows `colour`, made by each case's nodes.
+    const std::string screen =
+        "  - class: Float4Adapter\n"
+        "    name: colour\n"
+        "    children:\n"
+        "      - {class: FloatOperator, value: {link: level}}\n"
+        "      - {class: FloatOperator, value: 40}\n"
+        "      - {class: FloatOperator, value: 90}\n"
+        "      - {class: FloatOperator, value: 255}\n"
+        "  - class: RenderMerge\n"
+        "    name: screen\n"
+        "    children:\n"
+        "      - {class: RenderTarget, mode: 0, clearFlags: 3, clearColor: {link: colour}}\n"
+        "  - {class: RenderTarget, name: plain, mode: 0, clearFlags: 3}\n";
+    const std::string fifo =
+        "  - {class: LocalTime, name: clock}\n"
+        "  - {class: Sum, name: level, range: [0, 4]}\n"
+        "  - {class: ArrayFIFO, name: trail, length: 4, mode: MODE}\n"
+        "crossLinks:\n"
+        "  - {consumer: trail, producer: clock, position: 0}\n"
+        "  - {consumer: level, producer: trail, position: 0}\n";
+    const std::string interpolator =
+        "  - {class: LocalTime, name: clock}\n"
+        "  - class: ArrayInterpolationTrigger\n"
+        "    name: trigger\n"
+        "    kind: 1\n"
+        "    a: [10, 0, 0, 0]\n"
+        "    children:\n"
+        "      - {class: FloatOperator, value: 1}\n"
+        "  - {class: MathInterpolator, name: level}\n"
+        "crossLinks:\n"
+        "  - {consumer: level, producer: trigger, position: 0}\n"
+        "  - {consumer: level, producer: clock, position: 1}\n";
+    auto withMode = [](std::string text, const char* mode) {
+        return text.replace(text.find("MODE"), 4, mode);
+    };
+    const std::string always = "timeline:\n  - - {node: screen, start: 0, end: 160}\n";
+    struct Case {
+        const char* name;
+        std::string source;    // empty: the history show
+        std::string expected;  // the line on stderr, or empty for none
+    } cases[] = {
+        // 12 values (11 before the current one), 5 pictures (4 before), each with one frame
+        // more for the first run frame, and one for the frame it follows.
+        {"both histories", "", "running 13 frames before 2.000 s first, drawing the last 6"},
+        {"a shifting FIFO", "nodes:\n" + screen + withMode(fifo, "0") + always,
+         "running 5 frames before 2.000 s first, drawing the last 0"},
+        {"a ring FIFO", "nodes:\n" + screen + withMode(fifo, "1") + always,
+         "running 20 frames before 2.000 s first, drawing the last 0"},
+        {"an interpolator", "nodes:\n" + screen + interpolator + always,
+         "running 20 frames before 2.000 s first, drawing the last 0"},
+        {"a history read only before",
+         "nodes:\n" + screen + withMode(fifo, "0") +
+             "timeline:\n  - - {node: screen, start: 0, end: 1}\n"
+             "    - {node: plain, start: 1, end: 160}\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::string show = QuillfenSplit::show();
+        if (!c.source.empty()) {
+            show = (dir_ / "case.yaml").string();
+            std::ofstream(show) << c.source;
+        }
+        const Outcome r = run("render " + show + " --size 16x16 --fps 10 --from 2 --to 2.2 --out " +
+                              (dir_ / "%d.png").string() + music());
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        if (c.expected.empty())
+            EXPECT_EQ(r.err.find("running"), std::string::npos) << c.name << "\n" << r.err;
+        else
+            EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.name << "\n" << r.err;
+    }
+}
+
 // The pieces of a video, joined by the concat demuxer, copy the whole render's pictures; each
 // piece carries its own stretch of the music, sounding from its first moment.
 TEST_F(QuillfenSplit, VideoPiecesJoinIntoTheWholeRender) {
