@@ -8,6 +8,7 @@
 
 #include "array/array_fifo.h"
 #include "core/demo_context.h"
+#include "core/float_operator.h"
 #include "core/graph.h"
 #include "playback/audio_feed.h"
 #include "playback/frame_loop.h"
@@ -87,6 +88,10 @@ private:
         std::vector<int> upstreamHolders;
         Feed feed;
         describe(op, h, computations);
+        if (!h.moves) {  // an interpolator wired so that it resets on every computation
+            holders_.push_back(h);
+            return index_[&op] = static_cast<int>(holders_.size()) - 1;
+        }
         // Upstream: what feeds it, and the holders it reads.
         std::set<const Operator*> seen;
         std::vector<const Operator*> stack;
@@ -146,7 +151,7 @@ private:
     static void describe(const Operator& op, Holder& h, int64_t& computations) {
         auto constant = [](Operator* p) { return p && hasConstantValue(*p); };
         if (const auto* fifo = dynamic_cast<const ArrayFIFO*>(&op)) {
-            auto& f = const_cast<ArrayFIFO&>(*fifo);
+            auto& f = const_cast<ArrayFIFO&>(*fifo);  // reading a constant changes nothing
             h.what = "an ArrayFIFO";
             if (!constant(&f.length()) || !constant(&f.mode()) || f.mode().getValue() != 0) {
                 // Ring mode writes at a position counted since the start, shared by all.
@@ -251,7 +256,8 @@ StateOnlyFrames::StateOnlyFrames(const Graph& graph) : histories_(std::make_uniq
     for (const auto& clip : graph.clips) {
         Operator* op = clip->op();
         if (!op->isRenderable() || histories_->byClipOperator.contains(op)) continue;
-        // Upstream first, so a history that reads another computes after it, as a pull would.
+        // What a clip's drawing reads is taken to be everything upstream of it. Upstream
+        // first, so a history that reads another computes after it, as a pull would.
         std::vector<Operator*> order;
         std::set<const Operator*> seen;
         std::function<void(Operator&)> visit = [&](Operator& o) {
