@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "atomic_file.h"
@@ -267,6 +268,31 @@ TEST_F(QuillfenSplit, ContactSheetHasItsCellsCaptionedAndDistinct) {
             }
         EXPECT_EQ(static_cast<int>(corners.size()), columns * rows) << c.args;
     }
+    // A cell shows the frame that `render --frame` gives there, histories included: the
+    // window's colour (top left) and the late picture's (the middle) are flat, so scaling keeps
+    // them.
+    const Outcome r =
+        run("render " + show() + " --size 96x64 --fps 10 --sheet 3x1 --at 3.5,0.7,2 " + "--out " +
+            sheet.string() + music());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto cells = qf::files::decodePng(qf::files::readFile(sheet));
+    const char* times[] = {"3.5", "0.7", "2"};
+    for (int cell = 0; cell < 3; ++cell) {
+        const fs::path shot = dir_ / "shot.png";
+        const Outcome alone = run("render " + show() + " --size 96x64 --fps 10 --frame " +
+                                  times[cell] + " --out " + shot.string() + music());
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+        const auto frame = qf::files::decodePng(qf::files::readFile(shot));
+        const int left = cell * (32 + 4);
+        for (const auto& [fx, fy, sx, sy] :
+             {std::array{0, 0, left, 0}, std::array{48, 32, left + 16, 10}}) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(cells.pixels[static_cast<size_t>((sy * cells.width + sx) * 4 + c)],
+                          frame.pixels[static_cast<size_t>((fy * frame.width + fx) * 4 + c)])
+                    << "moment " << times[cell] << " at " << fx << "," << fy;
+        }
+    }
+
     const Outcome tooMany = run("render --sheet 1x1 --at 1,2 --out " + sheet.string() + music());
     EXPECT_NE(tooMany.exitCode, 0);
     EXPECT_NE(tooMany.err.find("more moments"), std::string::npos) << tooMany.err;

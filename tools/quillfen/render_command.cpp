@@ -224,7 +224,8 @@ int renderSheet(const Graph& graph, AudioFeed& feed, MainWindow& window,
             // Frames up to the last one drawn carry on; the ones before it are not run again.
             const bool carryOn = onGrid && lastIndex >= 0 && lastIndex < first &&
                                  lastIndex >= first - replay.frames - 1;
-            runUnseen(graph, feed, window, replay, positionOf, carryOn ? first - lastIndex : -1);
+            runUnseen(graph, feed, window, replay, positionOf,
+                      carryOn ? first - lastIndex : INT64_MAX);
             drawUnseen(graph, feed, window, positionOf(0));
             readBack.request();
             readBack.collect(frame);
