@@ -239,34 +239,39 @@ TEST_F(QuillfenSplit, ContactSheetHasItsCellsCaptionedAndDistinct) {
     const fs::path sheet = dir_ / "sheet.png";
     struct Case {
         std::string args;
-        int width, height;
+        int columns, rows, thumbWidth, thumbHeight;
     } cases[] = {
-        // 64x48 frames, 3 columns: 21x16 thumbnails, 4 pixels apart.
-        {"--sheet 3x2", 3 * 21 + 2 * 4, 2 * 16 + 4},
-        {"--sheet 2x1 --at 1,3.5", 2 * 32 + 4, 24},
+        // 64x48 frames: thumbnails 64 / columns wide, aspect kept.
+        {"--sheet 3x2", 3, 2, 21, 16},
+        {"--sheet 2x1 --at 1,3.5", 2, 1, 32, 24},
     };
     for (const Case& c : cases) {
         const Outcome r = run("render " + show() + " --size 64x48 --fps 10 --from 0 --to 4 " +
                               c.args + " --out " + sheet.string() + music());
         ASSERT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
         const auto image = qf::files::decodePng(qf::files::readFile(sheet));
-        ASSERT_EQ(image.width, c.width) << c.args;
-        ASSERT_EQ(image.height, c.height) << c.args;
+        // Cells 4 pixels apart.
+        ASSERT_EQ(image.width, c.columns * c.thumbWidth + (c.columns - 1) * 4) << c.args;
+        ASSERT_EQ(image.height, c.rows * c.thumbHeight + (c.rows - 1) * 4) << c.args;
         // Each cell's top-left corner (clear of the caption) shows its own moment.
         std::set<std::vector<uint8_t>> corners;
-        const int thumbWidth = 64 / (c.args.find("3x2") != std::string::npos ? 3 : 2);
-        const int columns = (c.width + 4) / (thumbWidth + 4);
-        const int rows = (c.height + 4) / (thumbWidth * 48 / 64 + 4);
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column) {
-                const size_t at = (static_cast<size_t>(row * (c.height + 4) / rows) * image.width +
-                                   static_cast<size_t>(column * (thumbWidth + 4))) *
-                                  4;
-                corners.insert(
-                    std::vector<uint8_t>(image.pixels.begin() + static_cast<long>(at),
-                                         image.pixels.begin() + static_cast<long>(at) + 4));
+        for (int row = 0; row < c.rows; ++row)
+            for (int column = 0; column < c.columns; ++column) {
+                const auto at = static_cast<long>(
+                    (row * (c.thumbHeight + 4) * image.width + column * (c.thumbWidth + 4)) * 4);
+                corners.emplace(image.pixels.begin() + at, image.pixels.begin() + at + 4);
+                // The caption: white, which the show never is.
+                int white = 0;
+                for (int y = 0; y < c.thumbHeight; ++y)
+                    for (int x = 0; x < c.thumbWidth; ++x) {
+                        const uint8_t* p =
+                            &image.pixels[static_cast<size_t>(at) +
+                                          static_cast<size_t>((y * image.width + x) * 4)];
+                        white += std::min({p[0], p[1], p[2]}) > 200;
+                    }
+                EXPECT_GT(white, 0) << c.args << ": cell " << row << "," << column;
             }
-        EXPECT_EQ(static_cast<int>(corners.size()), columns * rows) << c.args;
+        EXPECT_EQ(static_cast<int>(corners.size()), c.columns * c.rows) << c.args;
     }
     // A cell shows the frame that `render --frame` gives there, histories included: the
     // window's colour (top left) and the late picture's (the middle) are flat, so scaling keeps
