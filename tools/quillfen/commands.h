@@ -75,6 +75,8 @@ struct RenderOptions {
     std::optional<double> frame;  // one frame at this time
     std::string music = kDefaultMusicFile;
     bool quiet = false;
+    std::string sheet;  // COLSxROWS: a contact sheet of moments into one PNG
+    std::string at;     // the sheet's moments, comma-separated; default: evenly spaced
 };
 int runRender(const RenderOptions& options);
 

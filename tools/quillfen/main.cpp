@@ -121,6 +121,13 @@ int main(int argc, char** argv) {
         ->check(qf::cli::showTime())
         ->excludes("--from")
         ->excludes("--to");
+    auto* sheetOption = renderCmd
+                            ->add_option("--sheet", render.sheet,
+                                         "COLSxROWS: a contact sheet of moments (evenly spaced "
+                                         "from --from to --to, or --at) into one PNG, captioned")
+                            ->excludes("--frame");
+    renderCmd->add_option("--at", render.at, "the sheet's moments, e.g. 5,12.5,30")
+        ->needs(sheetOption);
     renderCmd->add_option("--music", render.music, kMusicHelp);
     renderCmd->add_flag("-q,--quiet", render.quiet, "no progress output");
 

@@ -3,20 +3,24 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <regex>
 
 #include "commands.h"
+#include "contact_sheet.h"
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "frame_pipeline.h"
 #include "gl_errors.h"
+#include "history_reach.h"
 #include "option_checks.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
@@ -138,6 +142,107 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One frame drawn at a music position, unseen.
+void drawUnseen(const Graph& graph, AudioFeed& feed, MainWindow& window, double position) {
+    try {
+        drawShowFrameAt(graph, &feed, position);
+    } catch (const MusicError& e) {
+        throw CommandError(e.what());
+    }
+    window.present();  // resolves the samples: the read-back sees what a window shows
+    throwOnGlErrors("a frame of the show");
+}
+
+// The frames before the first written one, back to replay.frames: only the states for the
+// older ones, drawn in full for the last replay.drawn. Frames from alreadyRunFrom back were run
+// before (a sheet's earlier moment).
+void runUnseen(const Graph& graph, AudioFeed& feed, MainWindow& window, const Replay& replay,
+               const std::function<double(int64_t)>& positionOf,
+               int64_t alreadyRunFrom = INT64_MAX) {
+    std::optional<StateOnlyFrames> stateOnly;
+    for (int64_t k = replay.frames; k >= 1; --k) {
+        if (k >= alreadyRunFrom) continue;
+        if (k > replay.drawn) {
+            if (!stateOnly) stateOnly.emplace(graph);
+            try {
+                stateOnly->advance(feed, positionOf(-k));
+            } catch (const MusicError& e) {
+                throw CommandError(e.what());
+            }
+        } else {
+            drawUnseen(graph, feed, window, positionOf(-k));
+        }
+    }
+}
+
+// The moments of a sheet in time order, each the frame a render at the same rate shows there.
+// Frames already drawn for one moment carry on to the next when its histories reach back to
+// them, so a sheet of a show with long histories draws the show once, not once per moment.
+int renderSheet(const Graph& graph, AudioFeed& feed, MainWindow& window,
+                const DisplaySettings& settings, const RenderOptions& options,
+                std::pair<int32_t, int32_t> layout, std::vector<double> moments, double from,
+                double to, double showEnd) {
+    const double fps = options.fps;
+    const int32_t cells = layout.first * layout.second;
+    if (moments.empty()) {
+        // Evenly spaced: the middles of equal stretches, on the frame grid.
+        for (int32_t i = 0; i < cells; ++i)
+            moments.push_back(std::round((from + (i + 0.5) * (to - from) / cells) * fps) / fps);
+    }
+    for (double t : moments)
+        if (t > showEnd + 1e-9) {
+            char message[160];
+            std::snprintf(message, sizeof message, "--at %g: the show ends at %.3f s", t, showEnd);
+            throw CommandError(message);
+        }
+    std::vector<int32_t> order(moments.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return moments[a] < moments[b]; });
+
+    prepareFrameState();
+    AsyncReadBack readBack(settings.width, settings.height, 1);
+    std::vector<uint8_t> frame(readBack.frameBytes());
+    ContactSheet picture(layout.first, layout.second, settings.width, settings.height);
+    int64_t lastIndex = -1;  // grid index of the frame drawn last, -1 when none or off the grid
+    for (int32_t cell : order) {
+        const double t = moments[static_cast<size_t>(cell)];
+        const double index = std::round(t * fps);
+        const bool onGrid = std::abs(t * fps - index) < 1e-6;
+        auto positionOf = [&](int64_t i) {
+            return (onGrid ? (index + static_cast<double>(i)) / fps
+                           : t + static_cast<double>(i) / fps) +
+                   1e-9;
+        };
+        const auto first = static_cast<int64_t>(index);
+        const int64_t framesBefore =
+            onGrid ? first : static_cast<int64_t>(std::floor(t * fps + 1e-6));
+        const Replay replay = framesToReplay(graph, options.fps, framesBefore, 1, positionOf);
+        if (!(onGrid && lastIndex == first)) {
+            // Frames up to the last one drawn carry on; the ones before it are not run again.
+            const bool carryOn = onGrid && lastIndex >= 0 && lastIndex < first &&
+                                 lastIndex >= first - replay.frames - 1;
+            runUnseen(graph, feed, window, replay, positionOf,
+                      carryOn ? first - lastIndex : INT64_MAX);
+            drawUnseen(graph, feed, window, positionOf(0));
+            readBack.request();
+            readBack.collect(frame);
+            throwOnGlErrors("the read-back of a frame", /*everyErrorCounts=*/true);
+        }
+        lastIndex = onGrid ? first : -1;
+        picture.place(cell, frame, t);
+    }
+    picture.write(options.out);
+    if (!options.quiet)
+        std::fprintf(stderr, "%s: %zu moment%s, %dx%d\n", options.out.c_str(), moments.size(),
+                     moments.size() == 1 ? "" : "s", picture.width(), picture.height());
+    return 0;
+}
+
+}  // namespace
+
 // Frames in flight: reads waiting to be mapped, and frames queued for the encoder.
 constexpr int kReadsInFlight = 2;
 constexpr size_t kFramesQueued = 3;
@@ -146,7 +251,19 @@ int runRender(const RenderOptions& options) {
     // Everything the command line says is checked before any file is read (the times already
     // while it was parsed).
     const bool singleFrame = options.frame.has_value();
-    const Destination destination = classify(options.out, singleFrame);
+    const bool sheet = !options.sheet.empty();
+    const Destination destination = classify(options.out, singleFrame || sheet);
+    std::pair<int32_t, int32_t> layout{0, 0};
+    std::vector<double> moments;
+    if (sheet) {
+        layout = parseSheetLayout(options.sheet);
+        if (destination.kind != Destination::Kind::Png)
+            throw CommandError("--out " + options.out + ": --sheet writes a .png file");
+        if (!options.at.empty()) moments = parseTimes(options.at);
+        if (static_cast<int64_t>(moments.size()) > int64_t{layout.first} * layout.second)
+            throw CommandError("--at " + options.at + ": more moments than the sheet's " +
+                               options.sheet + " cells");
+    }
     if (options.fps < 1 || options.fps > 1000)
         throw CommandError("--fps " + std::to_string(options.fps) + ": give 1 to 1000");
     const double from = singleFrame ? *options.frame : options.from;
@@ -233,10 +350,25 @@ int runRender(const RenderOptions& options) {
             throw CommandError(message);
         }
     }
+    // A range that starts on the frame grid of a render from 0 draws that render's frames, so
+    // the pieces of a split render add up to the whole; the tolerance takes in times printed
+    // with a few decimals.
+    const double fps = options.fps;
+    const double firstIndex = std::round(from * fps);
+    const bool onGrid = std::abs(from * fps - firstIndex) < 1e-6;
+    auto positionOf = [&](int64_t i) {
+        // The tiny nudge keeps exact multiples from landing a millisecond early through rounding.
+        return (onGrid ? (firstIndex + static_cast<double>(i)) / fps
+                       : from + static_cast<double>(i) / fps) +
+               1e-9;
+    };
     const int64_t frameCount =
-        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * options.fps + 1e-9));
+        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * fps + 1e-6));
     if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
     AudioFeed feed(*music, graph->audioTarget);
+    if (sheet)
+        return renderSheet(*graph, feed, *window, settings, options, layout, std::move(moments),
+                           from, to, showEnd);
 
     std::optional<VideoEncoder> encoder;
     if (destination.kind == Destination::Kind::Video) {
@@ -276,12 +408,23 @@ int runRender(const RenderOptions& options) {
         readBack.collect(frame);
         pipeline.push(handedOver++, std::move(frame));
     };
+    // What keeps state from frame to frame is brought to where a render from 0 has it: the
+    // frames before the first are drawn, unseen, as far back as those states reach.
+    const int64_t framesBefore = onGrid ? static_cast<int64_t>(firstIndex)
+                                        : static_cast<int64_t>(std::floor(from * fps + 1e-6));
+    const Replay replay = framesToReplay(*graph, options.fps, framesBefore, frameCount, positionOf);
+    if (replay.frames > 0 && !options.quiet)
+        std::fprintf(stderr,
+                     "running %lld frame%s before %.3f s first, drawing the last %lld (%s)\n",
+                     static_cast<long long>(replay.frames), replay.frames == 1 ? "" : "s", from,
+                     static_cast<long long>(replay.drawn), replay.why.c_str());
+    runUnseen(*graph, feed, *window, replay, positionOf);
+
     Progress progress(frameCount, options.quiet || singleFrame);
     for (int64_t i = 0; i < frameCount; ++i) {
         // Frame i shows the music position from + i / fps, truncated to whole milliseconds as
-        // the player does; the tiny nudge keeps exact multiples from landing a millisecond
-        // early through rounding.
-        const double position = from + static_cast<double>(i) / options.fps + 1e-9;
+        // the player does.
+        const double position = positionOf(i);
         const int64_t ms = truncateToMs(position);
         try {
             drawShowFrameAt(*graph, &feed, position);

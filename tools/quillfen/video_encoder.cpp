@@ -66,15 +66,22 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
         "-i",
         "pipe:0"};
     const bool withMusic = !settings.music.empty();
+    // An MP3 decoder that starts after a seek gives silence for its first frames: the music is
+    // opened a second early and that second dropped, so a video from a later moment (a piece of
+    // a split render) starts with its sound.
+    const double preRoll = std::min(settings.musicStart, 1.0);
     if (withMusic) {
-        args.insert(args.end(),
-                    {"-ss", decimal(settings.musicStart), "-t", decimal(settings.duration), "-i",
-                     "file:" + settings.music.string()});
+        args.insert(args.end(), {"-ss", decimal(settings.musicStart - preRoll), "-t",
+                                 decimal(settings.duration + preRoll), "-i",
+                                 "file:" + settings.music.string()});
     }
     // GL's rows run bottom to top.
     args.insert(args.end(), {"-map", "0:v", "-vf", "vflip", "-c:v", "libx264", "-preset",
                              "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
-    if (withMusic) args.insert(args.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
+    if (withMusic)
+        args.insert(args.end(), {"-map", "1:a", "-af",
+                                 "atrim=start=" + decimal(preRoll) + ",asetpts=PTS-STARTPTS",
+                                 "-c:a", "aac", "-b:a", "192k"});
     // "file:" keeps a colon in a name from reading as one of ffmpeg's protocols.
     args.insert(args.end(),
                 {"-movflags", "+faststart", "file:" + partial_->temporaryPath().string()});
