@@ -9,15 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <regex>
 
 #include "commands.h"
 #include "contact_sheet.h"
-#include "core/demo_context.h"
-#include "core/graph_loader.h"
 #include "frame_pipeline.h"
 #include "gl_errors.h"
 #include "history_reach.h"
@@ -27,8 +24,8 @@
 #include "playback/audio_feed.h"
 #include "playback/frame_loop.h"
 #include "playback/music_stream.h"
+#include "playback/show_session.h"
 #include "png_codec.h"
-#include "render/drawing_families.h"
 #include "render/read_back.h"
 #include "stream_source.h"
 #include "video_encoder.h"
@@ -281,23 +278,6 @@ int runRender(const RenderOptions& options) {
         throw CommandError("--out " + options.out + ": the folder " + folder.string() +
                            " does not exist");
 
-    // The music decodes on a thread of its own while the stream is read, the surface made and
-    // the show precalculated. A file that cannot be opened fails at once, so its error comes
-    // before the long load.
-    std::future<MusicStream> decoding =
-        std::async(std::launch::async, [&] { return MusicStream::decode(options.music); });
-    std::optional<MusicStream> music;
-    auto takeMusic = [&](bool wait) {
-        if (music ||
-            (!wait && decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
-            return;
-        try {
-            music.emplace(decoding.get());
-        } catch (const MusicError& e) {
-            throw CommandError(e.what());
-        }
-    };
-
     const StreamSource source = openStream(options.stream);
     inputs.insert(inputs.end(), source.files.begin(), source.files.end());
     if (destination.kind == Destination::Kind::PngSequence) {
@@ -310,36 +290,40 @@ int runRender(const RenderOptions& options) {
         refuseOutputOverInput(options.out, inputs, "--out");
     }
 
-    // The driver's limits are checked as the surface is made, before the long load.
-    DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> window;
+    // The music decodes in the background while the surface is made and the show
+    // precalculated; a file that cannot be opened fails at once, before the long load, and the
+    // driver's limits are checked as the surface is made.
+    SessionOptions sessionOptions;
+    sessionOptions.stream = source.bytes;
+    sessionOptions.streamLabel = source.label;
+    sessionOptions.settings = settings;
+    sessionOptions.music = options.music;
+    sessionOptions.screenSamples = options.display.screenSamples();
+    ShowSession session(std::move(sessionOptions));
     try {
-        window =
-            createHeadlessWindow(settings.width, settings.height, options.display.screenSamples());
-    } catch (const GlStartupError& e) {
-        throw CommandError("--size " + std::to_string(settings.width) + "x" +
-                           std::to_string(settings.height) + ": " + e.what());
+        session.startMusic();
+        try {
+            session.openContext();
+        } catch (const SessionError& e) {
+            throw CommandError("--size " + std::to_string(settings.width) + "x" +
+                               std::to_string(settings.height) + ": " + e.what());
+        }
+        session.load();
+        throwOnGlErrors("the show's precalculation");
+        // A file damaged midway is refused before anything is written, as a whole decode
+        // would refuse it.
+        session.music()->samples();
+    } catch (const SessionError& e) {
+        throw CommandError(e.what());
+    } catch (const MusicError& e) {
+        throw CommandError(e.what());
     }
-    GLint vertexUnits = 0;
-    gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
-    settings.vertexTextures = vertexUnits > 0;
-    takeMusic(false);
-
-    registerDrawingFamilies();
-    std::unique_ptr<Graph> graph;
-    try {
-        GraphLoader loader(source.bytes, settings);
-        loader.load();
-        graph = loader.release();
-    } catch (const StreamError& e) {
-        throw CommandError(source.label + ": " + e.what());
-    }
-    throwOnGlErrors("the show's precalculation");
-    takeMusic(true);
+    settings = session.settings();
+    Graph* graph = &session.graph();
+    MainWindow* window = &session.window();
 
     // The show ends with the music when the music is shorter.
-    const double showEnd =
-        std::min(static_cast<double>(kDemoEndMs) / 1000.0, music->lengthSeconds());
+    const double showEnd = session.endSeconds();
     const double to = singleFrame ? from : (options.to ? *options.to : showEnd);
     for (const auto& [option, t] :
          {std::pair{singleFrame ? "--frame" : "--from", from}, std::pair{"--to", to}}) {
@@ -365,7 +349,7 @@ int runRender(const RenderOptions& options) {
     const int64_t frameCount =
         singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * fps + 1e-6));
     if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
-    AudioFeed feed(*music, graph->audioTarget);
+    AudioFeed& feed = *session.feed();
     if (sheet)
         return renderSheet(*graph, feed, *window, settings, options, layout, std::move(moments),
                            from, to, showEnd);
