@@ -1,0 +1,131 @@
+// play --watch, run as a user runs it: a show source rewritten under a running headless player
+// is swapped in, a broken save is reported with its place in the file while the last good show
+// plays on, and the next good save is taken again.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "support/cli_fixture.h"
+
+namespace {
+
+using namespace qf::testing;
+using namespace std::chrono_literals;
+
+std::string showWithClearColor(const std::string& colour) {
+    return "nodes:\n"
+           "  - {class: FloatOperator, name: settings}\n"
+           "  - {class: ArrayConstant, name: audio, count: 4}\n"
+           "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"" +
+           colour +
+           "\"}\n"
+           "timeline:\n"
+           "  - - {node: screen, start: 0, end: 1000}\n"
+           "bindings:\n"
+           "  samples: settings\n"
+           "  aspect: settings\n"
+           "  msLinear: settings\n"
+           "  quality: settings\n"
+           "  vertexTextures: settings\n"
+           "  audio: audio\n";
+}
+
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+class QuillfenWatch : public QuillfenCli {
+protected:
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        QuillfenCli::TearDown();
+    }
+
+    void start(const std::string& args) {
+        const std::string command = std::string(QF_QUILLFEN) + " " + args + " >" +
+                                    (dir_ / "stdout").string() + " 2>" +
+                                    (dir_ / "stderr").string() + " </dev/null";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    std::string err() const { return slurp(dir_ / "stderr"); }
+
+    // Waits until stderr holds `text` `times` times; false when the player ended first or
+    // time ran out.
+    bool waitForErr(const std::string& text, int times = 1) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (count(err(), text) >= times) return true;
+            if (exited()) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    bool exited() {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = status;
+        pid_ = -1;
+        return true;
+    }
+
+    // Writes the file anew, as an editor saves it.
+    void save(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+TEST_F(QuillfenWatch, SwapsGoodSavesInAndPlaysOnThroughABrokenOne) {
+    const fs::path show = dir_ / "show.yaml";
+    save(show, showWithClearColor("#204060ff"));
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+
+    save(show, showWithClearColor("#ff8000ff") + "# a longer file\n");
+    ASSERT_TRUE(waitForErr("reloaded " + show.string())) << err();
+
+    // A class that does not exist, on line 2 of the source.
+    save(show, "nodes:\n  - {class: NoSuchClass, name: x}\n");
+    ASSERT_TRUE(waitForErr("show.yaml:2:")) << err();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(exited()) << "a broken save keeps the show playing\n" << err();
+    EXPECT_EQ(err().find("reloaded", err().find("show.yaml:2:")), std::string::npos)
+        << "nothing was reloaded from the broken save\n"
+        << err();
+
+    save(show, showWithClearColor("#00ff00ff"));
+    ASSERT_TRUE(waitForErr("reloaded " + show.string(), 2)) << err();
+    EXPECT_FALSE(exited()) << err();
+    // Only changes are read again: no further reload while the file stays as it is.
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(count(err(), "reloaded"), 2) << err();
+    EXPECT_FALSE(exited()) << err();
+}
+
+TEST_F(QuillfenWatch, NeedsAFileToWatch) {
+    const Outcome r = run("play --watch --headless --no-audio");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("--watch needs a STREAM"), std::string::npos) << r.err;
+}
+
+}  // namespace
