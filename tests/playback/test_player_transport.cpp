@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "array/array_operator.h"
 #include "core/demo_context.h"
+#include "platform/gl_api.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
 #include "playback/frame_loop.h"
@@ -102,6 +104,12 @@ TEST(PlayerOverlay, FigureLinesSayTimePauseClipsAndRates) {
 
 using TransportPlayTest = testing::GlTest;
 
+// Colour distance of a pixel from an RGB colour.
+int distance(const Picture& picture, int x, int y, int r, int g, int b) {
+    const auto& p = picture.at(x, y);
+    return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b);
+}
+
 const std::string kFedShow =
     "nodes:\n"
     "  - {class: FloatOperator, name: settings}\n"
@@ -116,6 +124,43 @@ const std::string kFedShow =
     "  quality: settings\n"
     "  vertexTextures: settings\n"
     "  audio: audio\n";
+
+// The figures sit in the top-left corner, the banner along the bottom, each over the frame and
+// nothing else; the show's own state is left as it was.
+TEST_F(TransportPlayTest, OverlayDrawsFiguresAndBannerOverTheFrame) {
+    auto show = testing::loadShowSource(kFedShow);
+    const int n = testing::kTestScreen;
+    PlayerOverlay overlay;
+    prepareFrameState();
+    struct Case {
+        bool figures;
+        std::string banner;
+    } cases[] = {{false, ""},
+                 {true, ""},
+                 {false, "show.yaml:2:5: no class NoSuchClass"},
+                 {true, "show.yaml:2:5: no class NoSuchClass"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.figures << " '" << c.banner << "'");
+        overlay.setBanner(c.banner);
+        overlay.frameStarted();
+        drawShowFrame(*show.graph, 1.0f);
+        overlay.draw(testing::testWindow(), *show.graph, 1.0f, c.figures, false);
+        const Picture picture = testing::readPixels(n, n);
+        // The panel darkens the clear colour (#204060) and carries light text.
+        int light = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < n; ++x) light += picture.at(x, y)[0] > 160;
+        EXPECT_EQ(distance(picture, 5, 6, 0x20, 0x40, 0x60) > 40, c.figures);
+        EXPECT_EQ(light > 20, c.figures) << light << " light pixels";
+        EXPECT_EQ(distance(picture, n / 2, n - 8, 0x20, 0x40, 0x60) > 40, !c.banner.empty());
+        EXPECT_EQ(distance(picture, n / 2, n / 2, 0x20, 0x40, 0x60), 0) << "the middle";
+        GLboolean depth = GL_FALSE, blend = GL_TRUE;
+        gl.GetBooleanv(GL_DEPTH_TEST, &depth);
+        gl.GetBooleanv(GL_BLEND, &blend);
+        EXPECT_TRUE(depth);
+        EXPECT_FALSE(blend);
+    }
+}
 
 TEST_F(TransportPlayTest, ScriptedKeysPlayHeadlessToTheTimesTheySendTheClockTo) {
     auto show = testing::loadShowSource(kFedShow);
