@@ -54,7 +54,7 @@ protected:
     }
 
     void start(const std::string& args) {
-        const std::string command = std::string(QF_QUILLFEN) + " " + args + " >" +
+        const std::string command = "exec " + std::string(QF_QUILLFEN) + " " + args + " >" +
                                     (dir_ / "stdout").string() + " 2>" +
                                     (dir_ / "stderr").string() + " </dev/null";
         pid_ = ::fork();
@@ -120,6 +120,43 @@ TEST_F(QuillfenWatch, SwapsGoodSavesInAndPlaysOnThroughABrokenOne) {
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(count(err(), "reloaded"), 2) << err();
     EXPECT_FALSE(exited()) << err();
+}
+
+// The PNGs a source names are watched too; a stream file is read again the same way.
+TEST_F(QuillfenWatch, ReloadsForAChangedPngAndForAStreamFile) {
+    const fs::path show = dir_ / "show.yaml", png = dir_ / "badge.png";
+    const fs::path goodPng = fs::path(QF_FIXTURE_SHOW).parent_path() / "fixture_show.badge.png";
+    fs::copy_file(goodPng, png);
+    // The bitmap as a node of its own, off the timeline: only read, and so watched.
+    std::string text = showWithClearColor("#204060ff");
+    text.insert(text.find("timeline:"),
+                "  - {class: ExternalBitmapRAW, name: badge, pixels: {png: badge.png}}\n");
+    save(show, text);
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+    save(png, "not a png at all");
+    ASSERT_TRUE(waitForErr("show.yaml:5:59: not a readable PNG")) << err();
+    EXPECT_EQ(count(err(), "reloaded"), 0) << err();
+    fs::copy_file(goodPng, png, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(waitForErr("reloaded " + show.string())) << err();
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+
+    const fs::path stream = dir_ / "show.qfs", next = dir_ / "next.qfs";
+    save(show, showWithClearColor("#204060ff"));
+    ASSERT_EQ(run("compile " + show.string() + " -o " + stream.string()).exitCode, 0);
+    save(show, showWithClearColor("#ff0000ff"));
+    ASSERT_EQ(run("compile " + show.string() + " -o " + next.string()).exitCode, 0);
+    start("play " + stream.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + stream.string())) << err();
+    save(stream, "not a stream");
+    ASSERT_TRUE(waitForErr("length field")) << err();
+    EXPECT_FALSE(exited()) << err();
+    fs::copy_file(next, stream, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(waitForErr("reloaded " + stream.string())) << err();
 }
 
 TEST_F(QuillfenWatch, NeedsAFileToWatch) {
