@@ -159,6 +159,32 @@ TEST_F(QuillfenWatch, ReloadsForAChangedPngAndForAStreamFile) {
     ASSERT_TRUE(waitForErr("reloaded " + stream.string())) << err();
 }
 
+// A save that compiles but that the loader refuses (past the memory budget here) is reported
+// like a compile error, and the show that was playing stays on screen to the end.
+TEST_F(QuillfenWatch, AShowTheLoaderRefusesLeavesTheLastGoodOneOnScreen) {
+    const fs::path show = dir_ / "show.yaml";
+    const std::string good = showWithClearColor("#204060ff");
+    save(show, good);
+    start("--memory-budget 1M play " + show.string() +
+          " --watch --headless --no-audio --size 64x48 --until 4 --stats --music " +
+          QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+    std::string big = good;
+    big.insert(big.find("timeline:"), "  - {class: ArrayConstant, name: big, count: 1000000}\n");
+    save(show, big);
+    ASSERT_TRUE(waitForErr("cannot load " + show.string() + ": ")) << err();
+    EXPECT_NE(err().find("past the memory budget"), std::string::npos) << err();
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(exited());
+    EXPECT_TRUE(WIFEXITED(*status_) && WEXITSTATUS(*status_) == 0) << *status_ << "\n" << err();
+    // The slowest moments name the clips on screen at the end: the first show's.
+    const std::string out = slurp(dir_ / "stdout");
+    EXPECT_NE(out.find("RenderTarget #3"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no clip"), std::string::npos) << out;
+    EXPECT_EQ(count(err(), "reloaded"), 0) << err();
+}
+
 TEST_F(QuillfenWatch, NeedsAFileToWatch) {
     const Outcome r = run("play --watch --headless --no-audio");
     EXPECT_EQ(r.exitCode, 1);
