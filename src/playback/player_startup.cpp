@@ -177,6 +177,10 @@ int runPlayer(const PlayerOptions& options) {
             feed = std::make_unique<AudioFeed>(*music, graph->audioTarget);
             Transport transport(*clock, static_cast<double>(options.endMs) / 1000.0);
             mainWindow->setKeyHandler([&](const KeyPress& key) { transport.press(key); });
+            struct KeysOff {
+                MainWindow& window;
+                ~KeysOff() { window.setKeyHandler({}); }
+            } keysOff{*mainWindow};
             ShowInPlay show{graph.get(), feed.get()};
             FrameLoopHooks hooks;
             hooks.beforeFrame = [&](ShowInPlay& s) {
@@ -190,12 +194,10 @@ int runPlayer(const PlayerOptions& options) {
             hooks.afterFrame = afterFrame;
             const FrameLoopResult result =
                 runFrameLoop(show, *mainWindow, *clock, options.endMs, options.fromSeconds, hooks);
-            mainWindow->setKeyHandler({});
             if (result.end == FrameLoopResult::End::MusicStopped && music->decodingEnded() &&
                 !music->failure().empty())
                 throw MusicError(music->failure());
         } catch (const MusicError& e) {
-            mainWindow->setKeyHandler({});
             showStartupError(e.what(), boxes);
             return 1;
         }
