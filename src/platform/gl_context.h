@@ -19,6 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A key pressed in the window (other than Escape, which quits): its SDL key code, whether Shift
+// was held, and whether it is the keyboard's repeat of a key held down.
+struct KeyPress {
+    int32_t key = 0;
+    bool shift = false;
+    bool repeat = false;
+};
+
 class MainWindow {
 public:
     virtual ~MainWindow() = default;
@@ -37,12 +45,20 @@ public:
 
     using QuitHandler = std::function<void()>;
     void setQuitHandler(QuitHandler handler) { quit_ = std::move(handler); }
+    // Called from pumpMessages for every key pressed; by default keys other than Escape do
+    // nothing. A headless window has no keys.
+    using KeyHandler = std::function<void(const KeyPress&)>;
+    void setKeyHandler(KeyHandler handler) { key_ = std::move(handler); }
 
 protected:
     void quit();
+    void keyPressed(const KeyPress& key) {
+        if (key_) key_(key);
+    }
 
 private:
     QuitHandler quit_;
+    KeyHandler key_;
 };
 
 // Ends the process at once with exit code 0, as Escape and closing the window do: output is

@@ -15,7 +15,7 @@ namespace {
 
 // What the window reads off SDL's event queue. Kept apart from the window so that tests can
 // feed it events without a display.
-enum class WindowEventAction { None, Quit, Resize };
+enum class WindowEventAction { None, Quit, Resize, Key };
 
 WindowEventAction classify(const SDL_Event& event) {
     switch (event.type) {
@@ -23,7 +23,7 @@ WindowEventAction classify(const SDL_Event& event) {
             return WindowEventAction::Quit;
         case SDL_KEYDOWN:
             return event.key.keysym.sym == SDLK_ESCAPE ? WindowEventAction::Quit
-                                                       : WindowEventAction::None;
+                                                       : WindowEventAction::Key;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WindowEventAction::Quit;
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -97,6 +97,10 @@ public:
                     SDL_GL_GetDrawableSize(window_, &width_, &height_);
                     if (screen_.samples() > 0) screen_.make(width_, height_, screenSamples_);
                     gl.Viewport(0, 0, width_, height_);
+                    break;
+                case WindowEventAction::Key:
+                    keyPressed({event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0,
+                                event.key.repeat != 0});
                     break;
                 case WindowEventAction::None:
                     break;

@@ -68,15 +68,46 @@ AudioOutput::~AudioOutput() {
 }
 
 void AudioOutput::startAt(double seconds) {
-    // The device reads on from the frame handed out last, so playing from a later point is
-    // handing out nothing before it.
-    startFrame_ = std::max<int64_t>(0, static_cast<int64_t>(seconds * music_.sampleRate()));
-    handedBefore_.store(startFrame_);
-    handed_.store(startFrame_);
-    reported_ = static_cast<double>(startFrame_);
-    startCounter_ = SDL_GetPerformanceCounter();
+    restartAt(std::max<int64_t>(0, static_cast<int64_t>(seconds * music_.sampleRate())));
     started_ = true;
-    SDL_PauseAudioDevice(device_, 0);
+    if (!paused_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::restartAt(int64_t frame) {
+    // The device reads on from the frame handed out last, so playing from another point is
+    // handing out from there. The callback is locked out meanwhile, and the hand-over starts
+    // again as before the first callback: the position stays at the frame until the device
+    // has played a buffer from it.
+    SDL_LockAudioDevice(device_);
+    startFrame_ = frame;
+    handedBefore_.store(frame);
+    handed_.store(frame);
+    callbackCounter_.store(0);
+    SDL_UnlockAudioDevice(device_);
+    reported_ = static_cast<double>(frame);
+    startCounter_ = SDL_GetPerformanceCounter();  // stalls are counted from here again
+}
+
+void AudioOutput::setPaused(bool paused) {
+    if (paused == paused_ || !started_) {
+        paused_ = paused;
+        return;
+    }
+    if (paused) {
+        positionSeconds();  // brings the reported position up to what has been heard
+        SDL_PauseAudioDevice(device_, 1);
+    } else {
+        // Buffers handed out but not heard before the pause are handed out again.
+        restartAt(static_cast<int64_t>(reported_));
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    paused_ = paused;
+}
+
+void AudioOutput::seek(double seconds) {
+    const double frames =
+        std::clamp(seconds * music_.sampleRate(), 0.0, static_cast<double>(music_.frameCount()));
+    restartAt(static_cast<int64_t>(frames));
 }
 
 void AudioOutput::fill(void* self, uint8_t* stream, int length) {
@@ -132,12 +163,15 @@ double AudioOutput::estimateFrames() const {
 
 double AudioOutput::positionSeconds() const {
     if (!started_) return 0;
-    reported_ =
-        std::max(reported_, std::min(estimateFrames(), static_cast<double>(music_.frameCount())));
+    // Paused, the device gets no more callbacks: the position holds where the pause found it.
+    if (!paused_)
+        reported_ = std::max(reported_,
+                             std::min(estimateFrames(), static_cast<double>(music_.frameCount())));
     return reported_ / music_.sampleRate();
 }
 
 bool AudioOutput::isPlaying() const {
+    if (started_ && paused_) return true;
     if (!started_ || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return false;
     const uint64_t last = std::max(callbackCounter_.load(), startCounter_);
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -165,17 +199,41 @@ double MonotonicClock::elapsed() const {
 }
 
 void MonotonicClock::startAt(double seconds) {
+    runFrom(std::max(0.0, seconds));
+    pausedAt_ = std::max(0.0, seconds);
+    started_ = true;
+}
+
+void MonotonicClock::runFrom(double seconds) {
     // The run starts once the music is decoded that far: held at its decoded end, the clock
     // would otherwise show moments before the start.
-    if (music_)
-        music_->waitForFrames(static_cast<int64_t>(std::max(0.0, seconds) * music_->sampleRate()));
-    start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(std::max(0.0, seconds)));
-    started_ = true;
+    if (music_) music_->waitForFrames(static_cast<int64_t>(seconds * music_->sampleRate()));
+    start_ = Clock::now() -
+             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void MonotonicClock::setPaused(bool paused) {
+    if (paused == paused_) return;
+    if (paused)
+        pausedAt_ = positionSeconds();
+    else
+        runFrom(pausedAt_);
+    paused_ = paused;
+}
+
+void MonotonicClock::seek(double seconds) {
+    const double target = std::clamp(seconds, 0.0, length());
+    if (paused_) {
+        if (music_) music_->waitForFrames(static_cast<int64_t>(target * music_->sampleRate()));
+        pausedAt_ = target;
+    } else {
+        runFrom(target);
+    }
 }
 
 double MonotonicClock::positionSeconds() const {
     if (!started_) return 0;
+    if (paused_) return pausedAt_;
     double position = std::min(elapsed(), length());
     // Held at the samples decoded so far, should decoding ever be behind.
     if (music_)
@@ -185,7 +243,7 @@ double MonotonicClock::positionSeconds() const {
 }
 
 bool MonotonicClock::isPlaying() const {
-    return started_ && elapsed() < length();
+    return started_ && (paused_ || elapsed() < length());
 }
 
 // [SECTION] Choosing the clock

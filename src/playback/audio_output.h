@@ -28,11 +28,18 @@ public:
     void start() { startAt(0); }
     // Starts playback this many seconds into the music.
     virtual void startAt(double seconds) = 0;
-    // Seconds of music heard so far: 0 before start (then where it started), never decreasing,
-    // at most the length.
+    // Seconds of music heard so far: 0 before start (then where it started), never decreasing
+    // except through seek, at most the length.
     virtual double positionSeconds() const = 0;
-    // From start until the music has been played to its end (or the device gave up).
+    // From start until the music has been played to its end (or the device gave up). A paused
+    // clock is still playing: the show goes on showing the moment it holds.
     virtual bool isPlaying() const = 0;
+
+    // Holds the position (the music falls silent), or lets it run on from where it was held.
+    virtual void setPaused(bool paused) = 0;
+    virtual bool paused() const = 0;
+    // Moves the position to `seconds`, clamped to 0..length; a paused clock stays paused there.
+    virtual void seek(double seconds) = 0;
 };
 
 // Plays a MusicStream on the default SDL audio device at the music's own rate. Music still
@@ -56,6 +63,9 @@ public:
     // buffer behind them, since that is about how long a handed-out buffer waits to be heard.
     double positionSeconds() const override;
     bool isPlaying() const override;
+    void setPaused(bool paused) override;
+    bool paused() const override { return paused_; }
+    void seek(double seconds) override;
 
     const char* driverName() const;  // the SDL audio driver in use
     int32_t bufferFrames() const { return bufferFrames_; }
@@ -65,14 +75,17 @@ private:
     static void fill(void* self, uint8_t* stream, int length);
     // The frames heard by now, before the monotonic guard.
     double estimateFrames() const;
+    // Hands the device the music from this frame on, as if playback had started there.
+    void restartAt(int64_t frame);
 
     const MusicStream& music_;
     uint32_t device_ = 0;       // SDL_AudioDeviceID
     int32_t bufferFrames_ = 0;  // frames per device callback
     double counterHz_;          // SDL_GetPerformanceFrequency
     bool started_ = false;
+    bool paused_ = false;
     uint64_t startCounter_ = 0;
-    int64_t startFrame_ = 0;  // where playback started
+    int64_t startFrame_ = 0;  // where playback (re)started last
 
     // Written by the audio thread, read by the main thread as one consistent pair: the
     // sequence is odd while the callback writes, and readers retry when it moved.
@@ -81,7 +94,7 @@ private:
     std::atomic<int64_t> handed_{0};            // frames handed out up to the last callback's end
     std::atomic<uint64_t> callbackCounter_{0};  // performance counter at the last callback
 
-    mutable double reported_ = 0;  // frames; keeps the position from ever going back
+    mutable double reported_ = 0;  // frames; keeps the position from going back but by seek
 };
 
 // A steady clock standing in for the music: runs from start() for the music's length.
@@ -94,14 +107,21 @@ public:
     void startAt(double seconds) override;
     double positionSeconds() const override;
     bool isPlaying() const override;
+    void setPaused(bool paused) override;
+    bool paused() const override { return paused_; }
+    void seek(double seconds) override;
 
 private:
     using Clock = std::chrono::steady_clock;
     double length() const;   // seconds
     double elapsed() const;  // seconds of music since the beginning
+    // Runs on from `seconds` once the music is decoded that far.
+    void runFrom(double seconds);
     const MusicStream* music_ = nullptr;
     double length_ = 0;
     bool started_ = false;
+    bool paused_ = false;
+    double pausedAt_ = 0;  // seconds; the position while paused
     Clock::time_point start_;
 };
 

@@ -70,6 +70,14 @@ float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
                              AudioFeed* feed, int64_t endMs,
                              const std::function<void(float)>& afterFrame, double fromSeconds) {
+    ShowInPlay show{&graph, feed};
+    FrameLoopHooks hooks;
+    hooks.afterFrame = afterFrame;
+    return runFrameLoop(show, window, clock, endMs, fromSeconds, hooks);
+}
+
+FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock& clock,
+                             int64_t endMs, double fromSeconds, const FrameLoopHooks& hooks) {
     prepareFrameState();
     clock.startAt(fromSeconds);
     // Wait for playback to begin, polling every millisecond, but not forever: music that never
@@ -82,17 +90,19 @@ FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClo
 
     while (clock.isPlaying()) {
         window.pumpMessages();
+        if (hooks.beforeFrame) hooks.beforeFrame(show);
         const double position = clock.positionSeconds();
         const int64_t ms = truncateToMs(position);
         if (ms > endMs) {
             result.end = FrameLoopResult::End::DemoTime;
             return result;
         }
-        const float t = drawShowFrameAt(graph, feed, position);
+        const float t = drawShowFrameAt(*show.graph, show.feed, position);
+        if (hooks.overDraw) hooks.overDraw(show, t);
         window.present();
         ++result.frames;
         result.lastTime = t;
-        if (afterFrame) afterFrame(t);
+        if (hooks.afterFrame) hooks.afterFrame(t);
     }
     result.end = FrameLoopResult::End::MusicStopped;
     return result;

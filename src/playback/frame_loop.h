@@ -52,4 +52,24 @@ FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClo
                              const std::function<void(float)>& afterFrame = {},
                              double fromSeconds = 0);
 
+// The show the loop draws: a live player may put another in its place between frames.
+struct ShowInPlay {
+    const Graph* graph = nullptr;
+    AudioFeed* feed = nullptr;  // may be null
+};
+
+// What a live player adds to each frame; every hook is optional.
+struct FrameLoopHooks {
+    // After the window's events, before the position is read: keys have moved the clock by
+    // then, and the show may be replaced (a reload).
+    std::function<void(ShowInPlay&)> beforeFrame;
+    // After the show is drawn at demo time t, before it is presented: overlays.
+    std::function<void(const ShowInPlay&, float)> overDraw;
+    // After each presented frame.
+    std::function<void(float)> afterFrame;
+};
+
+FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock& clock,
+                             int64_t endMs, double fromSeconds, const FrameLoopHooks& hooks);
+
 }  // namespace qf

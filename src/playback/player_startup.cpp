@@ -17,6 +17,8 @@
 #include "playback/audio_output.h"
 #include "playback/frame_stats.h"
 #include "playback/music_stream.h"
+#include "playback/player_overlay.h"
+#include "playback/player_transport.h"
 #include "render/drawing_families.h"
 
 namespace qf {
@@ -114,6 +116,57 @@ int runPlayer(const PlayerOptions& options) {
         return 1;
     }
 
+    // A reload swaps graph and feed between frames; the stream bytes a reloaded graph came from
+    // are kept with it.
+    std::vector<uint8_t> reloadedBytes;
+    std::unique_ptr<AudioFeed> feed;
+    PlayerOverlay overlay;
+    auto lastPoll = std::chrono::steady_clock::now();
+    auto reload = [&](ShowInPlay& show) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!options.pollShow || now - lastPoll < std::chrono::duration<double>(kReloadPollSeconds))
+            return;
+        lastPoll = now;
+        std::optional<ShowUpdate> update = options.pollShow();
+        if (!update) return;
+        std::string error = update->error;
+        if (error.empty()) {
+            // The playing show is set aside while the new one loads, so the new one is loaded
+            // and checked (its per-frame bounds above all) alone, as at start-up.
+            DemoContext& context = DemoContext::instance();
+            const PtrList listeners = context.timeListeners(), timeline = context.timeline();
+            context.timeListeners().clear();
+            context.timeline().clear();
+            try {
+                GraphLoader loader(update->stream, settings);
+                loader.load();
+                std::unique_ptr<Graph> fresh = loader.release();
+                auto freshFeed = std::make_unique<AudioFeed>(*music, fresh->audioTarget);
+                // Back behind the new show's, for the old graph to take out as it goes.
+                for (int32_t i = 0; i < listeners.count(); ++i)
+                    context.timeListeners().appendPointer(listeners.pointerAt<void>(i));
+                for (int32_t i = 0; i < timeline.count(); ++i)
+                    context.timeline().appendPointer(timeline.pointerAt<void>(i));
+                // The old feed goes before the old graph whose target it writes.
+                feed = std::move(freshFeed);
+                graph = std::move(fresh);
+                reloadedBytes = std::move(update->stream);
+                show = {graph.get(), feed.get()};
+                overlay.setBanner({});
+                reportText("reloaded " + options.streamLabel);
+            } catch (const StreamError& e) {
+                // The refused graph has taken its own entries out already.
+                context.timeListeners() = listeners;
+                context.timeline() = timeline;
+                error = "cannot load " + options.streamLabel + ": " + e.what();
+            }
+        }
+        if (!error.empty()) {
+            reportText(error);
+            overlay.setBanner(error);
+        }
+    };
+
     // Damage met later stops the music there: the clock ends the show at the last good
     // sample, and the fault is reported instead of a normal end.
     auto play = [&](const std::function<void(float)>& afterFrame) {
@@ -121,9 +174,26 @@ int runPlayer(const PlayerOptions& options) {
             std::string note;
             std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
             if (!note.empty()) reportText(note);
-            AudioFeed feed(*music, graph->audioTarget);
-            const FrameLoopResult result = runFrameLoop(
-                *graph, *mainWindow, *clock, &feed, options.endMs, afterFrame, options.fromSeconds);
+            feed = std::make_unique<AudioFeed>(*music, graph->audioTarget);
+            Transport transport(*clock, static_cast<double>(options.endMs) / 1000.0);
+            mainWindow->setKeyHandler([&](const KeyPress& key) { transport.press(key); });
+            struct KeysOff {
+                MainWindow& window;
+                ~KeysOff() { window.setKeyHandler({}); }
+            } keysOff{*mainWindow};
+            ShowInPlay show{graph.get(), feed.get()};
+            FrameLoopHooks hooks;
+            hooks.beforeFrame = [&](ShowInPlay& s) {
+                overlay.frameStarted();
+                reload(s);
+            };
+            hooks.overDraw = [&](const ShowInPlay& s, float t) {
+                overlay.draw(*mainWindow, *s.graph, t, transport.overlayShown(),
+                             transport.paused());
+            };
+            hooks.afterFrame = afterFrame;
+            const FrameLoopResult result =
+                runFrameLoop(show, *mainWindow, *clock, options.endMs, options.fromSeconds, hooks);
             if (result.end == FrameLoopResult::End::MusicStopped && music->decodingEnded() &&
                 !music->failure().empty())
                 throw MusicError(music->failure());

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/display_settings.h"
 #include "playback/frame_loop.h"
@@ -16,6 +18,12 @@ namespace qf {
 
 // The soundtrack, looked for in the current folder unless the viewer names another.
 inline constexpr const char* kDefaultMusicFile = "kel_gigo.mp3";
+
+// A new version of the show, read again because its files changed on disk.
+struct ShowUpdate {
+    std::vector<uint8_t> stream;
+    std::string error;  // when not empty, why there is no stream (file:line:column: message)
+};
 
 struct PlayerOptions {
     std::span<const uint8_t> stream;  // must outlive the run
@@ -36,12 +44,19 @@ struct PlayerOptions {
     // Where start-up failures and notes go as text; the program marks them as its own. Unset,
     // they go to stderr as they are.
     std::function<void(const std::string&)> report;
+    // Live reload: asked about every kReloadPollSeconds while the show plays, answers a new
+    // version of the show when its files changed. A good one is swapped in at the current music
+    // position ("reloaded LABEL" is reported); a faulty one is reported and shown as a banner,
+    // and the last good show plays on.
+    std::function<std::optional<ShowUpdate>()> pollShow;
 };
+
+inline constexpr double kReloadPollSeconds = 0.25;
 
 // Runs the whole show and returns the exit code: 0 after the show or when the user chose
 // "exit", 1 after a start-up failure (reported through options.report, and in a message box
 // when a window could be shown). Escape or closing the window ends the process at once with exit
-// code 0.
+// code 0. In a window, the keys of Transport move through the show and H shows its figures.
 int runPlayer(const PlayerOptions& options);
 
 // Whether the processor has SSE and SSE2.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
@@ -138,6 +140,33 @@ TEST_F(WindowEvents, EscapeAndClosingEndTheShowOtherKeysDoNot) {
     push(quit);
     window->pumpMessages();
     EXPECT_EQ(quits, 3) << "a quit request";
+}
+
+TEST_F(WindowEvents, KeysGoToTheKeyHandlerWithShiftAndRepeat) {
+    auto window = createSdlWindow(windowed(64, 48));
+    int quits = 0;
+    window->setQuitHandler([&] { ++quits; });
+    std::vector<std::tuple<int32_t, bool, bool>> keys;
+    window->setKeyHandler([&](const KeyPress& k) { keys.emplace_back(k.key, k.shift, k.repeat); });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    push(key);
+    key.key.keysym.sym = SDLK_RIGHT;
+    key.key.keysym.mod = KMOD_RSHIFT;
+    key.key.repeat = 1;
+    push(key);
+    SDL_Event release = key;
+    release.type = SDL_KEYUP;  // only presses count
+    push(release);
+    key.key.keysym.sym = SDLK_ESCAPE;
+    key.key.keysym.mod = KMOD_NONE;
+    key.key.repeat = 0;
+    push(key);
+    window->pumpMessages();
+    EXPECT_EQ(keys, (std::vector<std::tuple<int32_t, bool, bool>>{{SDLK_SPACE, false, false},
+                                                                  {SDLK_RIGHT, true, true}}));
+    EXPECT_EQ(quits, 1) << "Escape still quits, and is no key for the handler";
 }
 
 }  // namespace

@@ -94,6 +94,34 @@ TEST(MonotonicClock, StartsWhereItIsToldAndStillStopsAtTheLength) {
     EXPECT_EQ(clock.positionSeconds(), 1.2);
 }
 
+TEST(MonotonicClock, PausesAndSeeksAndStillStopsAtTheLength) {
+    MonotonicClock clock(1.0);
+    clock.startAt(0.1);
+    clock.setPaused(true);
+    const double held = clock.positionSeconds();
+    EXPECT_GE(held, 0.1);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(clock.positionSeconds(), held);
+    clock.seek(0.7);
+    EXPECT_EQ(clock.positionSeconds(), 0.7);
+    clock.seek(5.0);
+    EXPECT_EQ(clock.positionSeconds(), 1.0) << "clamped to the length";
+    EXPECT_TRUE(clock.isPlaying()) << "paused at the end is still playing";
+    clock.seek(-1.0);
+    EXPECT_EQ(clock.positionSeconds(), 0.0);
+    clock.seek(0.8);
+    clock.setPaused(false);
+    EXPECT_FALSE(clock.paused());
+    const double resumed = clock.positionSeconds();
+    EXPECT_GE(resumed, 0.8);
+    EXPECT_LT(resumed, 0.9);
+    clock.seek(0.95);  // while running
+    EXPECT_GE(clock.positionSeconds(), 0.95);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(clock.isPlaying());
+    EXPECT_EQ(clock.positionSeconds(), 1.0);
+}
+
 TEST(PlaybackClock, FallsBackToTheSteadyClockWithANote) {
     const MusicStream music = MusicStream::fromSamples(44100, std::vector<float>(2 * 4410));
 
@@ -127,6 +155,60 @@ TEST(AudioOutput, PlaysToTheEndWithASmoothMonotonicPosition) {
     // Between callbacks the position is interpolated: no jumps of a whole device buffer.
     const double buffer = output->bufferFrames() / 44100.0;
     EXPECT_LT(run.largestLead, buffer / 4) << "device buffer " << buffer << " s";
+}
+
+// Pausing and seeking restart the hand-over to the device: the position holds while paused
+// (no callbacks come), lands exactly where a seek sends it, runs on from there smoothly, and a
+// pause longer than the stall limit is not taken for a stalled device.
+TEST(AudioOutput, PausesAndSeeksWithItsBookkeepingRight) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    const MusicStream music = MusicStream::fromSamples(44100, std::vector<float>(2 * 44100, 0.1f));
+    std::optional<AudioOutput> output;
+    try {
+        output.emplace(music);
+    } catch (const AudioError& e) {
+        GTEST_SKIP() << "SDL has no dummy audio driver here: " << e.what();
+    }
+    output->start();
+    std::this_thread::sleep_for(150ms);
+    output->setPaused(true);
+    EXPECT_TRUE(output->paused());
+    const double held = output->positionSeconds();
+    EXPECT_GT(held, 0.0);
+    EXPECT_LT(held, 0.5);
+    std::this_thread::sleep_for(std::chrono::duration<double>(AudioOutput::kStallSeconds + 0.2));
+    EXPECT_EQ(output->positionSeconds(), held) << "moved while paused";
+    EXPECT_TRUE(output->isPlaying()) << "a long pause is no stall";
+
+    output->seek(0.5);
+    EXPECT_EQ(output->positionSeconds(), 0.5);
+    output->seek(7.0);
+    EXPECT_EQ(output->positionSeconds(), 1.0) << "clamped to the length";
+    output->seek(0.5);
+    output->setPaused(false);
+    EXPECT_TRUE(output->isPlaying()) << "resumed after a pause past the stall limit";
+    const auto resumedAt = Clock::now();
+    double last = output->positionSeconds();
+    EXPECT_GE(last, 0.5);
+    while (Clock::now() - resumedAt < 200ms) {
+        const double p = output->positionSeconds();
+        EXPECT_GE(p, last);
+        last = p;
+        std::this_thread::sleep_for(2ms);
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - resumedAt).count();
+    EXPECT_GT(last, 0.5) << "runs on after resuming";
+    EXPECT_LE(last, 0.5 + wall + 0.01) << "never ahead of the time since it resumed";
+
+    // Back while playing: the position goes back, then runs to the end from there.
+    output->seek(0.2);
+    EXPECT_EQ(output->positionSeconds(), 0.2);
+    const auto begin = Clock::now();
+    while (output->isPlaying() && Clock::now() - begin < 5s) std::this_thread::sleep_for(5ms);
+    const double played = std::chrono::duration<double>(Clock::now() - begin).count();
+    EXPECT_FALSE(output->isPlaying());
+    EXPECT_EQ(output->positionSeconds(), 1.0);
+    EXPECT_GE(played, 0.6) << "0.8 s of music played from the seek";
 }
 
 }  // namespace

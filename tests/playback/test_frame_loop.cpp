@@ -30,6 +30,10 @@ public:
         return p;
     }
     bool isPlaying() const override { return started_ && !positions_.empty(); }
+    // The script is the whole story: keys have no say.
+    void setPaused(bool) override {}
+    bool paused() const override { return false; }
+    void seek(double) override {}
 
 private:
     mutable std::deque<double> positions_;

@@ -62,6 +62,7 @@ struct PlayOptions {
     double from = 0;  // seconds into the show where playing starts
     double until = kDemoEndSeconds;
     bool stats = false;  // frame-time statistics at the end
+    bool watch = false;  // reload the show when its files change
 };
 int runPlay(const PlayOptions& options);
 

@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--stats", play.stats,
                       "print frame-time statistics at the end: frames shown and dropped, "
                       "percentiles, the slowest moments");
+    playCmd->add_flag("--watch", play.watch,
+                      "reload the show when its file (or a PNG it names) changes on disk, at the "
+                      "same moment of the music; a faulty save is reported and the last good "
+                      "show plays on");
 
     qf::cli::RenderOptions render;
     auto* renderCmd = app.add_subcommand(

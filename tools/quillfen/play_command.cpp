@@ -1,6 +1,7 @@
 // quillfen play: the show as a viewer sees it, in a window (or headless for servers).
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "commands.h"
@@ -9,11 +10,14 @@
 #include "interrupts.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
+#include "source_watch.h"
 #include "stream_source.h"
 
 namespace qf::cli {
 
 int runPlay(const PlayOptions& options) {
+    if (options.watch && options.stream.empty())
+        throw CommandError("--watch needs a STREAM or show source to watch");
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
     PlayerOptions player;
@@ -34,6 +38,12 @@ int runPlay(const PlayOptions& options) {
     player.stats = options.stats;
     player.screenSamples = options.display.screenSamples();
     player.report = printMessage;
+    std::optional<SourceWatch> watch;
+    if (options.watch) {
+        watch.emplace(options.stream, source.files);
+        player.pollShow = [&] { return watch->poll(); };
+        printMessage("watching " + options.stream + " for changes");
+    }
     if (!options.headless && !displayAvailable())
         throw CommandError(
             "no display to open a window on; use 'quillfen render' to make a video, or "

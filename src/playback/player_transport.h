@@ -1,0 +1,39 @@
+#pragma once
+
+// The keys of a playing show: pause and resume, seeking, stepping frame by frame while paused,
+// restarting, and the overlay of figures. Fed with key presses (from the window, or from tests
+// without one), it commands the clock; the frame loop then draws wherever the clock is.
+
+#include "platform/gl_context.h"
+
+namespace qf {
+
+class PlaybackClock;
+
+class Transport {
+public:
+    static constexpr double kSeekSeconds = 5.0;
+    static constexpr double kFineSeekSeconds = 1.0;  // with Shift
+    static constexpr double kFrameStepSeconds = 1.0 / 60.0;
+
+    // endSeconds: where the show ends; seeks stop there. The clock must outlive the transport.
+    Transport(PlaybackClock& clock, double endSeconds) : clock_(clock), end_(endSeconds) {}
+
+    // Space pauses and resumes; Left and Right seek 5 s back and forth (1 s with Shift); comma
+    // and period step one frame back and forth while paused; Home goes back to 0; H shows or
+    // hides the overlay. Returns whether the key meant anything. Held keys repeat, except the
+    // two that toggle.
+    bool press(const KeyPress& key);
+
+    bool paused() const;
+    bool overlayShown() const { return overlay_; }
+
+private:
+    void seekTo(double seconds);
+
+    PlaybackClock& clock_;
+    double end_;
+    bool overlay_ = false;
+};
+
+}  // namespace qf

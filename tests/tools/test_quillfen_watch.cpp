@@ -1,0 +1,194 @@
+// play --watch, run as a user runs it: a show source rewritten under a running headless player
+// is swapped in, a broken save is reported with its place in the file while the last good show
+// plays on, and the next good save is taken again.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "support/cli_fixture.h"
+
+namespace {
+
+using namespace qf::testing;
+using namespace std::chrono_literals;
+
+std::string showWithClearColor(const std::string& colour) {
+    return "nodes:\n"
+           "  - {class: FloatOperator, name: settings}\n"
+           "  - {class: ArrayConstant, name: audio, count: 4}\n"
+           "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"" +
+           colour +
+           "\"}\n"
+           "timeline:\n"
+           "  - - {node: screen, start: 0, end: 1000}\n"
+           "bindings:\n"
+           "  samples: settings\n"
+           "  aspect: settings\n"
+           "  msLinear: settings\n"
+           "  quality: settings\n"
+           "  vertexTextures: settings\n"
+           "  audio: audio\n";
+}
+
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+class QuillfenWatch : public QuillfenCli {
+protected:
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        QuillfenCli::TearDown();
+    }
+
+    void start(const std::string& args) {
+        const std::string command = "exec " + std::string(QF_QUILLFEN) + " " + args + " >" +
+                                    (dir_ / "stdout").string() + " 2>" +
+                                    (dir_ / "stderr").string() + " </dev/null";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    std::string err() const { return slurp(dir_ / "stderr"); }
+
+    // Waits until stderr holds `text` `times` times; false when the player ended first or
+    // time ran out.
+    bool waitForErr(const std::string& text, int times = 1) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (count(err(), text) >= times) return true;
+            if (exited()) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    bool exited() {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = status;
+        pid_ = -1;
+        return true;
+    }
+
+    // Writes the file anew, as an editor saves it.
+    void save(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+TEST_F(QuillfenWatch, SwapsGoodSavesInAndPlaysOnThroughABrokenOne) {
+    const fs::path show = dir_ / "show.yaml";
+    save(show, showWithClearColor("#204060ff"));
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+
+    save(show, showWithClearColor("#ff8000ff") + "# a longer file\n");
+    ASSERT_TRUE(waitForErr("reloaded " + show.string())) << err();
+
+    // A class that does not exist, on line 2 of the source.
+    save(show, "nodes:\n  - {class: NoSuchClass, name: x}\n");
+    ASSERT_TRUE(waitForErr("show.yaml:2:")) << err();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(exited()) << "a broken save keeps the show playing\n" << err();
+    EXPECT_EQ(err().find("reloaded", err().find("show.yaml:2:")), std::string::npos)
+        << "nothing was reloaded from the broken save\n"
+        << err();
+
+    save(show, showWithClearColor("#00ff00ff"));
+    ASSERT_TRUE(waitForErr("reloaded " + show.string(), 2)) << err();
+    EXPECT_FALSE(exited()) << err();
+    // Only changes are read again: no further reload while the file stays as it is.
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(count(err(), "reloaded"), 2) << err();
+    EXPECT_FALSE(exited()) << err();
+}
+
+// The PNGs a source names are watched too; a stream file is read again the same way.
+TEST_F(QuillfenWatch, ReloadsForAChangedPngAndForAStreamFile) {
+    const fs::path show = dir_ / "show.yaml", png = dir_ / "badge.png";
+    const fs::path goodPng = fs::path(QF_FIXTURE_SHOW).parent_path() / "fixture_show.badge.png";
+    fs::copy_file(goodPng, png);
+    // The bitmap as a node of its own, off the timeline: only read, and so watched.
+    std::string text = showWithClearColor("#204060ff");
+    text.insert(text.find("timeline:"),
+                "  - {class: ExternalBitmapRAW, name: badge, pixels: {png: badge.png}}\n");
+    save(show, text);
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+    save(png, "not a png at all");
+    ASSERT_TRUE(waitForErr("show.yaml:5:59: not a readable PNG")) << err();
+    EXPECT_EQ(count(err(), "reloaded"), 0) << err();
+    fs::copy_file(goodPng, png, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(waitForErr("reloaded " + show.string())) << err();
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+
+    const fs::path stream = dir_ / "show.qfs", next = dir_ / "next.qfs";
+    save(show, showWithClearColor("#204060ff"));
+    ASSERT_EQ(run("compile " + show.string() + " -o " + stream.string()).exitCode, 0);
+    save(show, showWithClearColor("#ff0000ff"));
+    ASSERT_EQ(run("compile " + show.string() + " -o " + next.string()).exitCode, 0);
+    start("play " + stream.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + stream.string())) << err();
+    save(stream, "not a stream");
+    ASSERT_TRUE(waitForErr("length field")) << err();
+    EXPECT_FALSE(exited()) << err();
+    fs::copy_file(next, stream, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(waitForErr("reloaded " + stream.string())) << err();
+}
+
+// A save that compiles but that the loader refuses (past the memory budget here) is reported
+// like a compile error, and the show that was playing stays on screen to the end.
+TEST_F(QuillfenWatch, AShowTheLoaderRefusesLeavesTheLastGoodOneOnScreen) {
+    const fs::path show = dir_ / "show.yaml";
+    const std::string good = showWithClearColor("#204060ff");
+    save(show, good);
+    start("--memory-budget 1M play " + show.string() +
+          " --watch --headless --no-audio --size 64x48 --until 4 --stats --music " +
+          QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+    std::string big = good;
+    big.insert(big.find("timeline:"), "  - {class: ArrayConstant, name: big, count: 1000000}\n");
+    save(show, big);
+    ASSERT_TRUE(waitForErr("cannot load " + show.string() + ": ")) << err();
+    EXPECT_NE(err().find("past the memory budget"), std::string::npos) << err();
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(exited());
+    EXPECT_TRUE(WIFEXITED(*status_) && WEXITSTATUS(*status_) == 0) << *status_ << "\n" << err();
+    // The slowest moments name the clips on screen at the end: the first show's.
+    const std::string out = slurp(dir_ / "stdout");
+    EXPECT_NE(out.find("RenderTarget #3"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no clip"), std::string::npos) << out;
+    EXPECT_EQ(count(err(), "reloaded"), 0) << err();
+}
+
+TEST_F(QuillfenWatch, NeedsAFileToWatch) {
+    const Outcome r = run("play --watch --headless --no-audio");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("--watch needs a STREAM"), std::string::npos) << r.err;
+}
+
+}  // namespace
