@@ -19,7 +19,7 @@
 #include "playback/music_stream.h"
 #include "playback/player_overlay.h"
 #include "playback/player_transport.h"
-#include "render/drawing_families.h"
+#include "playback/show_session.h"
 
 namespace qf {
 
@@ -64,48 +64,39 @@ int runPlayer(const PlayerOptions& options) {
     // The music is checked before the long load, so a missing file or one that is not MP3 is
     // reported at once; it then decodes in the background while the window opens and the
     // graph loads.
-    std::unique_ptr<MusicStream> music;
+    SessionOptions sessionOptions;
+    sessionOptions.stream = options.stream;
+    sessionOptions.streamLabel = options.streamLabel;
+    sessionOptions.settings = settings;
+    sessionOptions.music = options.music;
+    sessionOptions.surface =
+        window ? SessionOptions::Surface::Window : SessionOptions::Surface::Headless;
+    sessionOptions.screenSamples = options.screenSamples;
+    ShowSession session(std::move(sessionOptions));
+    std::optional<LoadingScreen> loadingScreen;
     try {
-        music = std::make_unique<MusicStream>(MusicStream::decodeInBackground(options.music));
-    } catch (const MusicError& e) {
-        showStartupError(e.what(), boxes);
+        session.startMusic();
+        session.openContext();
+        settings = session.settings();
+        if (!settings.vertexTextures) {
+            showStartupError(
+                "Sorry, your graphics card is not OpenGL 2.0 compatible. \n(No vertex texture "
+                "image units are available.)",
+                boxes);
+            return 1;
+        }
+        loadingScreen.emplace(session.window());
+        session.load([&](const GraphLoader& l) { loadingScreen->show(l); });
+    } catch (const SessionError& e) {
+        showStartupError(e.step() == SessionError::Step::Load
+                             ? "cannot load " + std::string(e.what())
+                             : e.what(),
+                         boxes);
         return 1;
     }
-
-    DemoContext::instance().setScreenSize(settings.width, settings.height);
-    std::unique_ptr<MainWindow> mainWindow;
-    try {
-        mainWindow =
-            window ? createSdlWindow(settings, options.screenSamples)
-                   : createHeadlessWindow(settings.width, settings.height, options.screenSamples);
-    } catch (const GlStartupError& e) {
-        showStartupError(e.what(), boxes);
-        return 1;
-    }
-
-    GLint vertexUnits = 0;
-    gl.GetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
-    settings.vertexTextures = vertexUnits > 0;
-    if (!settings.vertexTextures) {
-        showStartupError(
-            "Sorry, your graphics card is not OpenGL 2.0 compatible. \n(No vertex texture image "
-            "units are available.)",
-            boxes);
-        return 1;
-    }
-
-    registerDrawingFamilies();
-    LoadingScreen loadingScreen(*mainWindow);
-    std::unique_ptr<Graph> graph;
-    try {
-        GraphLoader loader(options.stream, settings,
-                           [&](const GraphLoader& l) { loadingScreen.show(l); });
-        loader.load();
-        graph = loader.release();
-    } catch (const StreamError& e) {
-        showStartupError("cannot load " + options.streamLabel + ": " + e.what(), boxes);
-        return 1;
-    }
+    MainWindow* mainWindow = &session.window();
+    MusicStream* music = session.music();
+    std::unique_ptr<Graph> graph = session.releaseGraph();
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     mainWindow->present();

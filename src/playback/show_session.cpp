@@ -86,6 +86,11 @@ void ShowSession::open() {
     load();
 }
 
+std::unique_ptr<Graph> ShowSession::releaseGraph() {
+    feed_.reset();
+    return std::move(graph_);
+}
+
 AudioFeed* ShowSession::feed() {
     if (!feed_ && music_ && graph_) {
         try {

@@ -74,6 +74,9 @@ public:
     const std::string& streamLabel() const { return options_.streamLabel; }
     MainWindow& window() { return *window_; }
     Graph& graph() { return *graph_; }
+    // Hands the graph to a caller that may replace it (a reload); it must go before the
+    // session does.
+    std::unique_ptr<Graph> releaseGraph();
     MusicStream* music() { return music_ ? &*music_ : nullptr; }
     // The music fed into the graph's audio target, made on first use (the music's length must
     // be known); null without music.
