@@ -16,8 +16,8 @@
 #include "platform/null_gl.h"
 #include "playback/frame_loop.h"
 #include "render/current_render_target.h"
-#include "render/drawing_families.h"
 #include "render/render_texture.h"
+#include "scene/drawing_families.h"
 #include "show_source.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_stats.h"
-#include "platform/loading_screen.h"
 #include "platform/setup_dialog.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
 #include "playback/frame_stats.h"
+#include "playback/loading_screen.h"
 #include "playback/music_stream.h"
-#include "render/drawing_families.h"
+#include "scene/drawing_families.h"
 
 namespace qf {
 

@@ -27,10 +27,10 @@
 #include "playback/frame_loop.h"
 #include "playback/frame_stats.h"
 #include "playback/music_stream.h"
-#include "render/drawing_families.h"
 #include "render/render_operator.h"
 #include "render/render_texture.h"
 #include "render/shader_program.h"
+#include "scene/drawing_families.h"
 #include "stream_source.h"
 
 namespace qf::cli {

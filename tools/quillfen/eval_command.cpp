@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/operator_schema.h"
+#include "core/timeline_clip.h"
 #include "eval_printers.h"
 #include "loaded_stream.h"
 #include "option_checks.h"
@@ -15,8 +16,7 @@
 #include "platform/gl_context.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
-#include "playback/timeline_clip.h"
-#include "render/drawing_families.h"
+#include "scene/drawing_families.h"
 
 namespace qf::cli {
 

@@ -24,8 +24,8 @@
 #include "playback/frame_loop.h"
 #include "playback/music_stream.h"
 #include "png_codec.h"
-#include "render/drawing_families.h"
 #include "render/read_back.h"
+#include "scene/drawing_families.h"
 #include "stream_source.h"
 #include "video_encoder.h"
 
