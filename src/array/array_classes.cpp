@@ -1,8 +1,11 @@
+#include "array/array_classes.h"
+
 #include "array/array_constant.h"
 #include "array/array_fft.h"
 #include "array/array_fifo.h"
 #include "array/array_interpolation_trigger.h"
 #include "core/family_factories.h"
+#include "core/operator_factory.h"
 
 namespace qf {
 
@@ -15,10 +18,14 @@ constexpr FamilyEntry kArrayClasses[] = {
 static_assert(coversFamily(kArrayClasses, Family::Array),
               "the table holds every array class of the class list once, and no other");
 
-}  // namespace
-
 std::unique_ptr<Operator> createArrayOperator(int32_t typeId) {
     return createFromTable(kArrayClasses, typeId);
+}
+
+}  // namespace
+
+void registerArrayFamily() {
+    registerFamily(Family::Array, createArrayOperator);
 }
 
 }  // namespace qf

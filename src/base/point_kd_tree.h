@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/ptr_list.h"
 #include "base/vector.h"
-#include "core/ptr_list.h"
 
 namespace qf {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace qf {
 
@@ -12,6 +13,13 @@ inline constexpr float PI = 3.1416f;
 // -1.7 gives -1. NaN and results outside int32 give INT32_MIN, as the processor's
 // truncating conversion does.
 int32_t roundToInt(float x);
+
+// v truncated toward zero. NaN and values outside int32 give INT32_MIN, the processor's
+// "integer indefinite", without the undefined conversion. Floats convert to double exactly.
+inline int32_t truncToInt(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
 
 // In place: lo if lo > v, otherwise hi if v > hi. With lo > hi the lower bound wins below
 // it; a NaN stays NaN.

@@ -1,3 +1,5 @@
+#include "bitmap/bitmap_classes.h"
+
 #include "bitmap/adjust_level_2d.h"
 #include "bitmap/blur.h"
 #include "bitmap/canvas.h"
@@ -13,6 +15,7 @@
 #include "bitmap/text.h"
 #include "bitmap/transform_2d.h"
 #include "core/family_factories.h"
+#include "core/operator_factory.h"
 
 namespace qf {
 
@@ -25,10 +28,14 @@ constexpr FamilyEntry kBitmapClasses[] = {
 static_assert(coversFamily(kBitmapClasses, Family::Bitmap),
               "the table holds every bitmap class of the class list once, and no other");
 
-}  // namespace
-
 std::unique_ptr<Operator> createBitmapOperator(int32_t typeId) {
     return createFromTable(kBitmapClasses, typeId);
+}
+
+}  // namespace
+
+void registerBitmapFamily() {
+    registerFamily(Family::Bitmap, createBitmapOperator);
 }
 
 }  // namespace qf

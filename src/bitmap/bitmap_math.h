@@ -5,9 +5,9 @@
 // images were authored with, and float-to-int conversions out of range give INT32_MIN.
 
 #include <cstdint>
-#include <limits>
 
 #include "base/color.h"
+#include "base/scalar_math.h"
 
 namespace qf::bitmap {
 
@@ -24,12 +24,6 @@ inline int32_t wrapMul(int32_t a, int32_t b) {
 // A position or size in 1/256 of an image side: v * extent / 256, truncating toward zero.
 inline int32_t scale256(int32_t v, int32_t extent) {
     return wrapMul(v, extent) / 256;
-}
-
-// Truncation toward zero; NaN and values outside int32 give INT32_MIN (the processor's answer).
-inline int32_t truncToInt(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
 }
 
 inline uint8_t lowByte(int32_t v) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/ptr_list.h"
 #include "base/vector.h"
-#include "core/ptr_list.h"
 
 namespace qf {
 

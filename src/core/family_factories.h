@@ -1,8 +1,9 @@
 #pragma once
 
 // Each family creates its own classes by type id and answers null for ids that are not its own;
-// the factory falls back to a schema-driven placeholder for families not built into a program.
-// A family's table is made from the class list (core/family_rows.h):
+// it registers its creator with the factory (core/operator_factory.h), which falls back to a
+// schema-driven placeholder for families a program does not register. A family's table is made
+// from the class list (core/family_rows.h):
 //
 //   constexpr FamilyEntry kScalarClasses[] = {
 //   #define QF_CLASS_Scalar(id, Name) QF_FAMILY_ENTRY(Name)
@@ -48,11 +49,5 @@ constexpr bool coversFamily(std::span<const FamilyEntry> table, Family family) {
 
 // The entry's new operator for typeId, or null when the table has no such id.
 std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, int32_t typeId);
-
-std::unique_ptr<Operator> createScalarOperator(int32_t typeId);  // scalar/scalar_classes.cpp
-std::unique_ptr<Operator> createArrayOperator(int32_t typeId);   // array/array_classes.cpp
-std::unique_ptr<Operator> createBitmapOperator(int32_t typeId);  // bitmap/bitmap_classes.cpp
-std::unique_ptr<Operator> createMeshOperator(int32_t typeId);    // mesh/mesh_classes.cpp
-std::unique_ptr<Operator> createSplineOperator(int32_t typeId);  // spline/spline_classes.cpp
 
 }  // namespace qf

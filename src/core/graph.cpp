@@ -1,7 +1,7 @@
 #include "core/graph.h"
 
 #include "core/demo_context.h"
-#include "playback/timeline_clip.h"
+#include "core/timeline_clip.h"
 
 namespace qf {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ptr_list.h"
+#include "base/ptr_list.h"
 #include "core/resource_meter.h"
 #include "core/stream_reader.h"
 

@@ -4,15 +4,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "array/array_operator.h"
 #include "core/demo_context.h"
 #include "core/float_operator.h"
+#include "core/local_time.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
 #include "core/stream_format.h"
 #include "core/stream_records.h"
-#include "playback/timeline_clip.h"
-#include "scalar/local_time.h"
+#include "core/timeline_clip.h"
 
 // [SECTION] Construction and the loading-screen graph
 // [SECTION] Tree, cross links and link phase
@@ -523,7 +522,9 @@ void GraphLoader::readBindings() {
             }
             scalar->setValue(values[i]);
         } else {
-            if (!dynamic_cast<ArrayOperator*>(op)) {
+            // The array family is above this library: its schema says what a node is.
+            const ClassSchema* schema = findClass(op->getType());
+            if (!schema || schema->family != Family::Array) {
                 in_.fail(
                     at, role + " names " + itemName(op, item) + ", which is not an array operator");
             }

@@ -8,15 +8,13 @@
 namespace qf {
 
 namespace {
-// Scene and render classes draw with GL, which this library may not include; the library that
-// builds them registers its creators here.
-FamilyCreator gSceneCreator = nullptr;
-FamilyCreator gRenderCreator = nullptr;
+constexpr size_t kFamilyCount = static_cast<size_t>(Family::Spline) + 1;  // the last family
+// Indexed by Family; constant-initialised, so registering from a static initialiser is safe.
+FamilyCreator gCreators[kFamilyCount] = {};
 }  // namespace
 
-void registerGlFamilies(FamilyCreator scene, FamilyCreator render) {
-    gSceneCreator = scene;
-    gRenderCreator = render;
+void registerFamily(Family family, FamilyCreator create) {
+    gCreators[static_cast<size_t>(family)] = create;
 }
 
 std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, int32_t typeId) {
@@ -30,29 +28,7 @@ std::unique_ptr<Operator> createOperator(int32_t typeId) {
     const ClassSchema* schema = findClass(typeId);
     if (!schema) return nullptr;
     std::unique_ptr<Operator> op;
-    switch (schema->family) {
-        case Family::Scalar:
-            op = createScalarOperator(typeId);
-            break;
-        case Family::Array:
-            op = createArrayOperator(typeId);
-            break;
-        case Family::Bitmap:
-            op = createBitmapOperator(typeId);
-            break;
-        case Family::Mesh:
-            op = createMeshOperator(typeId);
-            break;
-        case Family::Spline:
-            op = createSplineOperator(typeId);
-            break;
-        case Family::Scene:
-            if (gSceneCreator) op = gSceneCreator(typeId);
-            break;
-        case Family::Render:
-            if (gRenderCreator) op = gRenderCreator(typeId);
-            break;
-    }
+    if (FamilyCreator create = gCreators[static_cast<size_t>(schema->family)]) op = create(typeId);
     if (!op) op = std::make_unique<PlaceholderOperator>(*schema);
     return op;
 }

@@ -1,9 +1,9 @@
 #include "core/parameter_record.h"
 
+#include "core/animation_operator.h"
 #include "core/demo_context.h"
 #include "core/float_operator.h"
 #include "core/stream_reader.h"
-#include "scalar/animation_operator.h"
 
 namespace qf {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/float_adapters.h"
 #include "core/parameter_record.h"
 #include "core/stream_reader.h"
-#include "scalar/float_adapters.h"
 
 namespace qf {
 

@@ -1,4 +1,7 @@
+#include "mesh/mesh_classes.h"
+
 #include "core/family_factories.h"
+#include "core/operator_factory.h"
 #include "mesh/cube.h"
 #include "mesh/mesh_calc_tbn_space.h"
 #include "mesh/mesh_explode.h"
@@ -18,10 +21,14 @@ constexpr FamilyEntry kMeshClasses[] = {
 static_assert(coversFamily(kMeshClasses, Family::Mesh),
               "the table holds every mesh class of the class list once, and no other");
 
-}  // namespace
-
 std::unique_ptr<Operator> createMeshOperator(int32_t typeId) {
     return createFromTable(kMeshClasses, typeId);
+}
+
+}  // namespace
+
+void registerMeshFamily() {
+    registerFamily(Family::Mesh, createMeshOperator);
 }
 
 }  // namespace qf

@@ -1,7 +1,7 @@
 #include "mesh/mesh_explode.h"
 
 #include "base/lattice_noise.h"
-#include "scalar/math_operator.h"
+#include "base/scalar_math.h"
 
 namespace qf {
 
@@ -25,11 +25,11 @@ void MeshExplode::process() {
         Vec3 c = in[first].position;
         for (int32_t k = 1; k < corners; ++k) c += in[first + k].position;
         Vec3 d = c * weight - center;
-        // The noise is sampled on a 1/1000 lattice of the offset; truncateToInt keeps huge
+        // The noise is sampled on a 1/1000 lattice of the offset; truncToInt keeps huge
         // or NaN offsets defined.
-        const float s = hashNoise2(seed, truncateToInt(d.y * 1000.0f)) +
-                        hashNoise2(seed, truncateToInt(d.x * 1000.0f)) +
-                        hashNoise2(seed, truncateToInt(d.z * 1000.0f));
+        const float s = hashNoise2(seed, truncToInt(d.y * 1000.0f)) +
+                        hashNoise2(seed, truncToInt(d.x * 1000.0f)) +
+                        hashNoise2(seed, truncToInt(d.z * 1000.0f));
         d.normalize();
         const Vec3 displacement = d * (s * amount + base);
         for (int32_t k = 0; k < corners; ++k) {

@@ -6,11 +6,11 @@
 
 #include "core/demo_context.h"
 #include "core/graph.h"
+#include "core/timeline_clip.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
-#include "playback/timeline_clip.h"
 #include "render/render_operator.h"
 #include "render/render_texture.h"
 

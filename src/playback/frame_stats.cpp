@@ -8,7 +8,7 @@
 #include "core/graph.h"
 #include "core/operator.h"
 #include "core/operator_schema.h"
-#include "playback/timeline_clip.h"
+#include "core/timeline_clip.h"
 
 namespace qf {
 

@@ -8,7 +8,7 @@
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
 #include "render/current_render_target.h"
-#include "render/drawing_families.h"
+#include "scene/drawing_families.h"
 #include "render/render_texture.h"
 
 namespace qf {

@@ -65,7 +65,7 @@ void MathInterpolator::process() {
 
 void MathInterpolator::trigger(const FloatArray& record, float t) {
     if (std::fabs(record[0]) <= 0.001f) return;
-    const int32_t kind = truncateToInt(record[1]);
+    const int32_t kind = truncToInt(record[1]);
     if (static_cast<uint32_t>(kind) > 8) return;  // negative kinds are ignored as well
     const float ax = record[2];
     const float bx = record[6];

@@ -1,8 +1,11 @@
+#include "scalar/scalar_classes.h"
+
 #include "core/family_factories.h"
+#include "core/float_adapters.h"
 #include "core/float_operator.h"
+#include "core/local_time.h"
+#include "core/operator_factory.h"
 #include "scalar/clamp.h"
-#include "scalar/float_adapters.h"
-#include "scalar/local_time.h"
 #include "scalar/math_interpolator.h"
 #include "scalar/multiply.h"
 #include "scalar/noise.h"
@@ -22,10 +25,14 @@ constexpr FamilyEntry kScalarClasses[] = {
 static_assert(coversFamily(kScalarClasses, Family::Scalar),
               "the table holds every scalar class of the class list once, and no other");
 
-}  // namespace
-
 std::unique_ptr<Operator> createScalarOperator(int32_t typeId) {
     return createFromTable(kScalarClasses, typeId);
+}
+
+}  // namespace
+
+void registerScalarFamily() {
+    registerFamily(Family::Scalar, createScalarOperator);
 }
 
 }  // namespace qf

@@ -1,7 +1,7 @@
 #include "core/family_factories.h"
-#include "render/drawing_families.h"
 #include "scene/camera.h"
 #include "scene/draw_style.h"
+#include "scene/drawing_families.h"
 #include "scene/fog.h"
 #include "scene/material.h"
 #include "scene/mesh_to_scene.h"

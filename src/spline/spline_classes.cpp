@@ -1,4 +1,7 @@
+#include "spline/spline_classes.h"
+
 #include "core/family_factories.h"
+#include "core/operator_factory.h"
 #include "spline/spline_add.h"
 #include "spline/spline_cache.h"
 #include "spline/spline_line.h"
@@ -17,10 +20,14 @@ constexpr FamilyEntry kSplineClasses[] = {
 static_assert(coversFamily(kSplineClasses, Family::Spline),
               "the table holds every spline class of the class list once, and no other");
 
-}  // namespace
-
 std::unique_ptr<Operator> createSplineOperator(int32_t typeId) {
     return createFromTable(kSplineClasses, typeId);
+}
+
+}  // namespace
+
+void registerSplineFamily() {
+    registerFamily(Family::Spline, createSplineOperator);
 }
 
 }  // namespace qf

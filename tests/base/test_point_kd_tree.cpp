@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/point_kd_tree.h"
-#include "core/ptr_list.h"
+#include "base/ptr_list.h"
 
 namespace qf {
 namespace {

@@ -36,7 +36,7 @@ uint8_t blurReferenceTap(const std::vector<float>& w, int32_t r, bool wrap, int3
     const float factor = (1.0f / sw) * static_cast<float>(strength) * 0.0625f;
     float v = sp * factor;
     if (v > 255.0f) v = 255.0f;
-    return static_cast<uint8_t>(bitmap::truncToInt(v));  // NaN (no weights) gives 0
+    return static_cast<uint8_t>(truncToInt(v));  // NaN (no weights) gives 0
 }
 
 std::vector<Color> blurReference(const PixelBuffer& in, int32_t kernel, int32_t direction,

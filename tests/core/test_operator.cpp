@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ptr_list.h"
 #include "core/demo_context.h"
 #include "core/float_operator.h"
 #include "core/int_operator.h"
-#include "core/ptr_list.h"
-#include "scalar/local_time.h"
+#include "core/local_time.h"
 #include "scalar/multiply.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/animation_operator.h"
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "core/vector_parameters.h"
-#include "scalar/animation_operator.h"
 #include "support/show_builder.h"
 
 namespace {

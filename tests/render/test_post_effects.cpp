@@ -9,12 +9,12 @@
 #include "core/operator_schema.h"
 #include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
-#include "render/drawing_families.h"
 #include "render/render_fixtures.h"
 #include "render/render_texture.h"
 #include "render/render_texture_fifo.h"
 #include "render/render_visit.h"
 #include "render/shader_program.h"
+#include "scene/drawing_families.h"
 #include "support/schema_records.h"
 
 namespace qf {

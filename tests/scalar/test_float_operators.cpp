@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/float_adapters.h"
 #include "core/float_operator.h"
-#include "scalar/float_adapters.h"
 #include "scalar/switch_float.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/gl_api.h"
 #include "png_codec.h"
 #include "render/current_render_target.h"
-#include "render/drawing_families.h"
 #include "render/render_texture.h"
+#include "scene/drawing_families.h"
 #include "show_source.h"
 
 namespace qf::testing {

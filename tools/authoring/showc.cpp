@@ -6,6 +6,7 @@
 #include <string>
 
 #include "atomic_file.h"
+#include "cpu_families.h"
 #include "show_source.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--cpp"))
             cppPath = argv[i + 1];
     }
+    qf::registerCpuFamilies();
     try {
         const auto bytes = qf::authoring::compileShowFile(argv[1]);
         if (!streamPath.empty()) qf::files::writeFileAtomically(streamPath, bytes);

@@ -29,6 +29,7 @@
 #include "render/render_operator.h"
 #include "render/render_texture.h"
 #include "render/shader_program.h"
+#include "scene/drawing_families.h"
 #include "stream_source.h"
 
 namespace qf::cli {

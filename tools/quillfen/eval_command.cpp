@@ -9,13 +9,13 @@
 #include "commands.h"
 #include "core/demo_context.h"
 #include "core/operator_schema.h"
+#include "core/timeline_clip.h"
 #include "eval_printers.h"
 #include "loaded_stream.h"
 #include "option_checks.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
-#include "playback/timeline_clip.h"
 
 namespace qf::cli {
 

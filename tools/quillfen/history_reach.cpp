@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "array/array_fifo.h"
+#include "core/animation_operator.h"
 #include "core/demo_context.h"
 #include "core/float_operator.h"
 #include "core/graph.h"
+#include "core/local_time.h"
+#include "core/timeline_clip.h"
 #include "playback/audio_feed.h"
 #include "playback/frame_loop.h"
-#include "playback/timeline_clip.h"
 #include "render/render_texture_fifo.h"
-#include "scalar/animation_operator.h"
-#include "scalar/local_time.h"
 #include "scalar/math_interpolator.h"
 
 namespace qf::cli {

@@ -6,8 +6,8 @@
 
 #include "commands.h"
 #include "core/operator_schema.h"
+#include "core/timeline_clip.h"
 #include "loaded_stream.h"
-#include "playback/timeline_clip.h"
 
 namespace qf::cli {
 

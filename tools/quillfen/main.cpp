@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "core/resource_meter.h"
+#include "cpu_families.h"
 #include "default_music.h"
 #include "interrupts.h"
 #include "option_checks.h"
@@ -19,6 +20,7 @@ void qf::cli::printMessage(const std::string& message) {
 
 int main(int argc, char** argv) {
     qf::cli::startInterruptHandling();
+    qf::registerCpuFamilies();
     qf::ShaderProgram::setFailureReporter(qf::cli::printMessage);
     CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows.", "quillfen"};
     app.failure_message([](const CLI::App*, const CLI::Error& e) {

@@ -27,6 +27,7 @@
 #include "playback/show_session.h"
 #include "png_codec.h"
 #include "render/read_back.h"
+#include "scene/drawing_families.h"
 #include "stream_source.h"
 #include "video_encoder.h"
 

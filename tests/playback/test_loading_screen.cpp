@@ -6,8 +6,8 @@
 #include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
-#include "platform/loading_screen.h"
-#include "render/drawing_families.h"
+#include "playback/loading_screen.h"
+#include "scene/drawing_families.h"
 #include "show_source.h"
 #include "support/gl_test.h"
 

@@ -1,4 +1,4 @@
-#include "platform/loading_screen.h"
+#include "playback/loading_screen.h"
 
 #include "core/demo_context.h"
 #include "core/float_operator.h"

@@ -2,7 +2,6 @@
 #include "render/bitmap_to_render.h"
 #include "render/channel_mixer.h"
 #include "render/depth_of_field.h"
-#include "render/drawing_families.h"
 #include "render/fx_detect_edges_sobel.h"
 #include "render/fx_ps2_blur.h"
 #include "render/fx_resize.h"
@@ -12,7 +11,8 @@
 #include "render/render_radial_blur.h"
 #include "render/render_target.h"
 #include "render/render_texture_fifo.h"
-#include "render/scene_to_render.h"
+#include "scene/drawing_families.h"
+#include "scene/scene_to_render.h"
 
 namespace qf {
 

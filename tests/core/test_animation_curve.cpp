@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/animation_operator.h"
 #include "core/demo_context.h"
 #include "core/float_operator.h"
 #include "core/stream_reader.h"
-#include "scalar/animation_operator.h"
 #include "support/stream_writer.h"
 
 namespace qf {

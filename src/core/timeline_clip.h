@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ptr_list.h"
+#include "base/ptr_list.h"
 
 namespace qf {
 

@@ -5,7 +5,7 @@
 #include "core/demo_context.h"
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
-#include "playback/timeline_clip.h"
+#include "core/timeline_clip.h"
 #include "support/schema_records.h"
 #include "support/show_builder.h"
 

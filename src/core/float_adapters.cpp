@@ -1,4 +1,4 @@
-#include "scalar/float_adapters.h"
+#include "core/float_adapters.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "core/ptr_list.h"
+#include "base/ptr_list.h"
 
 #include <cstdlib>
 #include <new>

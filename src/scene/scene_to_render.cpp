@@ -1,4 +1,4 @@
-#include "render/scene_to_render.h"
+#include "scene/scene_to_render.h"
 
 #include "render/current_render_target.h"
 #include "scene/scene_operator.h"

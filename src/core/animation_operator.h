@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "base/ptr_list.h"
 #include "core/float_operator.h"
-#include "core/ptr_list.h"
 
 namespace qf {
 

@@ -1,8 +1,8 @@
-#include "playback/timeline_clip.h"
+#include "core/timeline_clip.h"
 
 #include "base/scalar_math.h"
 #include "core/float_operator.h"
-#include "scalar/local_time.h"
+#include "core/local_time.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "scalar/animation_operator.h"
+#include "core/animation_operator.h"
 
 // [SECTION] curve arithmetic: linear, hermite, Kochanek-Bartels tangents
 // [SECTION] out-of-range mappers

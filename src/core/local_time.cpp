@@ -1,4 +1,4 @@
-#include "scalar/local_time.h"
+#include "core/local_time.h"
 
 #include "core/demo_context.h"
 
