@@ -213,7 +213,8 @@ TEST_F(TransportPlayTest, ScriptedKeysPlayHeadlessToTheTimesTheySendTheClockTo) 
     const float p = times[4];
     EXPECT_EQ(times[5], p);
     const auto at = [&](double seconds) { return demoTimeOfMs(truncateToMs(seconds)); };
-    const double base = std::floor(double(p) * 1000.0) / 1000.0;  // p is whole milliseconds
+    // p is whole milliseconds, held in a float that may sit just below them.
+    const double base = std::round(double(p) * 1000.0) / 1000.0;
     EXPECT_NEAR(times[6], at(base + 1.0 / 60), 0.0011);
     EXPECT_NEAR(times[7], at(base + 2.0 / 60), 0.0011);
     EXPECT_NEAR(times[8], at(base + 1.0 / 60), 0.0011);
