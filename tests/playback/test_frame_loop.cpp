@@ -14,6 +14,7 @@
 #include "playback/frame_loop.h"
 #include "playback/music_stream.h"
 #include "support/gl_test.h"
+#include "support/small_shows.h"
 
 namespace qf {
 namespace {
@@ -59,24 +60,8 @@ TEST(FrameTime, TruncatesToWholeMilliseconds) {
 
 using FrameLoopTest = testing::GlTest;
 
-// Every setting bound to one scalar, and the music to an array named audio.
-const std::string kBindings =
-    "bindings:\n"
-    "  samples: settings\n"
-    "  aspect: settings\n"
-    "  msLinear: settings\n"
-    "  quality: settings\n"
-    "  vertexTextures: settings\n"
-    "  audio: audio\n";
-
-const std::string kClearingShow =
-    "nodes:\n"
-    "  - {class: FloatOperator, name: settings}\n"
-    "  - {class: ArrayConstant, name: audio, count: 4}\n"
-    "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"#204060ff\"}\n"
-    "timeline:\n"
-    "  - - {node: screen, start: 0, end: 1000}\n" +
-    kBindings;
+const std::string kBindings = testing::kBindingsToSettingsAndAudio;
+const std::string kClearingShow = testing::clearingShow();
 
 TEST_F(FrameLoopTest, EndsOncePastTheDemoEndAndDrawsTheEndItself) {
     auto show = testing::loadShowSource(kClearingShow);

@@ -19,6 +19,7 @@
 #include "playback/player_overlay.h"
 #include "playback/player_transport.h"
 #include "support/gl_test.h"
+#include "support/small_shows.h"
 
 namespace qf {
 namespace {
@@ -110,20 +111,7 @@ int distance(const Picture& picture, int x, int y, int r, int g, int b) {
     return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b);
 }
 
-const std::string kFedShow =
-    "nodes:\n"
-    "  - {class: FloatOperator, name: settings}\n"
-    "  - {class: ArrayConstant, name: audio, count: 4}\n"
-    "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"#204060ff\"}\n"
-    "timeline:\n"
-    "  - - {node: screen, start: 0, end: 1000}\n"
-    "bindings:\n"
-    "  samples: settings\n"
-    "  aspect: settings\n"
-    "  msLinear: settings\n"
-    "  quality: settings\n"
-    "  vertexTextures: settings\n"
-    "  audio: audio\n";
+const std::string kFedShow = testing::clearingShow();
 
 // The figures sit in the top-left corner, the banner along the bottom, each over the frame and
 // nothing else; the show's own state is left as it was.

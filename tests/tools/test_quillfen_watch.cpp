@@ -12,29 +12,12 @@
 #include <thread>
 
 #include "support/cli_fixture.h"
+#include "support/small_shows.h"
 
 namespace {
 
 using namespace qf::testing;
 using namespace std::chrono_literals;
-
-std::string showWithClearColor(const std::string& colour) {
-    return "nodes:\n"
-           "  - {class: FloatOperator, name: settings}\n"
-           "  - {class: ArrayConstant, name: audio, count: 4}\n"
-           "  - {class: RenderTarget, name: screen, mode: 0, clearFlags: 1, clearColor: \"" +
-           colour +
-           "\"}\n"
-           "timeline:\n"
-           "  - - {node: screen, start: 0, end: 1000}\n"
-           "bindings:\n"
-           "  samples: settings\n"
-           "  aspect: settings\n"
-           "  msLinear: settings\n"
-           "  quality: settings\n"
-           "  vertexTextures: settings\n"
-           "  audio: audio\n";
-}
 
 int count(const std::string& text, const std::string& part) {
     int found = 0;
@@ -96,12 +79,12 @@ protected:
 
 TEST_F(QuillfenWatch, SwapsGoodSavesInAndPlaysOnThroughABrokenOne) {
     const fs::path show = dir_ / "show.yaml";
-    save(show, showWithClearColor("#204060ff"));
+    save(show, qf::testing::clearingShow("#204060ff"));
     start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
           "--music " + QF_SAMPLE_MUSIC);
     ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
 
-    save(show, showWithClearColor("#ff8000ff") + "# a longer file\n");
+    save(show, qf::testing::clearingShow("#ff8000ff") + "# a longer file\n");
     ASSERT_TRUE(waitForErr("reloaded " + show.string())) << err();
 
     // A class that does not exist, on line 2 of the source.
@@ -113,7 +96,7 @@ TEST_F(QuillfenWatch, SwapsGoodSavesInAndPlaysOnThroughABrokenOne) {
         << "nothing was reloaded from the broken save\n"
         << err();
 
-    save(show, showWithClearColor("#00ff00ff"));
+    save(show, qf::testing::clearingShow("#00ff00ff"));
     ASSERT_TRUE(waitForErr("reloaded " + show.string(), 2)) << err();
     EXPECT_FALSE(exited()) << err();
     // Only changes are read again: no further reload while the file stays as it is.
@@ -128,7 +111,7 @@ TEST_F(QuillfenWatch, ReloadsForAChangedPngAndForAStreamFile) {
     const fs::path goodPng = fs::path(QF_FIXTURE_SHOW).parent_path() / "fixture_show.badge.png";
     fs::copy_file(goodPng, png);
     // The bitmap as a node of its own, off the timeline: only read, and so watched.
-    std::string text = showWithClearColor("#204060ff");
+    std::string text = qf::testing::clearingShow("#204060ff");
     text.insert(text.find("timeline:"),
                 "  - {class: ExternalBitmapRAW, name: badge, pixels: {png: badge.png}}\n");
     save(show, text);
@@ -145,9 +128,9 @@ TEST_F(QuillfenWatch, ReloadsForAChangedPngAndForAStreamFile) {
     pid_ = -1;
 
     const fs::path stream = dir_ / "show.qfs", next = dir_ / "next.qfs";
-    save(show, showWithClearColor("#204060ff"));
+    save(show, qf::testing::clearingShow("#204060ff"));
     ASSERT_EQ(run("compile " + show.string() + " -o " + stream.string()).exitCode, 0);
-    save(show, showWithClearColor("#ff0000ff"));
+    save(show, qf::testing::clearingShow("#ff0000ff"));
     ASSERT_EQ(run("compile " + show.string() + " -o " + next.string()).exitCode, 0);
     start("play " + stream.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
           "--music " + QF_SAMPLE_MUSIC);
@@ -163,7 +146,7 @@ TEST_F(QuillfenWatch, ReloadsForAChangedPngAndForAStreamFile) {
 // like a compile error, and the show that was playing stays on screen to the end.
 TEST_F(QuillfenWatch, AShowTheLoaderRefusesLeavesTheLastGoodOneOnScreen) {
     const fs::path show = dir_ / "show.yaml";
-    const std::string good = showWithClearColor("#204060ff");
+    const std::string good = qf::testing::clearingShow("#204060ff");
     save(show, good);
     start("--memory-budget 1M play " + show.string() +
           " --watch --headless --no-audio --size 64x48 --until 4 --stats --music " +
