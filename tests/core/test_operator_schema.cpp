@@ -19,6 +19,7 @@
 #include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
 #include "spline/spline_limits.h"
+#include "support/documented_ranges.h"
 #include "support/schema_records.h"
 
 namespace {
@@ -78,14 +79,8 @@ TEST(OperatorSchema, EveryClassAndFieldSaysWhatItIsInOneLine) {
 
 // The reference's ranges for counts and sizes are the caps the CPU classes apply.
 TEST(OperatorSchema, DocumentedRangesAreTheCapsTheClassesApply) {
-    auto upTo = [](int32_t low, int32_t cap) {
-        return std::to_string(low) + "-" + std::to_string(cap);
-    };
-    struct Case {
-        int32_t typeId;
-        std::string_view field;
-        std::string range;
-    } cases[] = {
+    using qf::testing::upTo;
+    qf::testing::expectDocumentedRanges({
         {type_id::ArrayConstant, "count", upTo(0, kMaxArrayCount)},
         {type_id::ArrayFIFO, "length", upTo(1, kMaxArrayCount)},
         {type_id::Canvas, "width", upTo(0, kMaxBitmapSide)},
@@ -100,14 +95,7 @@ TEST(OperatorSchema, DocumentedRangesAreTheCapsTheClassesApply) {
         {type_id::SplineNoise, "pointCount", upTo(0, kMaxSplinePoints)},
         {type_id::SplineCache, "segments", upTo(1, kMaxSplineCacheSegments)},
         {type_id::SplineSmooth, "sampleCount", upTo(1, kMaxSplineSmoothSamples)},
-    };
-    for (const Case& c : cases) {
-        const ClassSchema& schema = *findClass(c.typeId);
-        const auto field = std::find_if(schema.fields.begin(), schema.fields.end(),
-                                        [&](const FieldSchema& f) { return f.name == c.field; });
-        ASSERT_NE(field, schema.fields.end()) << schema.name << "." << c.field;
-        EXPECT_EQ(field->doc.range, c.range) << schema.name << "." << c.field;
-    }
+    });
 }
 
 std::unique_ptr<Operator> makeNothing() {
