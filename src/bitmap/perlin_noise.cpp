@@ -13,6 +13,14 @@ using namespace bitmap;
 
 namespace {
 
+// The four lattice values around the cell last sampled: along a row, every octave but the
+// finest stays in one cell for many pixels, so its hashes are reused instead of recomputed.
+struct Cell {
+    bool valid = false;
+    int32_t ia = 0, ib = 0;
+    double n00 = 0, n10 = 0, n01 = 0, n11 = 0;
+};
+
 struct Fractal {
     int32_t seed;
     int32_t octaves;
@@ -20,37 +28,49 @@ struct Fractal {
     float amp0;
 
     // Bilinear lattice noise, no easing.
-    float lattice(float a, float b) const {
+    float lattice(float a, float b, Cell& cell) const {
         int32_t ia = truncToInt(a), ib = truncToInt(b);
         if (a < 0.0f) ia = wrapSub(ia, 1);
         if (b < 0.0f) ib = wrapSub(ib, 1);
         float fa = static_cast<float>(double(a) - ia), fb = static_cast<float>(double(b) - ib);
         if (fa < 0.0f) fa = -fa;
         if (fb < 0.0f) fb = -fb;
-        const int32_t ia1 = wrapAdd(ia, 1), ib1 = wrapAdd(ib, 1);
-        const double n00 = hashNoise3(seed, ia, ib), n10 = hashNoise3(seed, ia1, ib);
-        const double n01 = hashNoise3(seed, ia, ib1), n11 = hashNoise3(seed, ia1, ib1);
+        if (!cell.valid || cell.ia != ia || cell.ib != ib) {
+            const int32_t ia1 = wrapAdd(ia, 1), ib1 = wrapAdd(ib, 1);
+            cell = {true,
+                    ia,
+                    ib,
+                    hashNoise3(seed, ia, ib),
+                    hashNoise3(seed, ia1, ib),
+                    hashNoise3(seed, ia, ib1),
+                    hashNoise3(seed, ia1, ib1)};
+        }
         const double ga = 1.0 - fa, gb = 1.0 - fb;
-        return static_cast<float>(gb * (ga * n00 + fa * n10) + fb * (ga * n01 + fa * n11));
+        return static_cast<float>(gb * (ga * cell.n00 + fa * cell.n10) +
+                                  fb * (ga * cell.n01 + fa * cell.n11));
     }
 
-    float sum(float a, float b) const {
+    // cells: one per octave.
+    float sum(float a, float b, Cell* cells) const {
         double total = 0.5;
         float frequency = 1.0f, amplitude = amp0;
         for (int32_t i = 0; i < octaves; ++i) {
-            total += double(amplitude) * lattice(frequency * a, frequency * b);
+            total += double(amplitude) * lattice(frequency * a, frequency * b, cells[i]);
             frequency *= 2.0f;
             amplitude *= persistence;
         }
         return static_cast<float>(total);
     }
 
-    // Blends four shifted copies so the image repeats seamlessly.
-    float tiled(float a, float b) const {
+    // Blends four shifted copies so the image repeats seamlessly. cells: four sets of one per
+    // octave.
+    float tiled(float a, float b, Cell* cells) const {
         const double ga = 1.0 - a, gb = 1.0 - b;
         const float a1 = a - 1.0f, b1 = b - 1.0f;
-        return static_cast<float>(sum(a, b) * ga * gb + sum(a1, b) * double(a) * gb +
-                                  sum(a1, b1) * double(a) * b + sum(a, b1) * ga * b);
+        const size_t n = static_cast<size_t>(std::max(octaves, 0));
+        return static_cast<float>(
+            sum(a, b, cells) * ga * gb + sum(a1, b, cells + n) * double(a) * gb +
+            sum(a1, b1, cells + 2 * n) * double(a) * b + sum(a, b1, cells + 3 * n) * ga * b);
     }
 };
 
@@ -96,12 +116,14 @@ void PerlinNoise::process() {
     std::vector<Range> ranges(static_cast<size_t>(chunkCount(height, width)));
     parallelChunks(height, width, [&](int32_t chunk, int32_t y0, int32_t y1) {
         Range& range = ranges[static_cast<size_t>(chunk)];
+        std::vector<Cell> cells(4 * static_cast<size_t>(std::max(octaves, 0)));
         for (int32_t y = y0; y < y1; ++y) {
             float* out = values_.data() + size_t(y) * size_t(width);
             const float rowB = rows[static_cast<size_t>(y)];
             for (int32_t x = 0; x < width; ++x) {
                 const float colA = columns[static_cast<size_t>(x)];
-                const float v = tileable ? fractal.tiled(colA, rowB) : fractal.sum(colA, rowB);
+                const float v = tileable ? fractal.tiled(colA, rowB, cells.data())
+                                         : fractal.sum(colA, rowB, cells.data());
                 out[x] = v;
                 if (v > range.max) range.max = v;
                 if (v < range.min) range.min = v;

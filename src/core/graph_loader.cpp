@@ -536,13 +536,35 @@ void GraphLoader::readBindings() {
 
 // [SECTION] Precalculation and progress
 
-void GraphLoader::precalculate() {
+void GraphLoader::beginPrecalculation() {
+    if (precalculationBegun_) return;
+    precalculationBegun_ = true;
     checkPlannedMemory();
     DemoContext::instance().setTime(0.0f);
+    graph_->meter.beginPrecalculation();
+}
+
+void GraphLoader::precalculateOffscreen() {
+    beginPrecalculation();
+    // Bitmaps and meshes are the CPU work of a show; they are pure functions of the time, so
+    // computing them first leaves the roots exactly what they would be.
+    auto drawn = [](const Operator* op) {
+        const Family family = familyOf(op->getType());
+        return family == Family::Scene || family == Family::Render;
+    };
+    for (size_t i = 1; i < graph_->items.size(); ++i) {
+        Operator* op = graph_->items[i];
+        const Family family = familyOf(op->getType());
+        if (family != Family::Bitmap && family != Family::Mesh) continue;
+        if (std::ranges::any_of(op->outputs(), drawn)) op->process();
+    }
+}
+
+void GraphLoader::precalculate() {
+    beginPrecalculation();
     precalcIndex_ = 0;
     precalcCount_ = static_cast<int32_t>(graph_->roots.size());
     precalculating_ = true;
-    graph_->meter.beginPrecalculation();
     for (int32_t i = 0; i < precalcCount_; ++i) {
         precalcIndex_ = i;
         progress();
@@ -552,6 +574,14 @@ void GraphLoader::precalculate() {
     loading_ = false;
     finished_ = true;
     progress();
+}
+
+void GraphLoader::rebindVertexTextures(bool available) {
+    settings_.vertexTextures = available;
+    constexpr size_t kVertexTexturesBinding = 4;
+    if (graph_->bindings.size() > kVertexTexturesBinding)
+        if (FloatOperator* scalar = asScalar(graph_->bindings[kVertexTexturesBinding]))
+            scalar->setValue(available ? 1.0f : 0.0f);
 }
 
 float GraphLoader::loadingProgress() const {

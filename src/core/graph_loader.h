@@ -45,8 +45,18 @@ public:
     void load();
     // The main load alone: tree, cross links, link phase, timeline and bindings.
     void readStream();
-    // Sets the time to 0 and computes every root once.
+    // Sets the time to 0 and computes every root once. What precalculateOffscreen computed is
+    // not computed again.
     void precalculate();
+    // The part of the precalculation that needs no GL context: the bitmaps and meshes the
+    // drawing nodes take, with everything they read. It may run on a thread of its own (no
+    // progress is told) while the context is made; precalculate then does the rest.
+    void precalculateOffscreen();
+    // Told from now on as the load goes on.
+    void setProgressHook(ProgressHook hook) { progressHook_ = std::move(hook); }
+    // Sets the vertexTextures binding again, for a graphics system probed after the stream was
+    // read.
+    void rebindVertexTextures(bool available);
 
     // 0 before the main load; about 0.3 after the stream, the rest for the roots; 1 when done.
     float loadingProgress() const;
@@ -98,6 +108,8 @@ private:
     UpstreamWalk upstreamWalkOf(const Operator* op);
     [[noreturn]] void failTimelinePaths(size_t clipAt) const;
     void checkPlannedMemory();
+    // The common start of both precalculations, once.
+    void beginPrecalculation();
     void readTimeline();
     void readBindings();
     void progress();
@@ -110,6 +122,7 @@ private:
     bool loading_ = false;
     bool finished_ = false;
     bool precalculating_ = false;
+    bool precalculationBegun_ = false;
     int32_t itemCount_ = 0;
     int32_t precalcIndex_ = 0;
     int32_t precalcCount_ = 0;

@@ -74,19 +74,19 @@ int runPlayer(const PlayerOptions& options) {
     sessionOptions.screenSamples = options.screenSamples;
     ShowSession session(std::move(sessionOptions));
     std::optional<LoadingScreen> loadingScreen;
-    try {
-        session.startMusic();
-        session.openContext();
-        settings = session.settings();
-        if (!settings.vertexTextures) {
-            showStartupError(
-                "Sorry, your graphics card is not OpenGL 2.0 compatible. \n(No vertex texture "
-                "image units are available.)",
-                boxes);
-            return 1;
+    ShowSession::Hooks hooks;
+    hooks.contextReady = [&] {
+        if (!session.settings().vertexTextures) {
+            throw SessionError(SessionError::Step::Context,
+                               "Sorry, your graphics card is not OpenGL 2.0 compatible. \n(No "
+                               "vertex texture image units are available.)");
         }
         loadingScreen.emplace(session.window());
-        session.load([&](const GraphLoader& l) { loadingScreen->show(l); });
+    };
+    hooks.progress = [&](const GraphLoader& l) { loadingScreen->show(l); };
+    try {
+        session.open(hooks);
+        settings = session.settings();
     } catch (const SessionError& e) {
         showStartupError(e.step() == SessionError::Step::Load
                              ? "cannot load " + std::string(e.what())

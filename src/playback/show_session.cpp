@@ -1,6 +1,9 @@
 #include "playback/show_session.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "core/demo_context.h"
@@ -8,8 +11,8 @@
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
 #include "render/current_render_target.h"
-#include "scene/drawing_families.h"
 #include "render/render_texture.h"
+#include "scene/drawing_families.h"
 
 namespace qf {
 
@@ -52,7 +55,6 @@ void ShowSession::startMusic() {
 void ShowSession::openContext() {
     const auto start = Clock::now();
     DisplaySettings& settings = options_.settings;
-    DemoContext::instance().setScreenSize(settings.width, settings.height);
     try {
         window_ =
             options_.surface == SessionOptions::Surface::Window
@@ -67,23 +69,49 @@ void ShowSession::openContext() {
     timings_.contextMs = msSince(start);
 }
 
-void ShowSession::load(const std::function<void(const GraphLoader&)>& progress) {
+void ShowSession::open(const Hooks& hooks) {
     const auto start = Clock::now();
+    startMusic();
+    const DisplaySettings& settings = options_.settings;
+    DemoContext::instance().setScreenSize(settings.width, settings.height);
     registerDrawingFamilies();
+
+    // The reader thread owns the loader until it is joined; the loader makes no GL call before
+    // precalculate.
+    std::optional<GraphLoader> loader;
+    std::exception_ptr loadFailure;
+    std::thread reader([&] {
+        const auto readStart = Clock::now();
+        try {
+            loader.emplace(options_.stream, settings);
+            loader->readStream();
+            loader->precalculateOffscreen();
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+        timings_.readMs = msSince(readStart);
+    });
     try {
-        GraphLoader loader(options_.stream, options_.settings, progress);
-        loader.load();
-        graph_ = loader.release();
+        openContext();
+        if (hooks.contextReady) hooks.contextReady();
+    } catch (...) {
+        reader.join();
+        throw;
+    }
+    reader.join();
+
+    const auto precalcStart = Clock::now();
+    try {
+        if (loadFailure) std::rethrow_exception(loadFailure);
+        if (!options_.settings.vertexTextures) loader->rebindVertexTextures(false);
+        loader->setProgressHook(hooks.progress);
+        loader->precalculate();
+        graph_ = loader->release();
     } catch (const StreamError& e) {
         throw SessionError(SessionError::Step::Load, options_.streamLabel + ": " + e.what());
     }
-    timings_.loadMs = msSince(start);
-}
-
-void ShowSession::open() {
-    startMusic();
-    openContext();
-    load();
+    timings_.precalcMs = msSince(precalcStart);
+    timings_.openMs = msSince(start);
 }
 
 std::unique_ptr<Graph> ShowSession::releaseGraph() {

@@ -3,8 +3,10 @@
 // A show opened for drawing, the way every command opens one: the music checked and decoding in
 // the background, the screen size set, a GL context (a window or headless) with its vertex
 // texture support probed, the drawing families registered and the graph loaded and
-// precalculated. The steps run in that order; each throws SessionError naming what failed, and
-// the caller words it in its own style.
+// precalculated. The stream is read and its bitmaps and meshes computed on a second thread
+// while the context is made, so the driver's loading and the show's CPU work overlap; the
+// precalculation that draws follows. Each step throws SessionError naming what failed, and the
+// caller words it in its own style.
 
 #include <chrono>
 #include <cstdint>
@@ -58,17 +60,18 @@ public:
     ShowSession& operator=(const ShowSession&) = delete;
     ~ShowSession();
 
-    // Checks the music file now (a file that is not MPEG audio is refused at once) and decodes
-    // the rest in the background. Nothing without music.
-    void startMusic();
-    // Sets the screen size, makes the window or headless context and probes vertex textures
-    // into settings().
-    void openContext();
-    // Registers the drawing families and loads and precalculates the graph; progress is told
-    // along the way (a loading screen).
-    void load(const std::function<void(const GraphLoader&)>& progress = {});
-    // All three.
-    void open();
+    // What a caller does between the steps: when the context is made (check the settings
+    // probed, show a loading screen; throwing SessionError stops the opening), and as the
+    // precalculation that draws goes on.
+    struct Hooks {
+        std::function<void()> contextReady;
+        std::function<void(const GraphLoader&)> progress;
+    };
+    // Checks the music file now (a file that is not MPEG audio is refused at once; it decodes
+    // in the background), then makes the context while the stream is read and precalculated
+    // as far as it can be without one, then finishes the precalculation. A context that
+    // cannot be made is reported before a stream that cannot be loaded.
+    void open(const Hooks& hooks = {});
 
     const DisplaySettings& settings() const { return options_.settings; }
     const std::string& streamLabel() const { return options_.streamLabel; }
@@ -84,13 +87,21 @@ public:
     // Where the show ends: its own end, or the music's when that is shorter.
     double endSeconds();
 
-    // How long each step took, for start-up figures.
+    // How long each step took, for start-up figures. The context and the offscreen part of the
+    // load run side by side.
     struct Timings {
-        double musicMs = 0, contextMs = 0, loadMs = 0;
+        double musicMs = 0;
+        double contextMs = 0;  // the window or headless context, probe included
+        double readMs = 0;     // reading the stream and its bitmaps and meshes, beside it
+        double precalcMs = 0;  // the rest of the precalculation, after both
+        double openMs = 0;     // all of it, music included
     };
     const Timings& timings() const { return timings_; }
 
 private:
+    void startMusic();
+    void openContext();
+
     SessionOptions options_;
     std::optional<MusicStream> music_;
     std::unique_ptr<MainWindow> window_;

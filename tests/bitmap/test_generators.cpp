@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "base/lattice_noise.h"
+#include "base/scalar_math.h"
 #include "bitmap/bitmap_math.h"
 #include "bitmap/canvas.h"
 #include "bitmap/canvas_size.h"
@@ -317,6 +320,89 @@ TEST(PerlinNoise, StretchesToTheFullRangeAndTakesOnlyTheInputSize) {
     setInt(p, 4, 1);
     const auto tiled = pixelsOf(p);
     EXPECT_NE(pixels, tiled);
+}
+
+// The fractal written out directly, every lattice value hashed at every sample: the class
+// reuses a cell's values along a row, which must not change a single pixel.
+std::vector<uint8_t> referenceNoise(int32_t width, int32_t height, int32_t octaves, int32_t seed,
+                                    int32_t persistence, bool tileable) {
+    const float p = static_cast<float>(persistence) / 255.0f;
+    float s = 0.0f;
+    for (int32_t i = 0; i <= octaves; ++i)
+        s = static_cast<float>(s + 2.0 * static_cast<float>(std::pow(double(p), i)));
+    const float amp0 = 1.0f / s;
+    auto lattice = [&](float a, float b) {
+        int32_t ia = truncToInt(a), ib = truncToInt(b);
+        if (a < 0.0f) ia = bitmap::wrapSub(ia, 1);
+        if (b < 0.0f) ib = bitmap::wrapSub(ib, 1);
+        const float fa = std::fabs(static_cast<float>(double(a) - ia));
+        const float fb = std::fabs(static_cast<float>(double(b) - ib));
+        const int32_t ia1 = bitmap::wrapAdd(ia, 1), ib1 = bitmap::wrapAdd(ib, 1);
+        const double ga = 1.0 - fa, gb = 1.0 - fb;
+        return static_cast<float>(
+            gb * (ga * hashNoise3(seed, ia, ib) + fa * hashNoise3(seed, ia1, ib)) +
+            fb * (ga * hashNoise3(seed, ia, ib1) + fa * hashNoise3(seed, ia1, ib1)));
+    };
+    auto sum = [&](float a, float b) {
+        double total = 0.5;
+        float frequency = 1.0f, amplitude = amp0;
+        for (int32_t i = 0; i < octaves; ++i) {
+            total += double(amplitude) * lattice(frequency * a, frequency * b);
+            frequency *= 2.0f;
+            amplitude *= p;
+        }
+        return static_cast<float>(total);
+    };
+    std::vector<float> values;
+    float b = 0.0f;
+    for (int32_t y = 0; y < height; ++y, b += 1.0f / static_cast<float>(height)) {
+        float a = 0.0f;
+        for (int32_t x = 0; x < width; ++x, a += 1.0f / static_cast<float>(width)) {
+            const double ga = 1.0 - a, gb = 1.0 - b;
+            values.push_back(tileable ? static_cast<float>(sum(a, b) * ga * gb +
+                                                           sum(a - 1.0f, b) * double(a) * gb +
+                                                           sum(a - 1.0f, b - 1.0f) * double(a) * b +
+                                                           sum(a, b - 1.0f) * ga * b)
+                                      : sum(a, b));
+        }
+    }
+    const auto [lo, hi] = std::ranges::minmax(values);
+    const float scale = 1.0f / (std::max(hi, 0.0f) - std::min(lo, 1.0f));
+    std::vector<uint8_t> grey;
+    for (float v : values) {
+        const auto t = static_cast<float>((double(v) - std::min(lo, 1.0f)) * scale);
+        grey.push_back(bitmap::lowByte(truncToInt(double(t) * 255)));
+    }
+    return grey;
+}
+
+TEST(PerlinNoise, EveryPixelIsTheDirectlyComputedFractal) {
+    struct Case {
+        int32_t width, height, octaves, seed, persistence;
+        bool tileable;
+    };
+    const Case cases[] = {
+        {48, 20, 6, 7, 150, true},  {48, 20, 6, 7, 150, false},      {33, 65, 1, 42, 90, true},
+        {70, 9, 9, -5, 200, false}, {16, 16, 3, 1 << 30, 128, true},
+    };
+    for (const Case& c : cases) {
+        SourceBitmap input(c.width, c.height);
+        PerlinNoise p;
+        p.connect(&input);
+        setInt(p, 0, c.persistence);
+        setInt(p, 2, c.octaves);
+        setInt(p, 3, c.seed);
+        setInt(p, 4, c.tileable ? 1 : 0);
+        setColor(p, 5, {0, 0, 0, 0});
+        setColor(p, 6, {255, 255, 255, 255});
+        const std::vector<uint8_t> want =
+            referenceNoise(c.width, c.height, c.octaves, c.seed, c.persistence, c.tileable);
+        const auto got = pixelsOf(p);
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(want[i], got[i].r) << c.width << "x" << c.height << ", " << c.octaves
+                                         << " octaves, tileable " << c.tileable << ", pixel " << i;
+    }
 }
 
 // [SECTION] Text

@@ -157,9 +157,7 @@ int runBench(const BenchOptions& options) {
     Graph* graph = &session.graph();
     MusicStream* music = session.music();
     AudioFeed* feed = session.feed();
-    const double musicMs = session.timings().musicMs;
-    const double contextMs = session.timings().contextMs;
-    const double loadMs = session.timings().loadMs;
+    const ShowSession::Timings opening = session.timings();
     auto stepStart = Clock::now();
     const double from = options.from;
     const double to = options.to ? *options.to : showEnd;
@@ -257,9 +255,11 @@ int runBench(const BenchOptions& options) {
         {"frames", s.frames},
         {"startup",
          {{"toFirstFrameMs", startupMs},
-          {"musicMs", musicMs},
-          {"contextMs", contextMs},
-          {"loadMs", loadMs},
+          {"musicMs", opening.musicMs},
+          {"contextMs", opening.contextMs},
+          {"readMs", opening.readMs},
+          {"precalculationMs", opening.precalcMs},
+          {"openMs", opening.openMs},
           {"firstFrameMs", firstFrameMs},
           {"musicDecodeMs", musicDecodeMs}}},
         {"framesPerSecond", s.fps},
@@ -285,9 +285,11 @@ int runBench(const BenchOptions& options) {
         settings.samples, settings.msLinear ? "on" : "off", from, to, options.fps,
         static_cast<long long>(s.frames));
     std::printf(
-        "start-up     %.0f ms from launch to the first frame (music %.0f, context %.0f, "
-        "load and precalculation %.0f, first frame %.0f)\n",
-        startupMs, musicMs, contextMs, loadMs, firstFrameMs);
+        "start-up     %.0f ms from launch to the first frame: music %.0f, then the context %.0f "
+        "beside reading and CPU precalculation %.0f, then GL precalculation %.0f (%.0f in all), "
+        "first frame %.0f\n",
+        startupMs, opening.musicMs, opening.contextMs, opening.readMs, opening.precalcMs,
+        opening.openMs, firstFrameMs);
     if (music)
         std::printf("             the music decoded in the background in %.0f ms\n", musicDecodeMs);
     std::printf("full-screen  one textured pass %.3f ms: the median frame costs %.1f of them\n",

@@ -95,15 +95,11 @@ int runEval(const EvalOptions& options) {
         sessionOptions.screenSamples = options.display.screenSamples();
         session.emplace(std::move(sessionOptions));
         try {
-            session->openContext();
+            session->open();
         } catch (const SessionError& e) {
+            if (e.step() != SessionError::Step::Context) throw CommandError(e.what());
             throw CommandError("--size " + std::to_string(screen.width) + "x" +
                                std::to_string(screen.height) + ": " + e.what());
-        }
-        try {
-            session->load();
-        } catch (const SessionError& e) {
-            throw CommandError(e.what());
         }
         graph = &session->graph();
     } else {

@@ -302,14 +302,13 @@ int runRender(const RenderOptions& options) {
     sessionOptions.screenSamples = options.display.screenSamples();
     ShowSession session(std::move(sessionOptions));
     try {
-        session.startMusic();
         try {
-            session.openContext();
+            session.open();
         } catch (const SessionError& e) {
+            if (e.step() != SessionError::Step::Context) throw;
             throw CommandError("--size " + std::to_string(settings.width) + "x" +
                                std::to_string(settings.height) + ": " + e.what());
         }
-        session.load();
         throwOnGlErrors("the show's precalculation");
         // A file damaged midway is refused before anything is written, as a whole decode
         // would refuse it.
