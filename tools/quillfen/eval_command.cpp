@@ -8,14 +8,15 @@
 
 #include "commands.h"
 #include "core/demo_context.h"
+#include "core/graph_loader.h"
 #include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "eval_printers.h"
-#include "loaded_stream.h"
 #include "option_checks.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
+#include "stream_source.h"
 
 namespace qf::cli {
 
@@ -26,14 +27,13 @@ nlohmann::json jsonNumber(float v) {
 
 namespace {
 
-// The item's class, from the stream alone (nothing computed), so that options that do not fit
-// it are refused before the precalculation.
-const ClassSchema& classOfItem(const StreamSource& source, int item) {
-    const auto graph = loadStream(source, /*precalculate=*/false);
-    const Operator* op = graph->item(item);
+// The item's class, from the stream read without computing anything, so that options that do
+// not fit it are refused before the precalculation.
+const ClassSchema& classOfItem(const StreamSource& source, const Graph& graph, int item) {
+    const Operator* op = graph.item(item);
     if (!op) {
         throw CommandError(source.label + ": there is no item " + std::to_string(item) +
-                           "; the items are 1 to " + std::to_string(graph->nodeCount()));
+                           "; the items are 1 to " + std::to_string(graph.nodeCount()));
     }
     return *findClass(op->getType());
 }
@@ -79,15 +79,23 @@ int runEval(const EvalOptions& options) {
     DisplaySettings settings = options.display.settings();
     settings.fullScreen = false;
     const Resolution screen{settings.width, settings.height};
-    const ClassSchema& itemClass = classOfItem(source, options.item);
+    // Read once here: a CPU item is precalculated from this read; a render item needs the
+    // drawing families and a context, and is opened afresh as the player opens a show.
+    std::optional<GraphLoader> reader;
+    try {
+        reader.emplace(source.bytes, settings);
+        reader->readStream();
+    } catch (const StreamError& e) {
+        throw CommandError(source.label + ": " + e.what());
+    }
+    const ClassSchema& itemClass = classOfItem(source, reader->graph(), options.item);
     checkOptionsFit(options, itemClass);
 
-    // A render operator needs a context before the graph is built: such items are opened as
-    // the player opens a show; the others need no GL.
     std::optional<ShowSession> session;
     std::unique_ptr<Graph> cpuGraph;
     Graph* graph = nullptr;
     if (itemClass.family == Family::Render) {
+        reader.reset();  // its graph goes before the session's is loaded
         SessionOptions sessionOptions;
         sessionOptions.stream = source.bytes;
         sessionOptions.streamLabel = source.label;
@@ -103,7 +111,12 @@ int runEval(const EvalOptions& options) {
         }
         graph = &session->graph();
     } else {
-        cpuGraph = loadStream(source, /*precalculate=*/true, settings);
+        try {
+            reader->precalculate();
+        } catch (const StreamError& e) {
+            throw CommandError(source.label + ": " + e.what());
+        }
+        cpuGraph = reader->release();
         graph = cpuGraph.get();
     }
     Operator* op = graph->item(options.item);
