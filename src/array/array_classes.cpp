@@ -18,14 +18,10 @@ constexpr FamilyEntry kArrayClasses[] = {
 static_assert(coversFamily(kArrayClasses, Family::Array),
               "the table holds every array class of the class list once, and no other");
 
-std::unique_ptr<Operator> createArrayOperator(int32_t typeId) {
-    return createFromTable(kArrayClasses, typeId);
-}
-
 }  // namespace
 
 void registerArrayFamily() {
-    registerFamily(Family::Array, createArrayOperator);
+    registerFamily(Family::Array, kArrayClasses);
 }
 
 }  // namespace qf

@@ -28,14 +28,10 @@ constexpr FamilyEntry kBitmapClasses[] = {
 static_assert(coversFamily(kBitmapClasses, Family::Bitmap),
               "the table holds every bitmap class of the class list once, and no other");
 
-std::unique_ptr<Operator> createBitmapOperator(int32_t typeId) {
-    return createFromTable(kBitmapClasses, typeId);
-}
-
 }  // namespace
 
 void registerBitmapFamily() {
-    registerFamily(Family::Bitmap, createBitmapOperator);
+    registerFamily(Family::Bitmap, kBitmapClasses);
 }
 
 }  // namespace qf

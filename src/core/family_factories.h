@@ -1,9 +1,9 @@
 #pragma once
 
-// Each family creates its own classes by type id and answers null for ids that are not its own;
-// it registers its creator with the factory (core/operator_factory.h), which falls back to a
-// schema-driven placeholder for families a program does not register. A family's table is made
-// from the class list (core/family_rows.h):
+// Each family lists its classes in a table of type ids and constructors and registers the table
+// with the factory (core/operator_factory.h), which falls back to a schema-driven placeholder
+// for families a program does not register. A family's table is made from the class list
+// (core/family_rows.h):
 //
 //   constexpr FamilyEntry kScalarClasses[] = {
 //   #define QF_CLASS_Scalar(id, Name) QF_FAMILY_ENTRY(Name)

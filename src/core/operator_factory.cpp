@@ -10,11 +10,11 @@ namespace qf {
 namespace {
 constexpr size_t kFamilyCount = static_cast<size_t>(Family::Spline) + 1;  // the last family
 // Indexed by Family; constant-initialised, so registering from a static initialiser is safe.
-FamilyCreator gCreators[kFamilyCount] = {};
+std::span<const FamilyEntry> gTables[kFamilyCount] = {};
 }  // namespace
 
-void registerFamily(Family family, FamilyCreator create) {
-    gCreators[static_cast<size_t>(family)] = create;
+void registerFamily(Family family, std::span<const FamilyEntry> classes) {
+    gTables[static_cast<size_t>(family)] = classes;
 }
 
 std::unique_ptr<Operator> createFromTable(std::span<const FamilyEntry> table, int32_t typeId) {
@@ -28,7 +28,7 @@ std::unique_ptr<Operator> createOperator(int32_t typeId) {
     const ClassSchema* schema = findClass(typeId);
     if (!schema) return nullptr;
     std::unique_ptr<Operator> op;
-    if (FamilyCreator create = gCreators[static_cast<size_t>(schema->family)]) op = create(typeId);
+    op = createFromTable(gTables[static_cast<size_t>(schema->family)], typeId);
     if (!op) op = std::make_unique<PlaceholderOperator>(*schema);
     return op;
 }

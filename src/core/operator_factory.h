@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "core/class_ids.h"
+#include "core/family_factories.h"
 
 namespace qf {
 
@@ -14,11 +16,10 @@ class Operator;
 // by the schema, so tools without GL can still load, inspect and compile any stream.
 std::unique_ptr<Operator> createOperator(int32_t typeId);
 
-// Creates a class of one family by type id, or null for ids that are not its own.
-using FamilyCreator = std::unique_ptr<Operator> (*)(int32_t typeId);
 // Every family is a library above this one, so a program registers the families it links before
-// loading a stream: registerCpuFamilies (the tools) and registerDrawingFamilies (scene/).
-// Registering a family again replaces its creator.
-void registerFamily(Family family, FamilyCreator create);
+// loading a stream: registerCpuFamilies (the tools) and registerDrawingFamilies (scene/). A
+// family registers its table of classes (core/family_factories.h), which must outlive the
+// program's loads: a constant. Registering a family again replaces its table.
+void registerFamily(Family family, std::span<const FamilyEntry> classes);
 
 }  // namespace qf

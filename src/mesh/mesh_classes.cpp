@@ -21,14 +21,10 @@ constexpr FamilyEntry kMeshClasses[] = {
 static_assert(coversFamily(kMeshClasses, Family::Mesh),
               "the table holds every mesh class of the class list once, and no other");
 
-std::unique_ptr<Operator> createMeshOperator(int32_t typeId) {
-    return createFromTable(kMeshClasses, typeId);
-}
-
 }  // namespace
 
 void registerMeshFamily() {
-    registerFamily(Family::Mesh, createMeshOperator);
+    registerFamily(Family::Mesh, kMeshClasses);
 }
 
 }  // namespace qf

@@ -25,14 +25,10 @@ constexpr FamilyEntry kScalarClasses[] = {
 static_assert(coversFamily(kScalarClasses, Family::Scalar),
               "the table holds every scalar class of the class list once, and no other");
 
-std::unique_ptr<Operator> createScalarOperator(int32_t typeId) {
-    return createFromTable(kScalarClasses, typeId);
-}
-
 }  // namespace
 
 void registerScalarFamily() {
-    registerFamily(Family::Scalar, createScalarOperator);
+    registerFamily(Family::Scalar, kScalarClasses);
 }
 
 }  // namespace qf

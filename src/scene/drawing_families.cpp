@@ -5,8 +5,8 @@
 namespace qf {
 
 void registerDrawingFamilies() {
-    registerFamily(Family::Scene, createSceneOperator);
-    registerFamily(Family::Render, createRenderOperator);
+    registerFamily(Family::Scene, sceneClasses());
+    registerFamily(Family::Render, renderClasses());
 }
 
 }  // namespace qf

@@ -4,15 +4,15 @@
 // factory, before loading a stream. Both tables live here, above the render library: the render
 // family's SceneToRender draws a scene.
 
-#include <cstdint>
-#include <memory>
+#include <span>
+
+#include "core/family_factories.h"
 
 namespace qf {
 
-class Operator;
-
-std::unique_ptr<Operator> createRenderOperator(int32_t typeId);  // scene/render_classes.cpp
-std::unique_ptr<Operator> createSceneOperator(int32_t typeId);   // scene/scene_classes.cpp
+// The tables, for tests that make one class without registering.
+std::span<const FamilyEntry> renderClasses();  // scene/render_classes.cpp
+std::span<const FamilyEntry> sceneClasses();   // scene/scene_classes.cpp
 
 // Registers both families with the operator factory. Idempotent.
 void registerDrawingFamilies();

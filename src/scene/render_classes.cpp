@@ -27,8 +27,8 @@ static_assert(coversFamily(kRenderClasses, Family::Render),
 
 }  // namespace
 
-std::unique_ptr<Operator> createRenderOperator(int32_t typeId) {
-    return createFromTable(kRenderClasses, typeId);
+std::span<const FamilyEntry> renderClasses() {
+    return kRenderClasses;
 }
 
 }  // namespace qf

@@ -30,8 +30,8 @@ static_assert(coversFamily(kSceneClasses, Family::Scene),
 
 }  // namespace
 
-std::unique_ptr<Operator> createSceneOperator(int32_t typeId) {
-    return createFromTable(kSceneClasses, typeId);
+std::span<const FamilyEntry> sceneClasses() {
+    return kSceneClasses;
 }
 
 }  // namespace qf

@@ -20,14 +20,10 @@ constexpr FamilyEntry kSplineClasses[] = {
 static_assert(coversFamily(kSplineClasses, Family::Spline),
               "the table holds every spline class of the class list once, and no other");
 
-std::unique_ptr<Operator> createSplineOperator(int32_t typeId) {
-    return createFromTable(kSplineClasses, typeId);
-}
-
 }  // namespace
 
 void registerSplineFamily() {
-    registerFamily(Family::Spline, createSplineOperator);
+    registerFamily(Family::Spline, kSplineClasses);
 }
 
 }  // namespace qf

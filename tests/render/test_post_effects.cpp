@@ -29,13 +29,13 @@ TEST(RenderSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     for (const ClassSchema& c : allClasses()) {
         if (c.family != Family::Render || c.typeId == type_id::SceneToRender) continue;
         SCOPED_TRACE(c.name);
-        auto made = createRenderOperator(c.typeId);
+        auto made = createFromTable(renderClasses(), c.typeId);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
         EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(createOperator(c.typeId).get()), nullptr)
             << "the registered family makes it";
         expectConsumesRecord(*made, c, RecordMode::Mixed);
-        expectSchemaParameters(*createRenderOperator(c.typeId), c);
+        expectSchemaParameters(*createFromTable(renderClasses(), c.typeId), c);
     }
 }
 

@@ -448,8 +448,8 @@ TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
     registerDrawingFamilies();
     for (const ClassSchema& c : allClasses()) {
         if (c.family != Family::Scene && c.typeId != type_id::SceneToRender) continue;
-        auto made = c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
-                                                       : createSceneOperator(c.typeId);
+        auto made = c.typeId == type_id::SceneToRender ? createFromTable(renderClasses(), c.typeId)
+                                                       : createFromTable(sceneClasses(), c.typeId);
         SCOPED_TRACE(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), c.typeId);
@@ -457,8 +457,8 @@ TEST(SceneSchema, EveryClassConsumesItsRecordAndHasTheListedParameters) {
             << "the registered family makes it";
         testing::expectConsumesRecord(*made, c, testing::RecordMode::Mixed);
         testing::expectSchemaParameters(
-            *(c.typeId == type_id::SceneToRender ? createRenderOperator(c.typeId)
-                                                 : createSceneOperator(c.typeId)),
+            *(c.typeId == type_id::SceneToRender ? createFromTable(renderClasses(), c.typeId)
+                                                 : createFromTable(sceneClasses(), c.typeId)),
             c);
     }
 }
