@@ -49,6 +49,7 @@ bool RenderTexture::multisampled() const {
 void RenderTexture::create() {
     const int32_t w = width_, h = height_;
     unresolved_ = true;
+    depthUnresolved_ = false;
     if (multisampled()) {
         gl.GenRenderbuffersEXT(1, &msColorRenderbuffer_);
         gl.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, msColorRenderbuffer_);
@@ -144,25 +145,43 @@ void RenderTexture::bind() {
     gl.Viewport(0, 0, width_, height_);
 }
 
+void RenderTexture::copySamples(GLbitfield buffers) {
+    // The copy runs with multisampling off; whatever draws next (a multisampled window,
+    // another target) finds it as it was.
+    const bool multisample = gl.IsEnabled(GL_MULTISAMPLE) != GL_FALSE;
+    gl.Disable(GL_MULTISAMPLE);
+    if (gl.IsFramebufferEXT(framebuffer_) && gl.IsFramebufferEXT(msFramebuffer_)) {
+        gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, msFramebuffer_);
+        gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
+        gl.BlitFramebufferEXT(0, 0, width_, height_, 0, 0, width_, height_, buffers, GL_NEAREST);
+    }
+    if (multisample) gl.Enable(GL_MULTISAMPLE);
+}
+
 void RenderTexture::resolve() {
     const bool copy = multisampleTargetSupport == 1 && samples_ != 0 && unresolved_;
-    if (copy) {
-        // The copy runs with multisampling off; whatever draws next (a multisampled window,
-        // another target) finds it as it was.
-        const bool multisample = gl.IsEnabled(GL_MULTISAMPLE) != GL_FALSE;
-        gl.Disable(GL_MULTISAMPLE);
-        if (gl.IsFramebufferEXT(framebuffer_) && gl.IsFramebufferEXT(msFramebuffer_)) {
-            gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, msFramebuffer_);
-            gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
-            GLbitfield mask = GL_COLOR_BUFFER_BIT;
-            if (hasDepth_) mask |= GL_DEPTH_BUFFER_BIT;
-            gl.BlitFramebufferEXT(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
-        }
-        if (multisample) gl.Enable(GL_MULTISAMPLE);
-    }
+    if (copy) copySamples(GL_COLOR_BUFFER_BIT);
     CurrentRenderTarget::instance().restore();
     // Rebinding the current target (often this one) is part of ending it, not new drawing.
-    if (copy) unresolved_ = false;
+    if (copy) {
+        unresolved_ = false;
+        depthUnresolved_ = hasDepth_;
+    }
+}
+
+GLuint RenderTexture::depthTexture() {
+    if (depthUnresolved_) {
+        depthUnresolved_ = false;
+        // Asked for in the middle of other drawing (a scene binding its shadow maps): the
+        // bindings go back exactly as they were, viewport untouched.
+        GLint draw = 0, read = 0;
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &draw);
+        gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
+        copySamples(GL_DEPTH_BUFFER_BIT);
+        gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(draw));
+        gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(read));
+    }
+    return depthTexture_;
 }
 
 RenderTexturePool& RenderTexturePool::instance() {

@@ -28,14 +28,18 @@ public:
     void bind();
     // Ends drawing into it: resolves multisampling, then rebinds the current target. A resolve
     // with nothing bound for drawing since the last one would copy the same samples into the
-    // same texture again, so it skips the copy.
+    // same texture again, so it skips the copy. The depth samples are copied only when the
+    // depth texture is asked for: most targets' depth is only ever tested against, and its copy
+    // cost about a third of a colour resolve.
     void resolve();
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     Vec2i size() const { return {width_, height_}; }
     GLuint colorTexture() const { return colorTexture_; }
-    GLuint depthTexture() const { return depthTexture_; }
+    // The depth texture, holding the depth as of the last resolve (for a target not being drawn
+    // into: reading the depth of a target during its own drawing is a feedback loop).
+    GLuint depthTexture();
     GLuint framebuffer() const { return framebuffer_; }
     int32_t samples() const { return samples_; }
     bool linearFilter() const { return linearFilter_; }
@@ -47,6 +51,8 @@ public:
 
 private:
     bool multisampled() const;
+    // Blits these buffers of the multisampled frame-buffer into the textures' one.
+    void copySamples(GLbitfield buffers);
 
     int32_t width_, height_;
     GLuint framebuffer_ = 0;
@@ -61,6 +67,8 @@ private:
     // Whether the multisampled buffers may hold samples the textures do not have yet: set
     // when they are made or bound for drawing, cleared by a resolve.
     bool unresolved_ = true;
+    // Whether the last resolve left the depth samples to be copied when asked for.
+    bool depthUnresolved_ = false;
 };
 
 // Off-screen textures shared by exact size: a holder gives one back by lowering its use count,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/demo_context.h"
 #include "platform/gl_api.h"
 #include "platform/gl_extensions.h"
@@ -92,6 +94,35 @@ TEST_F(RenderTexturePoolTest, SetMultisampleRemakesObjectsOnlyOnChange) {
     t->setMultisample(2, true);
     EXPECT_EQ(t->samples(), 2);
     EXPECT_TRUE(gl.IsTexture(t->colorTexture()));
+}
+
+// A multisampled target's depth is copied out when it is read, possibly while another target
+// is being drawn: it must hold the last resolved depth, each time, and leave that drawing's
+// bindings as they were.
+TEST_F(RenderTexturePoolTest, MultisampledDepthReadsAsOfTheLastResolve) {
+    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, true);
+    RenderTexture* other = RenderTexturePool::instance().acquire({8, 8}, true);
+    t->setMultisample(2, true);
+    for (double depth : {0.25, 0.75}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        t->bind();
+        gl.ClearDepth(depth);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        t->resolve();
+        other->bind();
+        GLint drawBefore = 0;
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawBefore);
+        const GLuint texture = t->depthTexture();
+        GLint drawAfter = 0;
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawAfter);
+        EXPECT_EQ(drawAfter, drawBefore);
+        std::vector<float> values(16 * 16);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.GetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+        EXPECT_NEAR(values.front(), depth, 1e-5);
+        EXPECT_NEAR(values.back(), depth, 1e-5);
+    }
+    gl.ClearDepth(1.0);
 }
 
 TEST_F(RenderTexturePoolTest, BindRemakesLostObjects) {
