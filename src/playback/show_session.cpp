@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
@@ -52,7 +51,6 @@ void ShowSession::startMusic() {
 void ShowSession::openContext() {
     const auto start = Clock::now();
     DisplaySettings& settings = options_.settings;
-    DemoContext::instance().setScreenSize(settings.width, settings.height);
     try {
         window_ =
             options_.surface == SessionOptions::Surface::Window

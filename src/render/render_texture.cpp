@@ -144,7 +144,7 @@ void RenderTexture::bind() {
     gl.Viewport(0, 0, width_, height_);
 }
 
-void RenderTexture::resolve() {
+void RenderTexture::resolve(const DemoContext& show) {
     const bool copy = multisampleTargetSupport == 1 && samples_ != 0 && unresolved_;
     if (copy) {
         // The copy runs with multisampling off; whatever draws next (a multisampled window,
@@ -160,7 +160,7 @@ void RenderTexture::resolve() {
         }
         if (multisample) gl.Enable(GL_MULTISAMPLE);
     }
-    CurrentRenderTarget::instance().restore();
+    CurrentRenderTarget::instance().restore(show);
     // Rebinding the current target (often this one) is part of ending it, not new drawing.
     if (copy) unresolved_ = false;
 }

@@ -11,6 +11,8 @@
 
 namespace qf {
 
+class DemoContext;
+
 class RenderTexture {
 public:
     // Settles multisampleTargetSupport on first construction, then makes the GL objects.
@@ -26,10 +28,10 @@ public:
     // Makes this the destination of drawing, with the viewport on its size. Objects that went
     // missing are made anew first.
     void bind();
-    // Ends drawing into it: resolves multisampling, then rebinds the current target. A resolve
-    // with nothing bound for drawing since the last one would copy the same samples into the
-    // same texture again, so it skips the copy.
-    void resolve();
+    // Ends drawing into it: resolves multisampling, then rebinds the current target (or show's
+    // window). A resolve with nothing bound for drawing since the last one would copy the same
+    // samples into the same texture again, so it skips the copy.
+    void resolve(const DemoContext& show);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

@@ -67,7 +67,7 @@ TEST_F(RenderTexturePoolTest, TexturesNobodyHoldsForAFewFramesAreDeleted) {
     RenderTexturePool& pool = RenderTexturePool::instance();
     RenderTexture* kept = pool.acquire({4, 4}, false);  // held throughout
     for (int frame = 0; frame < 100; ++frame) {
-        DemoContext::instance().setTime(static_cast<float>(frame));
+        show.graph->context.setTime(static_cast<float>(frame));
         show.node("resize")->process();
         // A pass's temporary: given back and taken again every frame.
         RenderTexture* temporary = pool.acquire({2, 2}, false);
@@ -175,7 +175,9 @@ TEST_F(RenderTargetTest, NoClearFlagsClearsNothingButStillBinds) {
 TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowOverTheWholeScreen) {
     RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
     t->bind();
-    CurrentRenderTarget::instance().restore();
+    DemoContext show;
+    show.setScreenSize(kTestScreen, kTestScreen);
+    CurrentRenderTarget::instance().restore(show);
     GLint bound = -1, viewport[4];
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     gl.GetIntegerv(GL_VIEWPORT, viewport);
