@@ -21,6 +21,7 @@
 #include "bitmap/text.h"
 #include "bitmap/transform_2d.h"
 #include "bitmap_bench_support.h"
+#include "core/demo_context.h"
 #include "core/int_operator.h"
 #include "core/stream_reader.h"
 #include "core/vector_parameters.h"
@@ -128,7 +129,8 @@ void BM_Text(benchmark::State& state) {
                             .constInt(2)
                             .constVec2i(0, 100)
                             .string("Quillfen");
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(record.bytes, arena);
     op.load(in);
     timeBitmap(state, op, 1);
@@ -171,7 +173,8 @@ void BM_CanvasSizeTiled(benchmark::State& state) {
                             .constInt(1)
                             .constInt(1)
                             .constColor(0, 0, 0, 255);
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(record.bytes, arena);
     op.load(in);
     timeBitmap(state, op, 1);

@@ -105,7 +105,7 @@ void BM_SetTimeThousandAnimatedParameters(benchmark::State& state) {
     const auto bytes = show.build();
     GraphLoader loader(bytes, {});
     loader.load();
-    DemoContext& context = DemoContext::instance();
+    DemoContext& context = loader.graph().context;
     float t = 0.0f;
     for (auto _ : state) {
         t = t == 0.25f ? 1.5f : 0.25f;

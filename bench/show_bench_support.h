@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/demo_context.h"
 #include "playback/show_session.h"
 #include "show_source.h"
 
@@ -21,7 +20,6 @@ struct LoadedShow {
 };
 
 inline LoadedShow openShow(const std::string& source, const char* label, int width, int height) {
-    DemoContext::instance().reset();
     LoadedShow show;
     show.stream = authoring::compileShow(source, label);
     SessionOptions options;

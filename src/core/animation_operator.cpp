@@ -263,7 +263,7 @@ void AnimationOperator::load(LoadContext& in) {
 }
 
 void AnimationOperator::invalidate() {
-    const float t = inputCount() > 0 ? scalarValue(input(0)) : DemoContext::instance().getTime();
+    const float t = inputCount() > 0 ? scalarValue(input(0)) : context()->getTime();
     const float v = evaluate(t);
     // A NaN value counts as unchanged when NaN is already stored, or it would invalidate the
     // graph on every frame.

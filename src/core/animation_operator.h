@@ -61,8 +61,8 @@ public:
     // keys whose times do not strictly increase.
     void load(LoadContext& in) override;
     void link(const ItemTable&) override {}
-    // Re-evaluates the curve at the current time and passes the invalidation on only when the
-    // value, rounded to float, changed.
+    // Re-evaluates the curve at the current time (its time source's, or without one its context's
+    // demo time) and passes the invalidation on only when the value, rounded to float, changed.
     void invalidate() override;
 
     // The curve's value at time t (computing the tangents on first use).

@@ -4,11 +4,6 @@
 
 namespace qf {
 
-DemoContext& DemoContext::instance() {
-    static DemoContext* context = new DemoContext;  // never destroyed: graphs outlive statics
-    return *context;
-}
-
 void DemoContext::setTime(float seconds) {
     time_ = seconds;
     ++timeSets_;
@@ -31,14 +26,6 @@ Vec2i DemoContext::getScreenSize() const {
 
 void DemoContext::removeTimeListener(const Operator* listener) {
     timeListeners_.remove(timeListeners_.indexOfPointer(listener));
-}
-
-void DemoContext::reset() {
-    timeListeners_.clear();
-    timeline_.clear();
-    time_ = 0.0f;
-    screenWidth_ = 640;
-    screenHeight_ = 480;
 }
 
 }  // namespace qf

@@ -1,6 +1,7 @@
 #pragma once
 
-// The one process-wide object through which time and screen size reach the graph.
+// The time, time listeners, timeline and screen size of one loaded show. Each Graph owns one, so
+// several shows can live in one process; its operators reach it through Operator::context().
 
 #include <cstdint>
 
@@ -14,8 +15,11 @@ class Operator;
 
 class DemoContext {
 public:
-    // Created on first use with time 0 and a 640 x 480 screen; never destroyed.
-    static DemoContext& instance();
+    // Time 0 and a 640 x 480 screen.
+    DemoContext() = default;
+    // Listeners and tracks point into one show's graph.
+    DemoContext(const DemoContext&) = delete;
+    DemoContext& operator=(const DemoContext&) = delete;
 
     // Stores the time, then sets it into every time listener in order (each invalidates).
     void setTime(float seconds);
@@ -34,12 +38,7 @@ public:
     // Tracks in order; each track a PtrList of TimelineClip pointers. Not owned.
     PtrList& timeline() { return timeline_; }
 
-    // Back to the initial state; for tests and tools that load several graphs in turn.
-    void reset();
-
 private:
-    DemoContext() = default;
-
     PtrList timeListeners_;
     float time_ = 0.0f;  // seconds
     uint64_t timeSets_ = 0;

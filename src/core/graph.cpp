@@ -1,6 +1,5 @@
 #include "core/graph.h"
 
-#include "core/demo_context.h"
 #include "core/timeline_clip.h"
 
 namespace qf {
@@ -9,9 +8,6 @@ Graph::Graph() {
     arena.setMeter(&meter);
 }
 
-Graph::~Graph() {
-    PtrList& timeline = DemoContext::instance().timeline();
-    for (const auto& track : tracks) timeline.remove(timeline.indexOfPointer(track.get()));
-}
+Graph::~Graph() = default;
 
 }  // namespace qf

@@ -1,13 +1,13 @@
 #pragma once
 
-// A loaded show: every operator of the graph (and of the loading-screen graph, if the stream has
-// one), the roots, the items by number and the timeline. Destroying it takes its time listeners
-// and tracks out of the demo context.
+// A loaded show: its demo context, every operator of the graph (and of the loading-screen graph,
+// if the stream has one), the roots, the items by number and the timeline.
 
 #include <memory>
 #include <vector>
 
 #include "base/ptr_list.h"
+#include "core/demo_context.h"
 #include "core/resource_meter.h"
 #include "core/stream_reader.h"
 
@@ -34,13 +34,17 @@ public:
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
+    // The show's time, time listeners, timeline and screen size. Setting the time of a show in
+    // play changes its nodes, not its shape, so it may be set through a const Graph as the nodes
+    // may. Before the arena: its operators listen to it.
+    mutable DemoContext context;
     ResourceMeter meter{*this};  // before the arena: its operators report to it
-    OperatorArena arena;
+    OperatorArena arena{context};
     std::vector<Operator*> items{nullptr};  // by item number; entry 0 holds no operator
     std::vector<Operator*> roots;
     std::vector<size_t> itemOffsets{0};  // stream offset of each item's type id
     std::vector<std::unique_ptr<TimelineClip>> clips;
-    std::vector<std::unique_ptr<PtrList>> tracks;  // PtrLists of TimelineClip pointers
+    std::vector<std::unique_ptr<PtrList>> tracks;  // the context's timeline; PtrLists of clips
     Operator* audioTarget = nullptr;
     Operator* loadingOperator = nullptr;    // first root of the loading-screen graph
     std::vector<Operator*> loadingDrivers;  // its time listeners

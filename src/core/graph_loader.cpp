@@ -38,9 +38,10 @@ GraphLoader::GraphLoader(std::span<const uint8_t> stream, const DisplaySettings&
       in_(stream, graph_->arena),
       settings_(settings),
       progressHook_(std::move(progressHook)) {
+    graph_->context.setScreenSize(settings.width, settings.height);
     if (in_.peekInt32() != kPreambleMarker) return;
     in_.readInt32("the loading-screen marker");
-    PtrList& listeners = DemoContext::instance().timeListeners();
+    PtrList& listeners = graph_->context.timeListeners();
     const int32_t listenersBefore = listeners.count();
     readTree();
     wireGraph();
@@ -408,7 +409,7 @@ void GraphLoader::checkGraphShape(int32_t firstItem) {
     }
     // The time listeners are invalidated every frame: bound their waves together.
     timeWave_ = 0;
-    PtrList& listeners = DemoContext::instance().timeListeners();
+    PtrList& listeners = graph_->context.timeListeners();
     for (int32_t i = 0; i < listeners.count(); ++i) {
         timeWave_ += waveOf(listeners.pointerAt<Operator>(i));
         if (timeWave_ > kMaxFrameInvalidations) {
@@ -435,7 +436,7 @@ void GraphLoader::failTimelinePaths(size_t clipAt) const {
 }
 
 void GraphLoader::readTimeline() {
-    PtrList& timeline = DemoContext::instance().timeline();
+    PtrList& timeline = graph_->context.timeline();
     // One frame invalidates what setting the time reaches, then, for the active clip of each
     // track, what its local time reaches from every entry of its lists: bound the worst frame.
     int64_t frameWave = timeWave_;
@@ -540,7 +541,7 @@ void GraphLoader::beginPrecalculation() {
     if (precalculationBegun_) return;
     precalculationBegun_ = true;
     checkPlannedMemory();
-    DemoContext::instance().setTime(0.0f);
+    graph_->context.setTime(0.0f);
     graph_->meter.beginPrecalculation();
 }
 

@@ -4,12 +4,17 @@
 
 namespace qf {
 
-LocalTime::LocalTime() {
-    DemoContext::instance().addTimeListener(this);
+LocalTime::~LocalTime() {
+    if (context()) context()->removeTimeListener(this);
 }
 
-LocalTime::~LocalTime() {
-    DemoContext::instance().removeTimeListener(this);
+void LocalTime::load(LoadContext&) {
+    if (context()) context()->addTimeListener(this);
+}
+
+void LocalTime::listenTo(DemoContext& context) {
+    attachContext(&context);
+    context.addTimeListener(this);
 }
 
 }  // namespace qf

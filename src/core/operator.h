@@ -12,6 +12,7 @@
 
 namespace qf {
 
+class DemoContext;
 class LoadContext;
 class ItemTable;
 class ResourceMeter;
@@ -77,6 +78,11 @@ public:
     void holdResultBytes(int64_t bytes) const;
     void spendWork(int64_t units) const;
 
+    // The time and screen of the show this operator belongs to: attached by the arena that owns
+    // it; an operator made outside a loaded show has none unless given one.
+    void attachContext(DemoContext* context) { context_ = context; }
+    DemoContext* context() const { return context_; }
+
 protected:
     // Creates the next parameter (parameters are created in load order) and registers this
     // operator as its output, so a changed setting dirties its owner.
@@ -103,6 +109,7 @@ private:
     std::vector<Operator*> parameters_;        // owned
     std::vector<const char*> parameterNames_;  // static strings, one per parameter
     ResourceMeter* meter_ = nullptr;
+    DemoContext* context_ = nullptr;
     uint8_t parameterCount_ = 0;
 };
 

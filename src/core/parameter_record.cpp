@@ -18,7 +18,7 @@ void readAnimatedComponents(LoadContext& in, std::initializer_list<Operator*> ta
 void readAnimatedComponents(LoadContext& in, Operator* const* targets, int count) {
     // All components of one parameter share one time source.
     auto* timeSource = in.arena().make<FloatOperator>();
-    DemoContext::instance().addTimeListener(timeSource);
+    in.context().addTimeListener(timeSource);
     for (int i = 0; i < count; ++i) {
         auto* curve = in.arena().make<AnimationOperator>();
         curve->load(in);

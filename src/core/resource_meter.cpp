@@ -96,7 +96,7 @@ void ResourceMeter::spend(const Operator* op, int64_t units) {
         return;
     }
     // A frame is everything computed between two settings of the demo time.
-    const uint64_t frame = DemoContext::instance().timeSetCount();
+    const uint64_t frame = graph_.context.timeSetCount();
     if (frame != frame_) {
         frame_ = frame;
         frameSpent_ = 0;

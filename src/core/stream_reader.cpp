@@ -67,12 +67,12 @@ std::span<const uint8_t> StreamReader::readBytes(size_t n, const char* what) {
     return span;
 }
 
-OperatorArena::OperatorArena() = default;
+OperatorArena::OperatorArena(DemoContext& context) : context_(context) {}
 OperatorArena::~OperatorArena() {
-    // Take this arena's time listeners out of the demo context first, in one pass.
+    // Take this arena's time listeners out of its demo context first, in one pass.
     std::unordered_set<const Operator*> mine;
     for (const auto& op : owned_) mine.insert(op.get());
-    PtrList& listeners = DemoContext::instance().timeListeners();
+    PtrList& listeners = context_.timeListeners();
     PtrList kept(listeners.elementSize());
     for (int32_t i = 0; i < listeners.count(); ++i) {
         auto* listener = listeners.pointerAt<Operator>(i);
@@ -84,6 +84,7 @@ OperatorArena::~OperatorArena() {
 }
 
 Operator* OperatorArena::adopt(std::unique_ptr<Operator> op) {
+    op->attachContext(&context_);
     op->attachMeter(meter_);
     owned_.push_back(std::move(op));
     return owned_.back().get();

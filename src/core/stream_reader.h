@@ -14,6 +14,7 @@
 
 namespace qf {
 
+class DemoContext;
 class Operator;
 class ResourceMeter;
 
@@ -59,10 +60,10 @@ private:
 };
 
 // Owns the operators of one loaded graph: nodes and the helper operators that parameters
-// create (time sources and curves). Destroying it destroys them all.
+// create (time sources and curves), all in one demo context. Destroying it destroys them all.
 class OperatorArena {
 public:
-    OperatorArena();
+    explicit OperatorArena(DemoContext& context);
     ~OperatorArena();
     OperatorArena(const OperatorArena&) = delete;
     OperatorArena& operator=(const OperatorArena&) = delete;
@@ -74,23 +75,27 @@ public:
         adopt(std::unique_ptr<Operator>(std::move(owned)));
         return raw;
     }
-    // Takes op and attaches it to the meter, so its results and work count against the show.
+    // Takes op and attaches it to the context and the meter, so its results and work count
+    // against the show.
     Operator* adopt(std::unique_ptr<Operator> op);
     const std::vector<std::unique_ptr<Operator>>& operators() const { return owned_; }
     void setMeter(ResourceMeter* meter) { meter_ = meter; }
+    DemoContext& context() const { return context_; }
 
 private:
+    DemoContext& context_;
     ResourceMeter* meter_ = nullptr;
     std::vector<std::unique_ptr<Operator>> owned_;
 };
 
-// What an operator's load gets: the reader, and the arena that owns operators created while
-// loading. It also counts what the inspector reports.
+// What an operator's load gets: the reader, the arena that owns operators created while
+// loading and the demo context they live in. It also counts what the inspector reports.
 class LoadContext : public StreamReader {
 public:
     LoadContext(std::span<const uint8_t> bytes, OperatorArena& arena)
         : StreamReader(bytes), arena_(arena) {}
     OperatorArena& arena() { return arena_; }
+    DemoContext& context() { return arena_.context(); }
     int32_t curveCount = 0;
 
 private:

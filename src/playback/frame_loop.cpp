@@ -41,8 +41,7 @@ void prepareFrameState() {
 }
 
 void drawShowFrame(const Graph& graph, float t) {
-    (void)graph;  // the timeline lives in the demo context the graph was loaded into
-    DemoContext& context = DemoContext::instance();
+    DemoContext& context = graph.context;
     context.setTime(t);
     gl.Enable(GL_NORMALIZE);
     gl.CullFace(GL_BACK);

@@ -86,8 +86,7 @@ std::string formatFrameSummary(const FrameSummary& s,
 
 std::vector<ClipOnScreen> clipsOnScreen(const Graph& graph, double t) {
     std::vector<ClipOnScreen> clips;
-    for (const TimelineClip* clip :
-         activeClips(DemoContext::instance().timeline(), static_cast<float>(t))) {
+    for (const TimelineClip* clip : activeClips(graph.context.timeline(), static_cast<float>(t))) {
         ClipOnScreen c;
         const auto found = std::find(graph.items.begin(), graph.items.end(), clip->op());
         if (found != graph.items.end()) c.item = static_cast<int32_t>(found - graph.items.begin());

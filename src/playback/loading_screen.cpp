@@ -42,7 +42,7 @@ void LoadingScreen::drawBar(float p) {
 void LoadingScreen::show(const GraphLoader& loader) {
     window_.pumpMessages();
     bindScreen();
-    const Vec2i screen = DemoContext::instance().getScreenSize();
+    const Vec2i screen = loader.graph().context.getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 
     gl.PushAttrib(kAllAttribBits);

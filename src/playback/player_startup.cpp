@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
@@ -122,22 +121,13 @@ int runPlayer(const PlayerOptions& options) {
         if (!update) return;
         std::string error = update->error;
         if (error.empty()) {
-            // The playing show is set aside while the new one loads, so the new one is loaded
-            // and checked (its per-frame bounds above all) alone, as at start-up.
-            DemoContext& context = DemoContext::instance();
-            const PtrList listeners = context.timeListeners(), timeline = context.timeline();
-            context.timeListeners().clear();
-            context.timeline().clear();
+            // The new show loads into a context of its own: the playing one is untouched until
+            // the new one replaces it.
             try {
                 GraphLoader loader(update->stream, settings);
                 loader.load();
                 std::unique_ptr<Graph> fresh = loader.release();
                 auto freshFeed = std::make_unique<AudioFeed>(*music, fresh->audioTarget);
-                // Back behind the new show's, for the old graph to take out as it goes.
-                for (int32_t i = 0; i < listeners.count(); ++i)
-                    context.timeListeners().appendPointer(listeners.pointerAt<void>(i));
-                for (int32_t i = 0; i < timeline.count(); ++i)
-                    context.timeline().appendPointer(timeline.pointerAt<void>(i));
                 // The old feed goes before the old graph whose target it writes.
                 feed = std::move(freshFeed);
                 graph = std::move(fresh);
@@ -146,9 +136,6 @@ int runPlayer(const PlayerOptions& options) {
                 overlay.setBanner({});
                 reportText("reloaded " + options.streamLabel);
             } catch (const StreamError& e) {
-                // The refused graph has taken its own entries out already.
-                context.timeListeners() = listeners;
-                context.timeline() = timeline;
                 error = "cannot load " + options.streamLabel + ": " + e.what();
             }
         }

@@ -6,7 +6,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
@@ -73,7 +72,6 @@ void ShowSession::open(const Hooks& hooks) {
     const auto start = Clock::now();
     startMusic();
     const DisplaySettings& settings = options_.settings;
-    DemoContext::instance().setScreenSize(settings.width, settings.height);
     registerDrawingFamilies();
 
     // The reader thread owns the loader until it is joined; the loader makes no GL call before

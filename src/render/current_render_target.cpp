@@ -17,7 +17,7 @@ void CurrentRenderTarget::set(RenderTarget* target) {
     target_ = target;
 }
 
-void CurrentRenderTarget::restore() {
+void CurrentRenderTarget::restore(const DemoContext& show) {
     if (target_) {
         target_->bindTarget();
         return;
@@ -25,7 +25,7 @@ void CurrentRenderTarget::restore() {
     // Back to the window, over its whole drawing area: the viewport of the last off-screen
     // texture would otherwise squeeze whatever draws next into that texture's size.
     bindScreen();
-    const Vec2i screen = DemoContext::instance().getScreenSize();
+    const Vec2i screen = show.getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 }
 

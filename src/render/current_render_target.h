@@ -7,6 +7,7 @@
 
 namespace qf {
 
+class DemoContext;
 class RenderTarget;
 
 class CurrentRenderTarget {
@@ -16,8 +17,8 @@ public:
     // Ends the recorded target, if any, then records target (which may be null).
     void set(RenderTarget* target);
     // Binds the recorded target again, or the window's frame-buffer with the viewport on the
-    // whole screen.
-    void restore();
+    // whole screen of show (the one drawing).
+    void restore(const DemoContext& show);
     // The recorded target's size, or (0, 0) with none.
     Vec2i currentSize() const;
     RenderTarget* get() const { return target_; }

@@ -59,7 +59,7 @@ void Layer2D::draw() {
     const GLuint picture = layer->texture();
     // Reading the texture may have drawn a merge into its own destination.
     CurrentRenderTarget& current = CurrentRenderTarget::instance();
-    current.restore();
+    current.restore(*context());
 
     gl.PushAttrib(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
@@ -71,7 +71,7 @@ void Layer2D::draw() {
 
     // With no target recorded the destination is the window, whose size is the screen's.
     Vec2i target = current.currentSize();
-    if (!current.get()) target = DemoContext::instance().getScreenSize();
+    if (!current.get()) target = context()->getScreenSize();
     const Vec2 position = position_->getComponents();
     const LayerRect r = layerRect(target, layer->outputSize(), fitWidth_->getValue() != 0,
                                   scale_->getComponents(), anchor_->getComponents(), position);

@@ -1,5 +1,6 @@
 #include "render/post_effect.h"
 
+#include "core/demo_context.h"
 #include "platform/gl_helpers.h"
 #include "render/render_visit.h"
 #include "render/shader_program.h"
@@ -44,14 +45,14 @@ void PostEffect::beginPass(RenderTexture& output, const PassStyle& style) {
     gl.MatrixMode(GL_MODELVIEW);
 }
 
-void PostEffect::endPass(RenderTexture& output, int32_t boundUnits) {
+void PostEffect::endPass(RenderTexture& output, int32_t boundUnits) const {
     if (boundUnits > 0) {
         gl.UseProgram(0);
         unbindTextureUnits(boundUnits);
     }
     popMatrixStacks();
     gl.PopAttrib();
-    output.resolve();
+    output.resolve(*context());
 }
 
 void PostEffect::setWrap(GLint mode) {

@@ -57,8 +57,8 @@ protected:
     // orthographic projection. Texture unit 0 is active afterwards.
     static void beginPass(RenderTexture& output, const PassStyle& style);
     // Turns the program off and unbinds units boundUnits-1..0 (none when no program drew), pops
-    // the matrices and attributes, and resolves output.
-    static void endPass(RenderTexture& output, int32_t boundUnits);
+    // the matrices and attributes, and resolves output (in this show's context).
+    void endPass(RenderTexture& output, int32_t boundUnits) const;
     // Wrap mode S and T of the texture on the active unit; it stays with that texture.
     static void setWrap(GLint mode);
 

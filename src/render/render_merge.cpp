@@ -1,5 +1,6 @@
 #include "render/render_merge.h"
 
+#include "core/demo_context.h"
 #include "platform/gl_helpers.h"
 #include "render/current_render_target.h"
 #include "render/render_visit.h"
@@ -37,7 +38,7 @@ void RenderMerge::draw() {
         gl.PopAttrib();
     }
     current.set(previous);
-    current.restore();
+    current.restore(*context());
 }
 
 GLuint RenderMerge::texture() {

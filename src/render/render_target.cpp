@@ -65,13 +65,13 @@ void RenderTarget::bindTarget() {
         return;
     }
     bindScreen();
-    const Vec2i screen = DemoContext::instance().getScreenSize();
+    const Vec2i screen = context()->getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 }
 
 void RenderTarget::endTarget() {
     invalidate();
-    if (mode_->getValue() != 0 && renderTexture_) renderTexture_->resolve();
+    if (mode_->getValue() != 0 && renderTexture_) renderTexture_->resolve(*context());
 }
 
 GLuint RenderTarget::texture() {
@@ -83,7 +83,7 @@ GLuint RenderTarget::texture() {
 
 Vec2i RenderTarget::targetSize() const {
     if (mode_->getValue() != 0) return renderTexture_ ? renderTexture_->size() : Vec2i{};
-    return DemoContext::instance().getScreenSize();
+    return context()->getScreenSize();
 }
 
 }  // namespace qf

@@ -158,10 +158,10 @@ void RenderTexture::copySamples(GLbitfield buffers) {
     if (multisample) gl.Enable(GL_MULTISAMPLE);
 }
 
-void RenderTexture::resolve() {
+void RenderTexture::resolve(const DemoContext& show) {
     const bool copy = multisampleTargetSupport == 1 && samples_ != 0 && unresolved_;
     if (copy) copySamples(GL_COLOR_BUFFER_BIT);
-    CurrentRenderTarget::instance().restore();
+    CurrentRenderTarget::instance().restore(show);
     // Rebinding the current target (often this one) is part of ending it, not new drawing.
     if (copy) {
         unresolved_ = false;

@@ -11,6 +11,8 @@
 
 namespace qf {
 
+class DemoContext;
+
 class RenderTexture {
 public:
     // Settles multisampleTargetSupport on first construction, then makes the GL objects.
@@ -26,12 +28,12 @@ public:
     // Makes this the destination of drawing, with the viewport on its size. Objects that went
     // missing are made anew first.
     void bind();
-    // Ends drawing into it: resolves multisampling, then rebinds the current target. A resolve
-    // with nothing bound for drawing since the last one would copy the same samples into the
-    // same texture again, so it skips the copy. The depth samples are copied only when the
-    // depth texture is asked for: most targets' depth is only ever tested against, and its copy
-    // cost about a third of a colour resolve.
-    void resolve();
+    // Ends drawing into it: resolves multisampling, then rebinds the current target (or the
+    // show's window). A resolve with nothing bound for drawing since the last one would copy the
+    // same samples into the same texture again, so it skips the copy. The depth samples are
+    // copied only when the depth texture is asked for: most targets' depth is only ever tested
+    // against, and its copy cost about a third of a colour resolve.
+    void resolve(const DemoContext& show);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/demo_context.h"
 #include "platform/gl_helpers.h"
 #include "render/post_effect.h"
 
@@ -35,7 +36,7 @@ void RenderTextureFIFO::process() {
         gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.PopAttrib();
-        renderTexture_->resolve();
+        renderTexture_->resolve(*context());
         return;
     }
 
@@ -58,7 +59,7 @@ void RenderTextureFIFO::process() {
     gl.End();
     popMatrixStacks();
     gl.PopAttrib();
-    renderTexture_->resolve();
+    renderTexture_->resolve(*context());
 }
 
 void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
@@ -82,7 +83,7 @@ void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
         gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.PopAttrib();
-        frame->resolve();
+        frame->resolve(*context());
         frames_.push_back(frame);
     }
 }

@@ -17,6 +17,7 @@
 #include "array/array_fifo.h"
 #include "array/array_interpolation_trigger.h"
 #include "array/float_array.h"
+#include "core/demo_context.h"
 #include "core/stream_reader.h"
 #include "support/stream_writer.h"
 
@@ -405,7 +406,8 @@ TEST(ArrayInterpolationTrigger, WithoutExactlyOneInputHoldsTenZeros) {
 TEST(ArrayOperatorLoad, TriggerReadsKindThenAThenB) {
     testing::StreamWriter w;
     w.constInt(2).constVec4(1, 2, 3, 4).constVec4(-1, -2, 0.5, 8);
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(w.bytes, arena);
     ArrayInterpolationTrigger op;
     op.load(in);

@@ -12,6 +12,7 @@
 #include "bitmap/normal_map.h"
 #include "bitmap/transform_2d.h"
 #include "bitmap_fixture.h"
+#include "core/demo_context.h"
 #include "core/stream_reader.h"
 #include "support/stream_writer.h"
 
@@ -54,7 +55,8 @@ std::unique_ptr<CanvasSize> canvasSize(int32_t w, int32_t h, int32_t ax, int32_t
     const StreamWriter record =
         StreamWriter().int32(w).int32(h).constInt(ax).constInt(ay).constInt(tile).constColor(1, 2,
                                                                                              3, 4);
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(record.bytes, arena);
     op->load(in);
     return op;

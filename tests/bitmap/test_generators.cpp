@@ -19,6 +19,7 @@
 #include "bitmap/text.h"
 #include "bitmap/text_rasterizer.h"
 #include "bitmap_fixture.h"
+#include "core/demo_context.h"
 #include "core/stream_reader.h"
 #include "support/stream_writer.h"
 
@@ -28,14 +29,16 @@ namespace {
 using namespace testing;
 
 void loadFrom(Operator& op, const StreamWriter& w) {
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(w.bytes, arena);
     op.load(in);
     EXPECT_EQ(w.size(), in.offset());
 }
 
 size_t loadFailureOffset(Operator& op, const StreamWriter& w) {
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(w.bytes, arena);
     try {
         op.load(in);

@@ -29,9 +29,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class CurveTest : public ::testing::Test {
 protected:
-    void SetUp() override { DemoContext::instance().reset(); }
-    void TearDown() override { DemoContext::instance().reset(); }
-
     // Loads one curve record, which must be consumed exactly.
     AnimationOperator* load(const StreamWriter& w) {
         LoadContext in(w.bytes, arena_);
@@ -46,7 +43,8 @@ protected:
         return load(w);
     }
 
-    OperatorArena arena_;
+    DemoContext context_;
+    OperatorArena arena_{context_};
 };
 
 // --- loading ---------------------------------------------------------------------------------
@@ -399,7 +397,7 @@ TEST_F(CurveTest, OnlyAChangedValueReachesTheOutputs) {
         const int32_t curveRevision = curve->getRevision();
         const int32_t targetRevision = target.getRevision();
         target.getValue();  // leaves the target clean, as a frame's pull would
-        DemoContext::instance().setTime(s.time);
+        context_.setTime(s.time);
         EXPECT_EQ(curve->getRevision(), curveRevision + (s.changes ? 1 : 0)) << "t = " << s.time;
         EXPECT_EQ(target.getRevision(), targetRevision + (s.changes ? 1 : 0)) << "t = " << s.time;
         EXPECT_EQ(target.isDirty(), s.changes) << "t = " << s.time;
@@ -418,7 +416,7 @@ TEST_F(CurveTest, AStoredValueIsReplacedByTheCurvesAtOnce) {
 
 TEST_F(CurveTest, WithoutATimeSourceTheDemoTimeDrivesTheCurve) {
     AnimationOperator* c = curve(0, 0, {{.time = 0, .value = 0}, {.time = 1, .value = 1}});
-    DemoContext::instance().setTime(0.75f);
+    context_.setTime(0.75f);
     c->invalidate();
     EXPECT_FLOAT_EQ(c->getValue(), 0.75f);
 }

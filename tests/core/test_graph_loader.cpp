@@ -121,8 +121,6 @@ TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
     show.preamble(loading);
     const int32_t first = show.add(type_id::LocalTime);
 
-    DemoContext& context = DemoContext::instance();
-    const int32_t listenersBefore = context.timeListeners().count();
     const auto bytes = show.build();
     GraphLoader loader(bytes, {});
     loader.load();
@@ -134,7 +132,44 @@ TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
     // Item numbers start again at 1 for the main graph.
     EXPECT_EQ(g.nodeCount(), 1);
     EXPECT_EQ(g.item(first)->getType(), type_id::LocalTime);
-    EXPECT_EQ(context.timeListeners().count(), listenersBefore + 1);
+    EXPECT_EQ(g.context.timeListeners().count(), 1);
+}
+
+// Each loaded show has a demo context of its own: setting one's time, or destroying it, leaves
+// the other's nodes, listeners and timeline alone.
+TEST(GraphLoader, TwoShowsInOneProcessKeepTheirOwnTimeAndListeners) {
+    ShowBuilder show;
+    const int32_t curve =
+        show.add(type_id::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {1, 10}}));
+    const int32_t clock = show.add(type_id::LocalTime);
+    show.track({{clock, 0, 10, 0, 1}});
+    const auto bytes = show.build();
+    DisplaySettings wide;
+    wide.width = 800;
+    wide.height = 200;
+    auto a = load(bytes);
+    auto b = load(bytes, wide);
+    for (const Graph* g : {a.get(), b.get()}) {
+        EXPECT_EQ(g->context.timeListeners().count(), 2);  // the curve's time source, the clock
+        EXPECT_EQ(g->context.timeline().count(), 1);
+    }
+    EXPECT_EQ(a->context.getScreenSize(), (Vec2i{640, 480}));
+    EXPECT_EQ(b->context.getScreenSize(), (Vec2i{800, 200}));
+
+    const int32_t bCurveRevision = b->item(curve)->getRevision();
+    const int32_t bClockRevision = b->item(clock)->getRevision();
+    a->context.setTime(0.5f);
+    EXPECT_FLOAT_EQ(asScalar(a->item(curve))->getValue(), 5.0f);
+    EXPECT_FLOAT_EQ(asScalar(a->item(clock))->getValue(), 0.5f);
+    EXPECT_EQ(b->context.getTime(), 0.0f);
+    EXPECT_EQ(b->item(curve)->getRevision(), bCurveRevision);
+    EXPECT_EQ(b->item(clock)->getRevision(), bClockRevision);
+    EXPECT_FLOAT_EQ(asScalar(b->item(curve))->getValue(), 0.0f);
+
+    a.reset();
+    b->context.setTime(0.25f);
+    EXPECT_FLOAT_EQ(asScalar(b->item(curve))->getValue(), 2.5f);
+    EXPECT_FLOAT_EQ(asScalar(b->item(clock))->getValue(), 0.25f);
 }
 
 TEST(GraphLoader, ProgressRisesFromZeroToOneAndReachesOneOnlyWhenFinished) {
@@ -394,8 +429,6 @@ TEST(GraphLoader, MalformedStreamsStopWithTheOffsetAndReason) {
             }
             EXPECT_LE(e.offset(), c.bytes.size()) << c.name;
         }
-        // Nothing of a refused stream stays behind in the demo context.
-        EXPECT_EQ(DemoContext::instance().timeline().count(), 0) << c.name;
     }
 }
 
@@ -465,7 +498,6 @@ TEST(GraphLoader, ClipLocalTimesKeepOnePerPathWithinTheFrameBound) {
             EXPECT_NE(e.reason().find("operators in one frame"), std::string::npos) << e.what();
             EXPECT_NE(e.reason().find("the clip on item"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(DemoContext::instance().timeline().count(), 0);
     }
 }
 
@@ -632,7 +664,7 @@ TEST(GraphLoader, TheWorkBudgetsNameTheNodeThatPassesThem) {
         type_id::Blur, blurRecord(2, StreamWriter().animatedScalar(0, 0, {{0, 1}, {1, 1000}})));
     s.add(kCanvas, canvasRecord(1024, 1024), blur);
     auto g = load(s.build());
-    DemoContext::instance().setTime(0.5f);
+    g->context.setTime(0.5f);
     try {
         g->item(blur)->process();
         ADD_FAILURE() << "a blur of radius 500 fitted in one frame";
@@ -643,7 +675,7 @@ TEST(GraphLoader, TheWorkBudgetsNameTheNodeThatPassesThem) {
             << e.what();
     }
     // The next frame starts afresh.
-    DemoContext::instance().setTime(0.0f);
+    g->context.setTime(0.0f);
     EXPECT_NO_THROW(g->item(blur)->process());
 }
 

@@ -128,8 +128,7 @@ TEST(PtrList, LargeInsertsAlwaysGetRoom) {
 }
 
 TEST(DemoContext, TimeReachesEveryListenerEveryTime) {
-    DemoContext& context = DemoContext::instance();
-    context.reset();
+    DemoContext context;
     EXPECT_EQ(context.getScreenSize().x, 640);
     EXPECT_EQ(context.getScreenSize().y, 480);
     FloatOperator a, b;
@@ -139,23 +138,21 @@ TEST(DemoContext, TimeReachesEveryListenerEveryTime) {
     context.setTime(1.5f);  // the same time invalidates again
     EXPECT_EQ(a.getRevision(), 3);
     EXPECT_EQ(b.getValue(), 1.5f);
-    context.reset();
 }
 
 TEST(DemoContext, LocalTimeListensForItsWholeLife) {
-    DemoContext& context = DemoContext::instance();
-    context.reset();
+    DemoContext context;
     FloatOperator other;
     context.addTimeListener(&other);
     {
         LocalTime clock;
+        clock.listenTo(context);
         EXPECT_EQ(context.timeListeners().count(), 2);
         context.setTime(4.0f);
         EXPECT_EQ(clock.getValue(), 4.0f);
     }
     ASSERT_EQ(context.timeListeners().count(), 1);
     EXPECT_EQ(context.timeListeners().pointerAt<Operator>(0), &other);
-    context.reset();
 }
 
 }  // namespace

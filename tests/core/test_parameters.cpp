@@ -16,7 +16,8 @@ using namespace qf::testing;
 // Loads one parameter from a record and checks the record is consumed exactly.
 template <class P>
 struct Loaded {
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     P parameter;
     size_t consumed = 0;
     explicit Loaded(const StreamWriter& w) {
@@ -76,15 +77,14 @@ TEST(Parameters, UnknownModesConsumeOnlyTheModeByte) {
 }
 
 TEST(Parameters, AnimatedVectorsShareOneTimeSourceAcrossTheirCurves) {
-    DemoContext& context = DemoContext::instance();
-    const int32_t listeners = context.timeListeners().count();
     StreamWriter w;
     w.animated();
     for (int c = 0; c < 4; ++c) w.curve(0, 0, {{0, 0}, {1, 100.0 * (c + 1)}});
     Loaded<ColorOperator> color(w);
     EXPECT_EQ(color.consumed, w.size());
-    ASSERT_EQ(context.timeListeners().count(), listeners + 1);
-    Operator* timeSource = context.timeListeners().pointerAt<Operator>(listeners);
+    DemoContext& context = color.context;
+    ASSERT_EQ(context.timeListeners().count(), 1);
+    Operator* timeSource = context.timeListeners().pointerAt<Operator>(0);
     int curves = 0;
     for (const auto& op : color.arena.operators()) curves += op->getType() == 8;
     EXPECT_EQ(curves, 4);
@@ -119,7 +119,7 @@ TEST(Parameters, AnimatedAndLinkedIntsRoundTheirSource) {
         EXPECT_EQ(index->getValue(), c.expected) << c.value;
 
         Loaded<IntOperator> animated(StreamWriter().animatedScalar(0, 0, {{0, c.value}}));
-        DemoContext::instance().setTime(0.0f);
+        animated.context.setTime(0.0f);
         EXPECT_EQ(animated.parameter.getValue(), c.expected) << c.value;
     }
 }

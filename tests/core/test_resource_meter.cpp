@@ -69,11 +69,11 @@ TEST(ResourceMeter, WorkCountsForThePrecalculationOrForEachFrame) {
     EXPECT_THROW(op->spendWork(50), BudgetError);
     show.meter.endPrecalculation();
 
-    DemoContext::instance().setTime(1.0f);
+    show.context.setTime(1.0f);
     op->spendWork(8);
     EXPECT_THROW(op->spendWork(8), BudgetError);
     // Setting the time starts the next frame.
-    DemoContext::instance().setTime(1.0f);
+    show.context.setTime(1.0f);
     EXPECT_NO_THROW(op->spendWork(8));
     EXPECT_EQ(show.meter.frameWorkSpent(), 8);
 

@@ -80,8 +80,8 @@ TEST(TimelineClip, CollectsTimeSourcesPerComponentAndLocalTimesPerPath) {
     EXPECT_EQ(productClip.localTimes().count(), 2);
 
     // Demo time first, then each active clip's local time.
-    DemoContext::instance().setTime(4.0f);
-    for (const TimelineClip* clip : activeClips(DemoContext::instance().timeline(), 4.0f)) {
+    g.context.setTime(4.0f);
+    for (const TimelineClip* clip : activeClips(g.context.timeline(), 4.0f)) {
         clip->apply(4.0f);
     }
     EXPECT_EQ(camClip.timeSources().pointerAt<FloatOperator>(0)->getValue(), 7.0f);

@@ -83,7 +83,7 @@ TEST_F(FrameLoopTest, EndsWhenTheMusicStopsAndRepeatsEqualPositions) {
     const FrameLoopResult result =
         runFrameLoop(*show.graph, testing::testWindow(), clock, nullptr, kDemoEndMs, [&](float t) {
             times.push_back(t);
-            EXPECT_EQ(DemoContext::instance().getTime(), t);
+            EXPECT_EQ(show.graph->context.getTime(), t);
         });
     EXPECT_EQ(result.end, FrameLoopResult::End::MusicStopped);
     EXPECT_EQ(result.frames, 3);

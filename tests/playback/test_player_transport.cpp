@@ -186,7 +186,7 @@ TEST_F(TransportPlayTest, ScriptedKeysPlayHeadlessToTheTimesTheySendTheClockTo) 
     hooks.afterFrame = [&](float t) {
         times.push_back(t);
         fed.push_back(asArray(show.graph->audioTarget)->getArray()[0]);
-        EXPECT_EQ(DemoContext::instance().getTime(), t);
+        EXPECT_EQ(show.graph->context.getTime(), t);
     };
     ShowInPlay playing{show.graph.get(), &feed};
     const FrameLoopResult result =

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "content/embedded_stream.h"
-#include "core/demo_context.h"
 #include "core/graph_loader.h"
 #include "playback/frame_loop.h"
 #include "render/render_texture.h"
@@ -30,7 +29,6 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
     settings.height = height;
     settings.samples = 2;
     settings.msLinear = true;
-    DemoContext::instance().setScreenSize(width, height);
     GraphLoader loader(embeddedStream(), settings);
     loader.load();
     const auto graph = loader.release();

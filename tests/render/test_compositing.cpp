@@ -225,7 +225,8 @@ TEST_F(CompositingTest, DrawingIntoTheWindowAfterAnOffScreenPassFillsTheWindow) 
         const char* before;  // drawn first, or empty
     };
     const Case cases[] = {
-        {"a layer over a blur", "nodes:\n  - " + layer +
+        {"a layer over a blur",
+         "nodes:\n  - " + layer +
              "[{class: fxPS2Blur, glowFactor: 1, texelCount: 16, children: " + green + "}]}\n",
          ""},
         {"a layer after a merge into a 16 x 16 target",
@@ -237,7 +238,7 @@ TEST_F(CompositingTest, DrawingIntoTheWindowAfterAnOffScreenPassFillsTheWindow) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto show = loadShowSource(c.yaml);
-        CurrentRenderTarget::instance().restore();
+        CurrentRenderTarget::instance().restore(show.graph->context);
         gl.ClearColor(0, 0, 1, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         if (*c.before) renderNode(show, c.before)->draw();
@@ -301,17 +302,16 @@ TEST_F(CompositingTest, MergeWithoutATargetFirstProcessesItsInputsAndDrawsNothin
 // A texture target whose size GL cannot make has no destination: neither its clear nor the
 // merge's layer may land in the window that happens to be bound.
 TEST_F(CompositingTest, MergeIntoATargetWithoutATextureDrawsNothing) {
-    for (const char* size : {"width: 0, height: 16", "width: 16, height: -3",
-                             "width: 9000, height: 16"}) {
+    for (const char* size :
+         {"width: 0, height: 16", "width: 16, height: -3", "width: 9000, height: 16"}) {
         SCOPED_TRACE(size);
         auto show = loadShowSource(
             "nodes:\n  - {class: RenderMerge, name: merge, children: [{class: RenderTarget, "
             "mode: 1, " +
-            std::string(size) +
-            ", clearFlags: 3, clearColor: \"#ff0000ff\"}, {class: Layer2D, " + kOver +
-            ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: [" +
+            std::string(size) + ", clearFlags: 3, clearColor: \"#ff0000ff\"}, {class: Layer2D, " +
+            kOver + ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: [" +
             flatPicture("", 4, 4, "#00ff00ff") + "]}]}\n");
-        CurrentRenderTarget::instance().restore();
+        CurrentRenderTarget::instance().restore(show.graph->context);
         gl.ClearColor(0, 0, 1, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         RenderOperator* merge = renderNode(show, "merge");

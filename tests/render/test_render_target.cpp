@@ -69,7 +69,7 @@ TEST_F(RenderTexturePoolTest, TexturesNobodyHoldsForAFewFramesAreDeleted) {
     RenderTexturePool& pool = RenderTexturePool::instance();
     RenderTexture* kept = pool.acquire({4, 4}, false);  // held throughout
     for (int frame = 0; frame < 100; ++frame) {
-        DemoContext::instance().setTime(static_cast<float>(frame));
+        show.graph->context.setTime(static_cast<float>(frame));
         show.node("resize")->process();
         // A pass's temporary: given back and taken again every frame.
         RenderTexture* temporary = pool.acquire({2, 2}, false);
@@ -103,12 +103,13 @@ TEST_F(RenderTexturePoolTest, MultisampledDepthReadsAsOfTheLastResolve) {
     RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, true);
     RenderTexture* other = RenderTexturePool::instance().acquire({8, 8}, true);
     t->setMultisample(2, true);
+    const DemoContext show;
     for (double depth : {0.25, 0.75}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         t->bind();
         gl.ClearDepth(depth);
         gl.Clear(GL_DEPTH_BUFFER_BIT);
-        t->resolve();
+        t->resolve(show);
         other->bind();
         GLint drawBefore = 0;
         gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawBefore);
@@ -206,7 +207,9 @@ TEST_F(RenderTargetTest, NoClearFlagsClearsNothingButStillBinds) {
 TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowOverTheWholeScreen) {
     RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
     t->bind();
-    CurrentRenderTarget::instance().restore();
+    DemoContext show;
+    show.setScreenSize(kTestScreen, kTestScreen);
+    CurrentRenderTarget::instance().restore(show);
     GLint bound = -1, viewport[4];
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     gl.GetIntegerv(GL_VIEWPORT, viewport);

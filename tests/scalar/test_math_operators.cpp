@@ -15,6 +15,7 @@
 #include "array/array_feed.h"
 #include "array/array_interpolation_trigger.h"
 #include "base/lattice_noise.h"
+#include "core/demo_context.h"
 #include "core/stream_reader.h"
 #include "scalar/clamp.h"
 #include "scalar/math_interpolator.h"
@@ -580,7 +581,9 @@ TEST(MathOperatorLoad, RecordsAreTheParametersInOrder) {
     w.constVec2i(-1, 12);
     const size_t sumEnd = w.size();
 
-    OperatorArena arena;
+    DemoContext context;
+
+    OperatorArena arena{context};
     LoadContext in(w.bytes, arena);
     Noise noise;
     Sum sum;

@@ -93,6 +93,8 @@ TestShow loadShowSource(const std::string& yaml, bool precalculate) {
     show.stream = authoring::compileShow(yaml, "test.yaml");
     DisplaySettings settings;
     GraphLoader loader(show.stream, settings);
+    // Drawn into the test pbuffer; the bindings keep the default display.
+    loader.graph().context.setScreenSize(kTestScreen, kTestScreen);
     loader.readStream();
     if (precalculate) loader.precalculate();
     show.graph = loader.release();
@@ -102,8 +104,6 @@ TestShow loadShowSource(const std::string& yaml, bool precalculate) {
 void GlTest::SetUp() {
     testWindow();
     registerDrawingFamilies();
-    DemoContext::instance().reset();
-    DemoContext::instance().setScreenSize(kTestScreen, kTestScreen);
     CurrentRenderTarget::instance().forget();
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     gl.Viewport(0, 0, kTestScreen, kTestScreen);

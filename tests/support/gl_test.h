@@ -17,7 +17,7 @@
 
 namespace qf::testing {
 
-// The pbuffer every GL test draws into (its size is the demo context's screen size).
+// The pbuffer every GL test draws into (its size is the screen size of the shows tests load).
 constexpr int32_t kTestScreen = 128;
 
 // The shared headless window, made on first use.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/demo_context.h"
 #include "core/operator.h"
 #include "core/operator_schema.h"
 #include "core/stream_reader.h"
@@ -102,7 +103,8 @@ inline void expectConsumesRecord(Operator& op, const ClassSchema& schema, Record
     StreamWriter w = schemaRecord(schema, mode);
     const size_t recordSize = w.size();
     w.int32(0x5eed);
-    OperatorArena arena;
+    DemoContext context;
+    OperatorArena arena{context};
     LoadContext in(w.bytes, arena);
     op.load(in);
     EXPECT_EQ(in.offset(), recordSize) << schema.name << " mode " << int(mode);

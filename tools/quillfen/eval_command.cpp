@@ -124,7 +124,7 @@ int runEval(const EvalOptions& options) {
     // As the frame loop does: the position truncated to whole milliseconds, every time
     // listener gets that demo time, then each active clip sets its local time, in track order.
     const float time = demoTimeOfMs(truncateToMs(options.time));
-    DemoContext& context = DemoContext::instance();
+    DemoContext& context = graph->context;
     context.setTime(time);
     for (const TimelineClip* clip : activeClips(context.timeline(), time)) {
         clip->apply(time);

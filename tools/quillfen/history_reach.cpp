@@ -198,7 +198,7 @@ Replay framesToReplay(const Graph& graph, int32_t fps, int64_t framesBefore, int
     Replay replay;
     if (framesBefore <= 0) return replay;
     Analysis analysis(graph, fps);
-    const PtrList& timeline = DemoContext::instance().timeline();
+    const PtrList& timeline = graph.context.timeline();
     auto holdersAt = [&](int64_t i) {
         std::set<int> holders;
         const float t = demoTimeOfMs(truncateToMs(positionOf(i)));
@@ -252,7 +252,8 @@ struct StateOnlyFrames::Histories {
     std::map<const Operator*, std::vector<Operator*>> byClipOperator;
 };
 
-StateOnlyFrames::StateOnlyFrames(const Graph& graph) : histories_(std::make_unique<Histories>()) {
+StateOnlyFrames::StateOnlyFrames(const Graph& graph)
+    : context_(graph.context), histories_(std::make_unique<Histories>()) {
     for (const auto& clip : graph.clips) {
         Operator* op = clip->op();
         if (!op->isRenderable() || histories_->byClipOperator.contains(op)) continue;
@@ -277,9 +278,8 @@ StateOnlyFrames::~StateOnlyFrames() = default;
 void StateOnlyFrames::advance(AudioFeed& feed, double position) {
     const float t = demoTimeOfMs(truncateToMs(position));
     feed.update(feed.framesAt(position));
-    DemoContext& context = DemoContext::instance();
-    context.setTime(t);
-    for (const TimelineClip* clip : activeClips(context.timeline(), t)) {
+    context_.setTime(t);
+    for (const TimelineClip* clip : activeClips(context_.timeline(), t)) {
         clip->apply(t);
         auto at = histories_->byClipOperator.find(clip->op());
         if (at == histories_->byClipOperator.end()) continue;

@@ -17,6 +17,7 @@
 
 namespace qf {
 class AudioFeed;
+class DemoContext;
 class Graph;
 }  // namespace qf
 
@@ -48,6 +49,7 @@ public:
 
 private:
     struct Histories;
+    DemoContext& context_;  // the graph's
     std::unique_ptr<Histories> histories_;
 };
 
