@@ -154,6 +154,9 @@ struct MusicStream::State {
     std::atomic<int64_t> decoded{0};  // frames whose samples are final
     std::atomic<bool> ended{false};
     std::atomic<bool> stop{false};
+    // Frames decoding stops at until someone asks for more (a start-up holds the rest back);
+    // readers that need frames past it lift it, so it can never keep them waiting.
+    mutable std::atomic<int64_t> holdAt{std::numeric_limits<int64_t>::max()};
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::string failure;  // guarded by mutex
@@ -179,6 +182,11 @@ struct MusicStream::State {
         changed.notify_all();
         decoder.reset();  // the file is no longer needed
         fd = FileDescriptor();
+    }
+    void lift() const {
+        holdAt.store(std::numeric_limits<int64_t>::max(), std::memory_order_release);
+        { const std::lock_guard lock(mutex); }
+        changed.notify_all();
     }
     // Waits until `ready` holds or timeout passes; returns whether it holds.
     template <typename Ready>
@@ -224,6 +232,12 @@ void MusicStream::State::decodeAll() {
     std::vector<float> mono;  // a chunk of mono samples, spread to both channels below
     int64_t frames = 0;
     for (;;) {
+        if (frames >= holdAt.load(std::memory_order_acquire)) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] {
+                return stop.load() || frames < holdAt.load(std::memory_order_acquire);
+            });
+        }
         if (stop.load(std::memory_order_relaxed)) throw MusicError(describe(file) + ": stopped");
         const int64_t room = std::min(kChunkFrames, capacity - frames);
         if (room == 0)
@@ -291,17 +305,27 @@ MusicStream::~MusicStream() {
     stopDecoding();
 }
 
+void MusicStream::decodeRest() {
+    state_->lift();
+}
+
 void MusicStream::stopDecoding() {
     if (state_ && state_->worker.joinable()) {
-        state_->stop.store(true);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->stop.store(true);
+        }
+        state_->changed.notify_all();
         state_->worker.join();
     }
 }
 
 MusicStream MusicStream::decodeInBackground(const std::filesystem::path& file,
-                                            ProgressHook progress) {
+                                            ProgressHook progress, double firstSeconds) {
     MusicStream music(open(file, std::move(progress)));
     State* s = music.state_.get();
+    if (firstSeconds < kMaxSeconds)
+        s->holdAt.store(static_cast<int64_t>(std::max(firstSeconds, 0.0) * s->rate));
     s->worker = std::thread([s] {
         // Behind the start-up work in the queue for a core: the decoder only has to stay ahead
         // of the playhead, which it does at a fraction of one core, while the window, the
@@ -353,6 +377,7 @@ int64_t MusicStream::frameCount() const {
 
 std::span<const float> MusicStream::samples() const {
     const State& s = *state_;
+    s.lift();
     if (!s.waitFor(kReadTimeout, [&] { return s.ended.load(std::memory_order_acquire); }))
         throw MusicError(describe(s.file) + " is still decoding after " +
                          std::to_string(kReadTimeout.count() / 1000) + " s");
@@ -371,6 +396,7 @@ bool MusicStream::decodingEnded() const {
 
 int64_t MusicStream::waitForFrames(int64_t frames, std::chrono::milliseconds timeout) const {
     const State& s = *state_;
+    if (frames > s.holdAt.load(std::memory_order_acquire)) s.lift();
     s.waitFor(timeout, [&] {
         return s.ended.load(std::memory_order_acquire) ||
                s.decoded.load(std::memory_order_acquire) >= frames;

@@ -49,9 +49,14 @@ public:
     // Opens the file and decodes its first frame now, so a file that is not MPEG audio throws
     // MusicError at once, as decode does; the rest is decoded on a background thread. Faults
     // found later (damage midway, a length beyond kMaxSeconds) end the decoding early:
-    // failure() then says what went wrong, and samples() throws it.
+    // failure() then says what went wrong, and samples() throws it. With firstSeconds, only
+    // that much is decoded until decodeRest() or a reader that needs more: a start-up keeps
+    // the cores for itself.
     static MusicStream decodeInBackground(const std::filesystem::path& file,
-                                          ProgressHook progress = {});
+                                          ProgressHook progress = {},
+                                          double firstSeconds = kMaxSeconds);
+    // Lets a held decode go on to the end.
+    void decodeRest();
 
     // Music from samples already at hand (tests, tools): interleaved left, right. Throws
     // MusicError for a rate <= 0 or an odd sample count.

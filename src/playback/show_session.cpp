@@ -19,6 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Music decoded while the show opens: the first frames' worth; the rest waits until the opening
+// is done, so that the decoder does not take a core from it.
+constexpr double kStartUpMusicSeconds = 10.0;
+
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -44,7 +48,8 @@ void ShowSession::startMusic() {
     if (!options_.music) return;
     const auto start = Clock::now();
     try {
-        music_.emplace(MusicStream::decodeInBackground(*options_.music, options_.musicProgress));
+        music_.emplace(MusicStream::decodeInBackground(*options_.music, options_.musicProgress,
+                                                       kStartUpMusicSeconds));
     } catch (const MusicError& e) {
         throw SessionError(SessionError::Step::Music, e.what());
     }
@@ -110,6 +115,7 @@ void ShowSession::open(const Hooks& hooks) {
     }
     timings_.precalcMs = msSince(precalcStart);
     timings_.openMs = msSince(start);
+    if (music_) music_->decodeRest();
 }
 
 std::unique_ptr<Graph> ShowSession::releaseGraph() {

@@ -202,6 +202,39 @@ TEST(MusicInBackground, ReadersThatGetAheadOfTheDecoderWaitForIt) {
     EXPECT_TRUE(music.decodingEnded());
 }
 
+// A start-up decodes only the music's first seconds. The rest waits for decodeRest or for a
+// reader that needs more, so nobody waits on a held decoder, and a held stream still goes.
+TEST(MusicInBackground, AHeldDecodeGoesOnWhenMoreIsNeeded) {
+    const fs::path file = stereoToneMp3();
+    const MusicStream reference = MusicStream::decode(file);
+    const struct {
+        const char* how;
+        std::function<void(MusicStream&)> lift;  // null: destroyed while held
+    } cases[] = {
+        {"decodeRest", [](MusicStream& m) { m.decodeRest(); }},
+        {"a reader past the first seconds", [](MusicStream& m) { m.waitForFrames(kToneFrames); }},
+        {"all samples asked for", [](MusicStream& m) { m.samples(); }},
+        {"destroyed while held", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::optional<MusicStream> music(MusicStream::decodeInBackground(file, {}, 0.1));
+        music->waitForFrames(1);
+        std::this_thread::sleep_for(100ms);  // long enough to decode it all, were it not held
+        EXPECT_LT(music->decodedFrames(), reference.frameCount());
+        EXPECT_FALSE(music->decodingEnded());
+        if (!c.lift) {
+            music.reset();
+            continue;
+        }
+        c.lift(*music);
+        EXPECT_EQ(music->waitForFrames(reference.frameCount(), 5s), reference.frameCount());
+        const auto a = reference.samples(), b = music->samples();
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+    }
+}
+
 TEST(MusicInBackground, DamageFoundLateIsReportedAndTheMusicEndsThere) {
     const struct {
         const char* name;
