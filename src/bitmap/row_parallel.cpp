@@ -13,6 +13,7 @@ constexpr int64_t kMinPixelsPerThread = 16384;
 constexpr int32_t kMaxThreads = 8;
 
 std::atomic<int32_t> threadSetting{0};
+thread_local int32_t threadOverride = 0;
 
 int32_t defaultThreads() {
     const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
@@ -22,12 +23,17 @@ int32_t defaultThreads() {
 }  // namespace
 
 int32_t bitmapThreadCount() {
+    if (threadOverride > 0) return threadOverride;
     const int32_t set = threadSetting.load();
     return set > 0 ? set : defaultThreads();
 }
 
 void setBitmapThreadCount(int32_t n) {
     threadSetting.store(n > 0 ? std::min(n, kMaxThreads) : 0);
+}
+
+void setBitmapThreadCountForThisThread(int32_t n) {
+    threadOverride = n > 0 ? std::min(n, kMaxThreads) : 0;
 }
 
 int32_t chunkCount(int32_t rowCount, int32_t pixelsPerRow) {

@@ -12,6 +12,9 @@ namespace qf {
 int32_t bitmapThreadCount();
 // 1 computes everything on the calling thread; 0 or less restores the default.
 void setBitmapThreadCount(int32_t n);
+// The same for computations the calling thread starts, over the process's setting; 0 or less
+// goes back to that.
+void setBitmapThreadCountForThisThread(int32_t n);
 
 // Calls rows(begin, end) for consecutive row ranges that cover 0..rowCount, each range on one
 // thread, and returns when all are done. Small jobs (fewer than about 16k pixels, given

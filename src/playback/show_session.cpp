@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "bitmap/row_parallel.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
@@ -84,6 +85,9 @@ void ShowSession::open(const Hooks& hooks) {
     std::optional<GraphLoader> loader;
     std::exception_ptr loadFailure;
     std::thread reader([&] {
+        // The context takes the other core meanwhile; helper threads started while the driver
+        // loads only wait for it (a third faster alone, measured).
+        setBitmapThreadCountForThisThread(1);
         const auto readStart = Clock::now();
         try {
             loader.emplace(options_.stream, settings);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "bitmap/adjust_level_2d.h"
 #include "bitmap/blur.h"
 #include "bitmap/canvas_size.h"
@@ -158,6 +160,23 @@ TEST(BitmapThreads, ChunksCoverEveryRowOnceInOrder) {
         for (int32_t n : seen) ASSERT_EQ(1, n) << rows;
         for (int32_t k = 1; k < chunks; ++k) EXPECT_EQ(ends[size_t(k - 1)], begins[size_t(k)]);
     }
+    setBitmapThreadCount(0);
+}
+
+// A thread sharing the machine with other start-up work computes alone; others keep the
+// process's setting.
+TEST(BitmapThreads, AThreadsOwnCountOverridesTheProcessSettingForItAlone) {
+    setBitmapThreadCount(3);
+    int32_t overridden = 0, restored = 0;
+    std::thread([&] {
+        setBitmapThreadCountForThisThread(1);
+        overridden = chunkCount(1000, 1000);
+        setBitmapThreadCountForThisThread(0);
+        restored = chunkCount(1000, 1000);
+    }).join();
+    EXPECT_EQ(1, overridden);
+    EXPECT_EQ(3, restored);
+    EXPECT_EQ(3, chunkCount(1000, 1000));
     setBitmapThreadCount(0);
 }
 
