@@ -15,12 +15,11 @@
 
 #include "core/demo_context.h"
 #include "core/stream_reader.h"
+#include "core/stream_records.h"
 
 namespace qf {
 
 namespace {
-
-constexpr int32_t kKeyBytes = 17;  // five fixed values and two type bytes
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] curve arithmetic
@@ -111,26 +110,6 @@ std::string number(double v) {
     return text;
 }
 
-int32_t readMode(LoadContext& in, const char* side) {
-    const size_t at = in.offset();
-    const int32_t mode = in.readInt32("a curve's out-of-range mode");
-    if (mode < 0 || mode > 3) {
-        in.fail(at, std::string("curve ") + side + " mode " + std::to_string(mode) +
-                        " is outside 0 to 3");
-    }
-    return mode;
-}
-
-uint8_t readType(LoadContext& in, int32_t key, const char* side) {
-    const size_t at = in.offset();
-    const uint8_t type = in.readByte("a curve key's interpolation type");
-    if (type > 3) {
-        in.fail(at, "curve key " + std::to_string(key) + " " + side + " type " +
-                        std::to_string(type) + " is outside 0 to 3");
-    }
-    return type;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -209,53 +188,33 @@ AnimationOperator::~AnimationOperator() {
 }
 
 void AnimationOperator::load(LoadContext& in) {
-    const int32_t before = readMode(in, "before");
-    const int32_t after = readMode(in, "after");
-
-    const size_t countAt = in.offset();
-    const int32_t count = in.readInt32("a curve's key count");
-    if (count < 1) {
-        in.fail(countAt, "a curve with no keys (key count " + std::to_string(count) + ")");
-    }
-    // Checked before anything is allocated, so a corrupt count cannot ask for gigabytes.
-    const int64_t needed = int64_t{count} * kKeyBytes;
-    if (needed > static_cast<int64_t>(in.remaining())) {
-        in.fail(countAt, "curve key count " + std::to_string(count) + " needs " +
-                             std::to_string(needed) + " bytes, but only " +
-                             std::to_string(in.remaining()) + " remain");
-    }
-
-    // Read everything before touching the curve, so a rejected record leaves it as it was.
-    std::vector<CurveKey> loaded;
-    loaded.reserve(static_cast<size_t>(count));
-    bool hasPrevious = keys_.count() > 0;
-    float previousTime = hasPrevious ? key(keys_.count() - 1).time : 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        CurveKey k{};
-        const size_t timeAt = in.offset();
-        k.time = in.readFixed("a curve key's time");
-        // The segment search and the mappers divide by key spacing: it must be positive.
-        if (hasPrevious && !(k.time > previousTime)) {
-            in.fail(timeAt, "curve key " + std::to_string(i) + " time " + number(k.time) +
-                                " is not after the previous key's time " + number(previousTime));
+    // Read whole before touching the curve, so a rejected record leaves it as it was.
+    const CurveRecord record = readCurveRecord(in);
+    // Keys join any loaded before: the first must come after the last of those.
+    const float firstTime = fixedStepsToFloat(record.keys.front().time);
+    if (keys_.count() > 0) {
+        const float lastTime = key(keys_.count() - 1).time;
+        if (!(firstTime > lastTime)) {
+            in.fail(record.keys.front().timeAt, "curve key 0 time " + number(firstTime) +
+                                                    " is not after the previous key's time " +
+                                                    number(lastTime));
         }
-        hasPrevious = true;
-        previousTime = k.time;
-        k.value = in.readFixed("a curve key's value");
-        k.tension = in.readFixed("a curve key's tension");
-        k.continuity = in.readFixed("a curve key's continuity");
-        k.bias = in.readFixed("a curve key's bias");
-        k.inType = readType(in, i, "in");
-        k.outType = readType(in, i, "out");
-        loaded.push_back(k);
     }
-
-    beforeMode_ = before;
-    afterMode_ = after;
-    beforeMapper_ = makeMapper(before);
-    afterMapper_ = makeMapper(after);
-    for (const CurveKey& k : loaded) {
-        auto owned = std::make_unique<CurveKey>(k);
+    beforeMode_ = record.before;
+    afterMode_ = record.after;
+    beforeMapper_ = makeMapper(record.before);
+    afterMapper_ = makeMapper(record.after);
+    for (const CurveKeyRecord& k : record.keys) {
+        auto owned =
+            std::make_unique<CurveKey>(CurveKey{.time = fixedStepsToFloat(k.time),
+                                                .value = fixedStepsToFloat(k.value),
+                                                .tension = fixedStepsToFloat(k.tension),
+                                                .continuity = fixedStepsToFloat(k.continuity),
+                                                .bias = fixedStepsToFloat(k.bias),
+                                                .inTangent = 0.0f,
+                                                .outTangent = 0.0f,
+                                                .inType = k.inType,
+                                                .outType = k.outType});
         keys_.appendPointer(owned.get());
         owned.release();
     }

@@ -1,5 +1,6 @@
 #include "core/stream_records.h"
 
+#include <cstdio>
 #include <string>
 
 namespace qf {
@@ -10,25 +11,68 @@ int32_t readFixedSteps(StreamReader& in, const char* what) {
     return static_cast<int32_t>(raw << 8) >> 8;  // sign-extended
 }
 
+namespace {
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+int32_t readCurveMode(StreamReader& in, const char* side) {
+    const size_t at = in.offset();
+    const int32_t mode = in.readInt32("a curve's out-of-range mode");
+    if (mode < 0 || mode > 3) {
+        in.fail(at, std::string("curve ") + side + " mode " + std::to_string(mode) +
+                        " is outside 0 to 3");
+    }
+    return mode;
+}
+
+uint8_t readKeyType(StreamReader& in, size_t key, const char* side) {
+    const size_t at = in.offset();
+    const uint8_t type = in.readByte("a curve key's interpolation type");
+    if (type > 3) {
+        in.fail(at, "curve key " + std::to_string(key) + " " + side + " type " +
+                        std::to_string(type) + " is outside 0 to 3");
+    }
+    return type;
+}
+
+}  // namespace
+
 CurveRecord readCurveRecord(StreamReader& in) {
     CurveRecord c;
-    c.before = in.readInt32("a curve's out-of-range mode");
-    c.after = in.readInt32("a curve's out-of-range mode");
+    c.before = readCurveMode(in, "before");
+    c.after = readCurveMode(in, "after");
     const size_t countAt = in.offset();
     const int32_t n = in.readInt32("a curve's key count");
-    if (n < 0 || static_cast<size_t>(n) > in.remaining() / kCurveKeyBytes) {
-        in.fail(countAt, "a key count of " + std::to_string(n) +
-                             (n < 0 ? " is negative" : " runs past the end of the stream"));
+    if (n < 1) in.fail(countAt, "a curve with no keys (key count " + std::to_string(n) + ")");
+    // Checked before anything is allocated, so a corrupt count cannot ask for gigabytes.
+    const int64_t needed = int64_t{n} * static_cast<int64_t>(kCurveKeyBytes);
+    if (needed > static_cast<int64_t>(in.remaining())) {
+        in.fail(countAt, "curve key count " + std::to_string(n) + " needs " +
+                             std::to_string(needed) + " bytes, but only " +
+                             std::to_string(in.remaining()) + " remain");
     }
     c.keys.resize(static_cast<size_t>(n));
-    for (CurveKeyRecord& k : c.keys) {
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+        CurveKeyRecord& k = c.keys[i];
+        k.timeAt = in.offset();
         k.time = readFixedSteps(in, "a curve key's time");
+        // Evaluation divides by the spacing of keys: it must be positive.
+        if (i > 0 && !(k.time > c.keys[i - 1].time)) {
+            in.fail(k.timeAt, "curve key " + std::to_string(i) + " time " +
+                                  number(fixedStepsToFloat(k.time)) +
+                                  " is not after the previous key's time " +
+                                  number(fixedStepsToFloat(c.keys[i - 1].time)));
+        }
         k.value = readFixedSteps(in, "a curve key's value");
         k.tension = readFixedSteps(in, "a curve key's tension");
         k.continuity = readFixedSteps(in, "a curve key's continuity");
         k.bias = readFixedSteps(in, "a curve key's bias");
-        k.inType = in.readByte("a curve key's interpolation type");
-        k.outType = in.readByte("a curve key's interpolation type");
+        k.inType = readKeyType(in, i, "in");
+        k.outType = readKeyType(in, i, "out");
     }
     return c;
 }

@@ -23,17 +23,20 @@ inline float fixedStepsToFloat(int32_t steps) {
     return static_cast<float>(steps) / 1024.0f;
 }
 
-// A curve: out-of-range modes before and after, then its keys.
+// A curve: out-of-range modes before and after (0 to 3), then one key or more, their times
+// increasing, their interpolation types 0 to 3.
 struct CurveKeyRecord {
     int32_t time = 0, value = 0, tension = 0, continuity = 0, bias = 0;  // steps
     uint8_t inType = 0, outType = 0;
+    size_t timeAt = 0;  // where the time is in the stream, for faults about it
 };
 struct CurveRecord {
     int32_t before = 0, after = 0;
     std::vector<CurveKeyRecord> keys;
 };
 inline constexpr size_t kCurveKeyBytes = 5 * 3 + 2;
-// Refuses a key count that is negative or runs past the end of the stream.
+// Refuses a record that breaks those rules or runs past the end of the stream, naming the
+// offending field.
 CurveRecord readCurveRecord(StreamReader& in);
 
 // A parameter as the stream gives it: the mode byte, then a constant (one value per component:
