@@ -82,6 +82,8 @@ std::pair<int32_t, int32_t> parseSheetLayout(const std::string& text) {
 
 std::vector<double> parseTimes(const std::string& text) {
     std::vector<double> times;
+    char showLength[16];
+    std::snprintf(showLength, sizeof showLength, "%g", kDemoEndSeconds);
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
@@ -89,7 +91,8 @@ std::vector<double> parseTimes(const std::string& text) {
         char* end = nullptr;
         const double t = std::strtod(word.c_str(), &end);
         if (word.empty() || *end != '\0' || !std::isfinite(t) || t < 0 || t > kDemoEndSeconds)
-            throw CommandError("--at " + text + ": give times from 0 to 161.4, e.g. 1,2.5,30");
+            throw CommandError("--at " + text + ": give times from 0 to " +
+                               std::string(showLength) + ", e.g. 1,2.5,30");
         times.push_back(t);
         start = comma + 1;
     }
