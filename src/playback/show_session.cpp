@@ -77,7 +77,8 @@ void ShowSession::openContext() {
 void ShowSession::open(const Hooks& hooks) {
     const auto start = Clock::now();
     startMusic();
-    const DisplaySettings& settings = options_.settings;
+    // A copy: the context's probe writes into the session's settings while the reader reads.
+    const DisplaySettings settings = options_.settings;
     registerDrawingFamilies();
 
     // The reader thread owns the loader until it is joined; the loader makes no GL call before
