@@ -190,6 +190,9 @@ int runBench(const BenchOptions& options) {
     const double firstFrameMs = msSince(stepStart);
     const double startupMs = launchMs + msSince(commandStart);
 
+    // The rest of the music decodes once the show is open; the yardstick and the frames are
+    // timed after it, so that neither shares the cores with it.
+    if (music) music->waitForFrames(music->frameCount());
     const double passMs = fullScreenPassMs(settings.width, settings.height);
     prepareFrameState();
 
