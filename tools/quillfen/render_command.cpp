@@ -142,6 +142,32 @@ private:
 
 namespace {
 
+// The frames from a start time at a rate. A start on the frame grid of a render from 0 takes
+// that render's frames, so the pieces of a split render add up to the whole; the tolerance
+// takes in times printed with a few decimals.
+struct FrameGrid {
+    FrameGrid(double from, double rate)
+        : start(from),
+          fps(rate),
+          index(std::round(from * rate)),
+          onGrid(std::abs(from * rate - index) < 1e-6) {}
+    // Frame i's music position. The tiny nudge keeps exact multiples from landing a millisecond
+    // early through rounding.
+    double position(int64_t i) const {
+        return (onGrid ? (index + static_cast<double>(i)) / fps
+                       : start + static_cast<double>(i) / fps) +
+               1e-9;
+    }
+    // The frames a render from 0 draws before the first one.
+    int64_t framesBefore() const {
+        return onGrid ? static_cast<int64_t>(index)
+                      : static_cast<int64_t>(std::floor(start * fps + 1e-6));
+    }
+    double start, fps;
+    double index;  // the nearest frame of the grid
+    bool onGrid;
+};
+
 // One frame drawn at a music position, unseen.
 void drawUnseen(const Graph& graph, AudioFeed& feed, MainWindow& window, double position) {
     try {
@@ -207,17 +233,12 @@ int renderSheet(const Graph& graph, AudioFeed& feed, MainWindow& window,
     int64_t lastIndex = -1;  // grid index of the frame drawn last, -1 when none or off the grid
     for (int32_t cell : order) {
         const double t = moments[static_cast<size_t>(cell)];
-        const double index = std::round(t * fps);
-        const bool onGrid = std::abs(t * fps - index) < 1e-6;
-        auto positionOf = [&](int64_t i) {
-            return (onGrid ? (index + static_cast<double>(i)) / fps
-                           : t + static_cast<double>(i) / fps) +
-                   1e-9;
-        };
-        const auto first = static_cast<int64_t>(index);
-        const int64_t framesBefore =
-            onGrid ? first : static_cast<int64_t>(std::floor(t * fps + 1e-6));
-        const Replay replay = framesToReplay(graph, options.fps, framesBefore, 1, positionOf);
+        const FrameGrid grid(t, fps);
+        const bool onGrid = grid.onGrid;
+        auto positionOf = [&grid](int64_t i) { return grid.position(i); };
+        const auto first = static_cast<int64_t>(grid.index);
+        const Replay replay =
+            framesToReplay(graph, options.fps, grid.framesBefore(), 1, positionOf);
         if (!(onGrid && lastIndex == first)) {
             // Frames up to the last one drawn carry on; the ones before it are not run again.
             const bool carryOn = onGrid && lastIndex >= 0 && lastIndex < first &&
@@ -334,20 +355,10 @@ int runRender(const RenderOptions& options) {
             throw CommandError(message);
         }
     }
-    // A range that starts on the frame grid of a render from 0 draws that render's frames, so
-    // the pieces of a split render add up to the whole; the tolerance takes in times printed
-    // with a few decimals.
-    const double fps = options.fps;
-    const double firstIndex = std::round(from * fps);
-    const bool onGrid = std::abs(from * fps - firstIndex) < 1e-6;
-    auto positionOf = [&](int64_t i) {
-        // The tiny nudge keeps exact multiples from landing a millisecond early through rounding.
-        return (onGrid ? (firstIndex + static_cast<double>(i)) / fps
-                       : from + static_cast<double>(i) / fps) +
-               1e-9;
-    };
+    const FrameGrid grid(from, options.fps);
+    auto positionOf = [&grid](int64_t i) { return grid.position(i); };
     const int64_t frameCount =
-        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * fps + 1e-6));
+        singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * grid.fps + 1e-6));
     if (frameCount < 1) throw CommandError("nothing to render between --from and --to");
     AudioFeed& feed = *session.feed();
     if (sheet)
@@ -394,9 +405,8 @@ int runRender(const RenderOptions& options) {
     };
     // What keeps state from frame to frame is brought to where a render from 0 has it: the
     // frames before the first are drawn, unseen, as far back as those states reach.
-    const int64_t framesBefore = onGrid ? static_cast<int64_t>(firstIndex)
-                                        : static_cast<int64_t>(std::floor(from * fps + 1e-6));
-    const Replay replay = framesToReplay(*graph, options.fps, framesBefore, frameCount, positionOf);
+    const Replay replay =
+        framesToReplay(*graph, options.fps, grid.framesBefore(), frameCount, positionOf);
     if (replay.frames > 0 && !options.quiet)
         std::fprintf(stderr,
                      "running %lld frame%s before %.3f s first, drawing the last %lld (%s)\n",
