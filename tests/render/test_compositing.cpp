@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bitmap/bitmap_operator.h"
+#include "core/field_limits.h"
 #include "core/vector_parameters.h"
 #include "render/layer_2d.h"
 #include "render/render_fixtures.h"
@@ -427,8 +428,7 @@ TEST_F(CompositingTest, FifoLengthsAreKeptInRange) {
     struct Case {
         int length, frames;
     };
-    for (Case c :
-         {Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{1000000, RenderTextureFIFO::kMaxLength}}) {
+    for (Case c : {Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{1000000, kMaxTextureFifoLength}}) {
         SCOPED_TRACE(c.length);
         auto show = fifoShow(c.length, {7});
         auto* fifo = static_cast<RenderTextureFIFO*>(show.node("fifo"));

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Validates shows against the JSON Schema that `quillfen schema` writes: the embedded show, the
 tests' fixture show and the show format document's complete example must pass, and sources with
-a misspelt field, a value of the wrong kind or an unknown class must not.
+a misspelt field, a value of the wrong kind or outside its field's limits, or an unknown class
+must not.
 
     check_show_schema.py QUILLFEN EMBEDDED.yaml FIXTURE.yaml SHOW-FORMAT.md
 """
@@ -55,6 +56,10 @@ def main():
                                "{keys: [{time: 0, value: 1, in: wobbly}]}}\n",
         "a clip without an end": "timeline:\n  - - {node: a, start: 0}\n",
         "an unknown top-level key": "nodez: []\n",
+        "a radius past its maximum": "nodes:\n  - {class: Blur, radius: 5000}\n",
+        "a size past its maximum": "nodes:\n  - {class: Canvas, width: 4097, height: 1}\n",
+        "a component below its minimum": "nodes:\n  - {class: Plane, segments: [1, 2]}\n",
+        "a value without a meaning": "nodes:\n  - {class: Blur, kernel: 7}\n",
     }
     for name, source in wrong.items():
         if validator.is_valid(yaml.safe_load(source)):

@@ -37,11 +37,26 @@ Json strictObject(Json properties, std::initializer_list<const char*> required =
     return object;
 }
 
+// A constant number of the field: an integer for the integer kinds and raw sizes, within the
+// field's limits, one of its named values where it has them.
+Json fieldNumber(const FieldSchema& field) {
+    const bool integers = field.kind == FieldKind::Int32 || isIntegerKind(field.param) ||
+                          field.param == ParamKind::Color;
+    Json number = {{"type", integers ? "integer" : "number"}};
+    if (field.doc.min != -kUnlimited) number["minimum"] = field.doc.min;
+    if (field.doc.max != kUnlimited) number["maximum"] = field.doc.max;
+    if (!field.doc.values.empty()) {
+        number["enum"] = Json::array();
+        for (const NamedValue& v : field.doc.values) number["enum"].push_back(v.value);
+    }
+    return number;
+}
+
 // A parameter's value as a source may give it, by kind.
-Json parameterValue(ParamKind kind) {
+Json parameterValue(const FieldSchema& field) {
+    const ParamKind kind = field.param;
     const int components = componentCount(kind);
-    const bool integers = isIntegerKind(kind) || kind == ParamKind::Color;
-    const Json number = {{"type", integers ? "integer" : "number"}};
+    const Json number = fieldNumber(field);
     std::vector<Json> choices = {definitionRef("link"), definitionRef("unknownMode")};
     if (kind == ParamKind::Color) {
         choices.push_back({{"type", "string"}, {"pattern", "^#[0-9a-fA-F]{8}$"}});
@@ -62,9 +77,9 @@ Json parameterValue(ParamKind kind) {
 Json fieldValue(const FieldSchema& field) {
     switch (field.kind) {
         case FieldKind::Parameter:
-            return parameterValue(field.param);
+            return parameterValue(field);
         case FieldKind::Int32:
-            return {{"type", "integer"}};
+            return fieldNumber(field);
         case FieldKind::String:
             return anyOf(
                 {{{"type", "string"}},
@@ -79,8 +94,8 @@ Json fieldValue(const FieldSchema& field) {
 // What an editor shows beside a field: its meaning, then its unit, range and default.
 std::string fieldDescription(const ClassSchema& schema, const FieldSchema& field) {
     std::string facts;
-    for (const char* fact : {field.doc.unit, field.doc.range})
-        if (*fact) facts += std::string(fact) + "; ";
+    for (const std::string& fact : {std::string(field.doc.unit), rangeText(field)})
+        if (!fact.empty()) facts += fact + "; ";
     return std::string(field.doc.meaning) + " (" + facts + "default " +
            fieldDefault(schema, field) + ")";
 }
