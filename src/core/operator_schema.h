@@ -7,11 +7,13 @@
 // compiler, the JSON Schema and the class reference all read it; a test checks each class's own
 // load against it.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/class_ids.h"
 
@@ -28,6 +30,28 @@ enum class ParamKind : uint8_t {
     Vector4Float = 7,
     Float = 14,
 };
+
+// Components of a parameter kind: 1 for Float and Int, 2 to 4 for the vectors and Color.
+constexpr int componentCount(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Vector2Float:
+        case ParamKind::Vector2Int:
+            return 2;
+        case ParamKind::Vector3Float:
+        case ParamKind::Vector3Int:
+            return 3;
+        case ParamKind::Color:
+        case ParamKind::Vector4Float:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// Whether the kind's components are integers (Int, Vector2Int, Vector3Int; Color has bytes).
+constexpr bool isIntegerKind(ParamKind kind) {
+    return kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int;
+}
 
 enum class FieldKind : uint8_t {
     Parameter,   // a parameter record of the given ParamKind
@@ -52,6 +76,9 @@ struct FieldDoc {
     double max = kUnlimited;
     // The values that mean something, where the field picks one of them.
     std::span<const NamedValue> values = {};
+    // What a parameter is when a show source leaves it out, per component (a colour's bytes):
+    // the class's natural setting, so that a first show draws something.
+    std::array<double, 4> byDefault = {};
     const char* meaning = "";  // one line
 };
 
@@ -100,9 +127,12 @@ const ClassSchema* findClassByName(std::string_view name);
 const char* familyName(Family family);
 // Every family, in Family order.
 std::span<const Family> allFamilies();
-// What a field is when a show source leaves it out, as it would be written there: the zero of
-// a parameter's kind, an empty text; "required" for a size (or "the PNG's" beside pixels).
+// What a field is when a show source leaves it out, as it would be written there: a
+// parameter's default, an empty text; "required" for a size (or "the PNG's" beside pixels).
 std::string fieldDefault(const ClassSchema& schema, const FieldSchema& field);
+// A parameter's default as the stream holds its constant: fixed-point steps for the float
+// kinds, integers, a colour's bytes; one entry per component.
+std::vector<int32_t> defaultConstant(const FieldSchema& field);
 // The values that work, as the class reference writes them: "0-1024", "1 or more",
 // "0 box, 1 triangle, 2 Gaussian"; empty for a field without limits.
 std::string rangeText(const FieldSchema& field);
@@ -110,9 +140,5 @@ const char* paramKindName(ParamKind kind);
 // Stops the program with what is wrong: a class and its schema row disagree about its record,
 // which no stream can put right.
 [[noreturn]] void failSchemaMismatch(const std::string& what);
-// Components of a parameter kind: 1 for Float and Int, 2 to 4 for the vectors and Color.
-int componentCount(ParamKind kind);
-// Whether the kind's components are integers (Int, Vector2Int, Vector3Int; Color has bytes).
-bool isIntegerKind(ParamKind kind);
 
 }  // namespace qf

@@ -55,8 +55,10 @@ TEST_F(CompositingTest, BitmapToRenderUploadsAgainWhenTheBitmapChanges) {
 TEST_F(CompositingTest, BitmapToRenderWithoutABitmapHasNoTexture) {
     for (const char* children : {"[]", "[{class: RenderTarget, mode: 1, width: 4, height: 4}]"}) {
         SCOPED_TRACE(children);
-        auto show = loadShowSource("nodes:\n  - {class: BitmapToRender, name: picture, children: " +
-                                   std::string(children) + "}\n");
+        auto show = loadShowSource(
+            "nodes:\n  - {class: BitmapToRender, name: picture, magFilter: 0, minFilter: 0, "
+            "children: " +
+            std::string(children) + "}\n");
         RenderOperator* picture = renderNode(show, "picture");
         picture->process();
         EXPECT_EQ(picture->texture(), 0u);
@@ -277,7 +279,8 @@ TEST_F(CompositingTest, MergeWithoutATargetFirstProcessesItsInputsAndDrawsNothin
                               ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: [" +
                               flatPicture("", 4, 4, "#00ff00ff") + "]}";
     const std::string mixer =
-        "{class: ChannelMixer, name: mixer, mulR: [1, 0, 0, 0], mulA: [0, 0, 0, 1], children: [" +
+        "{class: ChannelMixer, name: mixer, mulR: [1, 0, 0, 0], mulG: [0, 0, 0, 0], "
+        "mulB: [0, 0, 0, 0], mulA: [0, 0, 0, 1], children: [" +
         flatPicture("", 4, 4, "#ffffffff") + "]}";
     const std::string target =
         "{class: RenderTarget, mode: 0, clearFlags: 1, clearColor: \"#ff0000ff\"}";

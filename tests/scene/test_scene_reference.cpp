@@ -23,8 +23,8 @@ TEST(ClassReference, DrawingLimitsAreTheCapsTheClassesApply) {
         {type_id::RenderTextureFIFO, "length", 1, kMaxTextureFifoLength},
         {type_id::fxResize, "width", 1, kMaxTextureSide},
         {type_id::fxResize, "height", 1, kMaxTextureSide},
-        {type_id::RenderTarget, "width", 1, kMaxTextureSide},
-        {type_id::RenderTarget, "height", 1, kMaxTextureSide},
+        {type_id::RenderTarget, "width", 0, kMaxTextureSide},
+        {type_id::RenderTarget, "height", 0, kMaxTextureSide},
     });
 }
 

@@ -159,7 +159,7 @@ private:
     void writeText(const YAML::Node& value, const YAML::Node& node);
 
     // [SECTION] Parameters and curves
-    void writeParameter(ParamKind kind, const YAML::Node& value, const YAML::Node& owner,
+    void writeParameter(const FieldSchema& field, const YAML::Node& value, const YAML::Node& owner,
                         const Section& section);
     void writeConstant(ParamKind kind, const YAML::Node& value);
     void writeComponentConstant(ParamKind kind, const YAML::Node& value);
@@ -270,10 +270,14 @@ files::RgbaImage Compiler::readPng(const YAML::Node& pixels) {
         fail(pathNode, "the PNG path '" + relative.string() +
                            "' must name a file inside the source's folder");
     }
-    // Nor through a symbolic link that points elsewhere.
+    const fs::path file = folder_ / normal;
     std::error_code error;
-    const fs::path base = fs::weakly_canonical(folder_.empty() ? "." : folder_, error);
-    const fs::path target = fs::weakly_canonical(folder_ / normal, error);
+    if (!fs::exists(file, error)) fail(pathNode, "the PNG file '" + file.string() + "' is missing");
+    // Nor through a symbolic link that points elsewhere. Both absolute: a relative path
+    // canonicalises to an absolute one only as far as it exists.
+    const fs::path base =
+        fs::weakly_canonical(fs::absolute(folder_.empty() ? "." : folder_), error);
+    const fs::path target = fs::weakly_canonical(fs::absolute(file), error);
     const auto [baseEnd, unused] =
         std::mismatch(base.begin(), base.end(), target.begin(), target.end());
     (void)unused;
@@ -282,8 +286,8 @@ files::RgbaImage Compiler::readPng(const YAML::Node& pixels) {
              "the PNG path '" + relative.string() + "' leads outside the source's folder");
     }
     try {
-        pngsRead_.push_back(folder_ / normal);
-        return files::decodePng(files::readFile(folder_ / normal, files::kMaxPngBytes, "PNG"));
+        pngsRead_.push_back(file);
+        return files::decodePng(files::readFile(file, files::kMaxPngBytes, "PNG"));
     } catch (const std::exception& e) {
         fail(pathNode, e.what());
     }
@@ -353,7 +357,7 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
         const YAML::Node value = node[f.name];
         switch (f.kind) {
             case FieldKind::Parameter:
-                writeParameter(f.param, value, node, section);
+                writeParameter(f, value, node, section);
                 break;
             case FieldKind::Int32:
                 writeRawSize(*schema, f, value, node,
@@ -385,20 +389,21 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
 
 // [SECTION] Parameters and curves
 
-void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAML::Node& owner,
-                              const Section& section) {
+void Compiler::writeParameter(const FieldSchema& field, const YAML::Node& value,
+                              const YAML::Node& owner, const Section& section) {
     mark(value ? value : owner);
+    const ParamKind kind = field.param;
     const int components = componentCount(kind);
     const bool scalar = components == 1;
-    if (!value) {  // missing: the constant zero
+    if (!value) {  // missing: the field's default
         w_.byte(kConstant);
-        for (int i = 0; i < components; ++i) {
+        for (int32_t v : defaultConstant(field)) {
             if (kind == ParamKind::Color)
-                w_.byte(0);
+                w_.byte(static_cast<uint8_t>(v));
             else if (isIntegerKind(kind))
-                w_.int32(0);
+                w_.int32(v);
             else
-                w_.fixed(0);
+                w_.fixed(v / 1024.0);
         }
         return;
     }

@@ -201,7 +201,8 @@ void printClass(const ClassSchema& cls) {
         const FieldSchema& f = cls.fields[i];
         std::string facts = kindName(f);
         if (*f.doc.unit) facts += ", " + std::string(f.doc.unit);
-        if (const std::string range = rangeText(f); !range.empty()) facts += ", range " + range;
+        if (const std::string range = rangeText(f); !range.empty())
+            facts += (f.doc.values.empty() ? ", range " : ", values ") + range;
         facts += ", default " + fieldDefault(cls, f);
         std::printf("  %2zu %s (%s)\n       %s\n", i, f.name, facts.c_str(), f.doc.meaning);
     }

@@ -38,7 +38,8 @@ Json strictObject(Json properties, std::initializer_list<const char*> required =
 }
 
 // A constant number of the field: an integer for the integer kinds and raw sizes, within the
-// field's limits, one of its named values where it has them.
+// field's limits. Named values are offered as examples, not required: a field that a show
+// leaves unused (a blend factor with blending off) keeps whatever the stream held.
 Json fieldNumber(const FieldSchema& field) {
     const bool integers = field.kind == FieldKind::Int32 || isIntegerKind(field.param) ||
                           field.param == ParamKind::Color;
@@ -46,8 +47,8 @@ Json fieldNumber(const FieldSchema& field) {
     if (field.doc.min != -kUnlimited) number["minimum"] = field.doc.min;
     if (field.doc.max != kUnlimited) number["maximum"] = field.doc.max;
     if (!field.doc.values.empty()) {
-        number["enum"] = Json::array();
-        for (const NamedValue& v : field.doc.values) number["enum"].push_back(v.value);
+        number["examples"] = Json::array();
+        for (const NamedValue& v : field.doc.values) number["examples"].push_back(v.value);
     }
     return number;
 }
@@ -100,6 +101,29 @@ std::string fieldDescription(const ClassSchema& schema, const FieldSchema& field
            fieldDefault(schema, field) + ")";
 }
 
+// What a source that leaves the field out gets: the reference's text of it, which is JSON too;
+// null for raw sizes and pixels, which have none.
+Json defaultValue(const ClassSchema& schema, const FieldSchema& field) {
+    if (field.kind != FieldKind::Parameter && field.kind != FieldKind::String) return nullptr;
+    return Json::parse(fieldDefault(schema, field));
+}
+
+// The raw sizes a class needs: all of them, or, beside a pixel block, them or the pixels.
+void requireRawSizes(const ClassSchema& schema, Json& node) {
+    Json sizes = Json::array();
+    const char* pixels = nullptr;
+    for (const FieldSchema& field : schema.fields) {
+        if (field.kind == FieldKind::Int32) sizes.push_back(field.name);
+        if (field.kind == FieldKind::PixelBlock) pixels = field.name;
+    }
+    if (sizes.empty()) return;
+    if (!pixels) {
+        for (const Json& size : sizes) node["required"].push_back(size);
+        return;
+    }
+    node["anyOf"] = {{{"required", {pixels}}}, {{"required", sizes}}};
+}
+
 Json classNode(const ClassSchema& schema) {
     Json properties = {
         {std::string(authoring::kClassKey), {{"const", schema.name}}},
@@ -111,9 +135,12 @@ Json classNode(const ClassSchema& schema) {
     for (const FieldSchema& field : schema.fields) {
         Json value = fieldValue(field);
         value["description"] = fieldDescription(schema, field);
+        if (Json fallback = defaultValue(schema, field); !fallback.is_null())
+            value["default"] = fallback;
         properties[field.name] = std::move(value);
     }
     Json node = strictObject(std::move(properties), {"class"});
+    requireRawSizes(schema, node);
     node["description"] = std::string(familyName(schema.family)) + " class " + schema.name + ": " +
                           schema.doc.summary;
     return node;
