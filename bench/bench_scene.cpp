@@ -28,6 +28,7 @@ nodes:
   - class: BitmapToRender
     name: colour
     magFilter: 9729
+    minFilter: 0
     children:
       - class: PerlinNoise
         persistence: 150
@@ -40,6 +41,7 @@ nodes:
   - class: BitmapToRender
     name: bumps
     magFilter: 9729
+    minFilter: 0
     children:
       - class: NormalMap
         strength: 3
@@ -55,6 +57,7 @@ nodes:
   - class: BitmapToRender
     name: dot
     magFilter: 9729
+    minFilter: 0
     children:
       - class: Radial
         center: [128, 128]
@@ -90,6 +93,10 @@ nodes:
                 diffuse: "#ffffffff"
                 specular: "#ffe0c0ff"
                 shininess: 40
+                blendSrcRgb: 0
+                blendSrcAlpha: 0
+                blendDstRgb: 0
+                blendDstAlpha: 0
                 children:
                   - class: SceneNormalMapper
                     name: mapper
@@ -111,6 +118,10 @@ nodes:
                 ambient: "#202020ff"
                 diffuse: "#ffffffff"
                 emission: "#806048ff"
+                blendSrcRgb: 0
+                blendSrcAlpha: 0
+                blendDstRgb: 0
+                blendDstAlpha: 0
                 children:
                   - class: SetTexture
                     name: tubeTexture
@@ -146,6 +157,7 @@ nodes:
                     blendSrcAlpha: 1
                     blendDstRgb: 1
                     blendDstAlpha: 1
+                    diffuse: "#00000000"
                     children:
                       - class: SceneDustParticles
                         name: dust
@@ -175,6 +187,8 @@ nodes:
         srcRgbFactor: 1
         srcAlphaFactor: 1
         fitWidth: 1
+        dstRgbFactor: 0
+        dstAlphaFactor: 0
         children:
           - class: DepthOfField
             name: dof
@@ -190,6 +204,7 @@ nodes:
         dstRgbFactor: 1
         dstAlphaFactor: 1
         fitWidth: 1
+        srcAlphaFactor: 0
         children:
           - class: RenderRadialBlur
             glowFactor: 1.1
@@ -204,12 +219,12 @@ nodes:
     name: blurShot
     children:
       - {class: RenderTarget, mode: 0, clearFlags: 3}
-      - {class: Layer2D, name: blurLayer, scale: [1, 1], color: "#ffffffff", srcRgbFactor: 1, srcAlphaFactor: 1, fitWidth: 1}
+      - {class: Layer2D, name: blurLayer, scale: [1, 1], color: "#ffffffff", srcRgbFactor: 1, srcAlphaFactor: 1, fitWidth: 1, dstRgbFactor: 0, dstAlphaFactor: 0}
   - class: RenderMerge
     name: dofShot
     children:
       - {class: RenderTarget, mode: 0, clearFlags: 3}
-      - {class: Layer2D, name: dofLayer, scale: [1, 1], color: "#ffffffff", srcRgbFactor: 1, srcAlphaFactor: 1, fitWidth: 1}
+      - {class: Layer2D, name: dofLayer, scale: [1, 1], color: "#ffffffff", srcRgbFactor: 1, srcAlphaFactor: 1, fitWidth: 1, dstRgbFactor: 0, dstAlphaFactor: 0}
 
 crossLinks:
   - {consumer: blurLayer, producer: blur, position: 0}

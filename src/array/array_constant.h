@@ -21,9 +21,8 @@ public:
     FloatOperator& value() { return *value_; }
 
 private:
-    IntOperator* count_ =
-        addParameter<IntOperator>("count");  // elements, clamped to 0..kMaxArrayCount
-    FloatOperator* value_ = addParameter<FloatOperator>("value");
+    IntOperator* count_ = bind<IntOperator>("count");
+    FloatOperator* value_ = bind<FloatOperator>("value");
 };
 
 }  // namespace qf

@@ -24,11 +24,8 @@ public:
     static void resetSharedState();
 
 private:
-    // Elements, clamped to 0..kMaxArrayCount. A length of 0 (or less) is an empty history:
-    // nothing is written and the ring counter does not advance.
-    IntOperator* length_ = addParameter<IntOperator>("length");
-    IntOperator* mode_ =
-        addParameter<IntOperator>("mode");  // 0 shift, 1 ring, others write nothing
+    IntOperator* length_ = bind<IntOperator>("length");
+    IntOperator* mode_ = bind<IntOperator>("mode");
 };
 
 }  // namespace qf

@@ -22,9 +22,9 @@ public:
     Vector4FloatOperator& b() { return *b_; }
 
 private:
-    IntOperator* kind_ = addParameter<IntOperator>("kind");
-    Vector4FloatOperator* a_ = addParameter<Vector4FloatOperator>("a");
-    Vector4FloatOperator* b_ = addParameter<Vector4FloatOperator>("b");
+    IntOperator* kind_ = bind<IntOperator>("kind");
+    Vector4FloatOperator* a_ = bind<Vector4FloatOperator>("a");
+    Vector4FloatOperator* b_ = bind<Vector4FloatOperator>("b");
 };
 
 }  // namespace qf

@@ -14,12 +14,11 @@ public:
     void process() override;
 
 private:
-    ColorOperator* inLow_ = addParameter<ColorOperator>("inLow");
-    ColorOperator* inHigh_ = addParameter<ColorOperator>("inHigh");
-    ColorOperator* gamma_ =
-        addParameter<ColorOperator>("gamma");  // per-channel exponent, 128 linear
-    ColorOperator* outLow_ = addParameter<ColorOperator>("outLow");
-    ColorOperator* outHigh_ = addParameter<ColorOperator>("outHigh");
+    ColorOperator* inLow_ = bind<ColorOperator>("inLow");
+    ColorOperator* inHigh_ = bind<ColorOperator>("inHigh");
+    ColorOperator* gamma_ = bind<ColorOperator>("gamma");
+    ColorOperator* outLow_ = bind<ColorOperator>("outLow");
+    ColorOperator* outHigh_ = bind<ColorOperator>("outHigh");
 };
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 #include "base/scalar_math.h"
 #include "bitmap/bitmap_math.h"
 #include "bitmap/row_parallel.h"
+#include "core/field_limits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -401,7 +402,7 @@ void Blur::process() {
     BitmapOperator* source = pullSourceOrFallBack();
     if (!source) return;
     const int32_t kernel = kernel_->getValue(), direction = direction_->getValue();
-    const int32_t radius = std::min(radius_->getValue(), kMaxRadius);
+    const int32_t radius = std::min(radius_->getValue(), kMaxBlurRadius);
     const bool wrap = wrap_->getValue() != 0;
     const auto strength = static_cast<float>(strength_->getValue());
     // Exact box and triangle kernels cost a few steps a pixel whatever the radius; the others

@@ -19,7 +19,7 @@ public:
     ColorOperator& fill() { return *fill_; }
 
 private:
-    ColorOperator* fill_ = addParameter<ColorOperator>("fill");
+    ColorOperator* fill_ = bind<ColorOperator>("fill");
 };
 
 }  // namespace qf

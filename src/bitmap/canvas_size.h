@@ -19,13 +19,10 @@ public:
     bool sizesItself() const override { return true; }
 
 private:
-    // Placement of a smaller input: 0 right (bottom), 1 centre, 2 left (top); of a larger
-    // input, the part shown: 0 left (top), 1 centre, 2 right (bottom). Other values act as 0.
-    // When tiling: the phase, 0 none, 1 half the input, others the canvas size mod the input.
-    IntOperator* alignX_ = addParameter<IntOperator>("alignX");
-    IntOperator* alignY_ = addParameter<IntOperator>("alignY");
-    IntOperator* tile_ = addParameter<IntOperator>("tile");  // non-zero: repeat the input
-    ColorOperator* background_ = addParameter<ColorOperator>("background");
+    IntOperator* alignX_ = bind<IntOperator>("alignX");
+    IntOperator* alignY_ = bind<IntOperator>("alignY");
+    IntOperator* tile_ = bind<IntOperator>("tile");
+    ColorOperator* background_ = bind<ColorOperator>("background");
 };
 
 }  // namespace qf

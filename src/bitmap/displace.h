@@ -17,10 +17,9 @@ public:
     void process() override;
 
 private:
-    Vector2IntOperator* amount_ =
-        addParameter<Vector2IntOperator>("amount");          // 128: one pixel per step
-    IntOperator* mode_ = addParameter<IntOperator>("mode");  // 0 offset map, others bump map
-    IntOperator* wrap_ = addParameter<IntOperator>("wrap");  // 1 wrap around, others clamp
+    Vector2IntOperator* amount_ = bind<Vector2IntOperator>("amount");
+    IntOperator* mode_ = bind<IntOperator>("mode");
+    IntOperator* wrap_ = bind<IntOperator>("wrap");
 };
 
 }  // namespace qf

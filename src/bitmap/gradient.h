@@ -15,15 +15,12 @@ public:
     void process() override;
 
 private:
-    // 0 clamp, outside transparent; 1 clamp and fold (ends 255, middle 0), outside transparent;
-    // 2 clamp, ends extended; 3 mirrored repetition with period 512.
-    IntOperator* mode_ = addParameter<IntOperator>("mode");
-    Vector2IntOperator* pointA_ = addParameter<Vector2IntOperator>("pointA");  // 1/256 of the size
-    Vector2IntOperator* pointB_ = addParameter<Vector2IntOperator>("pointB");  // 1/256 of the size
-    ColorOperator* colorA_ = addParameter<ColorOperator>("colorA");
-    ColorOperator* curve_ =
-        addParameter<ColorOperator>("curve");  // per-channel exponent, 128 linear
-    ColorOperator* colorB_ = addParameter<ColorOperator>("colorB");
+    IntOperator* mode_ = bind<IntOperator>("mode");
+    Vector2IntOperator* pointA_ = bind<Vector2IntOperator>("pointA");
+    Vector2IntOperator* pointB_ = bind<Vector2IntOperator>("pointB");
+    ColorOperator* colorA_ = bind<ColorOperator>("colorA");
+    ColorOperator* curve_ = bind<ColorOperator>("curve");
+    ColorOperator* colorB_ = bind<ColorOperator>("colorB");
 };
 
 }  // namespace qf

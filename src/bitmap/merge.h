@@ -25,15 +25,12 @@ public:
 private:
     void layOver(const PixelBuffer& base, const PixelBuffer& layer, PixelBuffer& destination);
 
-    // 0 alpha-weighted mix, 1 multiply, 2 screen, 3 overlay, 4 dodge, 5 add, 6 subtract,
-    // 7 and, 8 or, 9 xor, 10 remainder, 11 darken, 12 lighten, 13 difference, 14 compare
-    IntOperator* blendMode_ = addParameter<IntOperator>("blendMode");
-    IntOperator* alphaMode_ = addParameter<IntOperator>("alphaMode");  // 0..6
-    IntOperator* clamp_ = addParameter<IntOperator>("clamp");  // non-zero: clamp, else low 8 bits
-    ColorOperator* colorAbove_ =
-        addParameter<ColorOperator>("colorAbove");  // compare: base brighter
-    ColorOperator* colorOther_ = addParameter<ColorOperator>("colorOther");    // compare: otherwise
-    Vector2IntOperator* offset_ = addParameter<Vector2IntOperator>("offset");  // pixels
+    IntOperator* blendMode_ = bind<IntOperator>("blendMode");
+    IntOperator* alphaMode_ = bind<IntOperator>("alphaMode");
+    IntOperator* clamp_ = bind<IntOperator>("clamp");
+    ColorOperator* colorAbove_ = bind<ColorOperator>("colorAbove");
+    ColorOperator* colorOther_ = bind<ColorOperator>("colorOther");
+    Vector2IntOperator* offset_ = bind<Vector2IntOperator>("offset");
 
     // Kept between computations: an out-of-range mode reuses the last valid one.
     int32_t blend_ = 0;

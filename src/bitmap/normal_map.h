@@ -16,8 +16,7 @@ public:
     void process() override;
 
 private:
-    FloatOperator* strength_ =
-        addParameter<FloatOperator>("strength");  // bumpiness; negative flips
+    FloatOperator* strength_ = bind<FloatOperator>("strength");
 };
 
 }  // namespace qf

@@ -6,6 +6,7 @@
 #include "base/lattice_noise.h"
 #include "bitmap/bitmap_math.h"
 #include "bitmap/row_parallel.h"
+#include "core/field_limits.h"
 
 namespace qf {
 
@@ -81,7 +82,7 @@ void PerlinNoise::process() {
     resizeToSource();
     const int32_t width = buffer_.width(), height = buffer_.height();
     const float p = static_cast<float>(persistence_->getValue()) / 255.0f;
-    const int32_t octaves = std::min(octaves_->getValue(), kMaxOctaves);
+    const int32_t octaves = std::min(octaves_->getValue(), kMaxPerlinOctaves);
     // Every octave samples the lattice noise once per pixel; the raw values sit beside the image.
     chargeImage(4 + 24 * (std::max(octaves, 0) + 1), 4 * pixelCount());
     const bool tileable = tileable_->getValue() == 1;

@@ -13,22 +13,18 @@ namespace qf {
 // the size.
 class PerlinNoise : public BitmapOperator {
 public:
-    // Octaves beyond this add nothing visible (the lattice coordinates leave the int range);
-    // the cap keeps a hostile count from running for hours.
-    static constexpr int32_t kMaxOctaves = 64;
-
     PerlinNoise() : BitmapOperator(256, 256) {}
     int32_t getType() const override { return type_id::PerlinNoise; }
     void process() override;
 
 private:
-    IntOperator* persistence_ = addParameter<IntOperator>("persistence");  // amplitude ratio * 255
-    [[maybe_unused]] IntOperator* unused_ = addParameter<IntOperator>("unused");  // read, no effect
-    IntOperator* octaves_ = addParameter<IntOperator>("octaves");                 // 0..kMaxOctaves
-    IntOperator* seed_ = addParameter<IntOperator>("seed");
-    IntOperator* tileable_ = addParameter<IntOperator>("tileable");  // 1: repeats seamlessly
-    ColorOperator* colorLow_ = addParameter<ColorOperator>("colorLow");
-    ColorOperator* colorHigh_ = addParameter<ColorOperator>("colorHigh");
+    IntOperator* persistence_ = bind<IntOperator>("persistence");
+    [[maybe_unused]] IntOperator* unused_ = bind<IntOperator>("unused");
+    IntOperator* octaves_ = bind<IntOperator>("octaves");
+    IntOperator* seed_ = bind<IntOperator>("seed");
+    IntOperator* tileable_ = bind<IntOperator>("tileable");
+    ColorOperator* colorLow_ = bind<ColorOperator>("colorLow");
+    ColorOperator* colorHigh_ = bind<ColorOperator>("colorHigh");
 
     std::vector<float> values_;  // one per pixel, kept between computations
 };

@@ -8,12 +8,9 @@
 
 #include "base/color.h"
 #include "base/vector.h"
+#include "core/field_limits.h"
 
 namespace qf {
-
-// Largest width or height of any bitmap (pixels). Sizes in a stream above it are refused, so
-// a hostile stream cannot allocate more than 4096 x 4096 x 4 bytes (64 MB) for one image.
-inline constexpr int32_t kMaxBitmapSide = 4096;
 
 // An 8-bit RGBA image: row-major, row 0 on top, pixel (x, y) at y * width + x; each pixel is
 // the bytes r, g, b, a (what GL_RGBA / GL_UNSIGNED_BYTE reads).

@@ -15,15 +15,12 @@ public:
     void process() override;
 
 private:
-    // 0 disc, transparent outside; 1 ring from the rim one radius outwards, transparent inside;
-    // 2 disc, colorOuter outside; others disc, then mirrored rings outside.
-    IntOperator* mode_ = addParameter<IntOperator>("mode");
-    Vector2IntOperator* center_ = addParameter<Vector2IntOperator>("center");  // 1/256 of the size
-    IntOperator* radius_ = addParameter<IntOperator>("radius");                // pixels, not scaled
-    ColorOperator* colorInner_ = addParameter<ColorOperator>("colorInner");
-    ColorOperator* curve_ =
-        addParameter<ColorOperator>("curve");  // per-channel exponent, 128 linear
-    ColorOperator* colorOuter_ = addParameter<ColorOperator>("colorOuter");
+    IntOperator* mode_ = bind<IntOperator>("mode");
+    Vector2IntOperator* center_ = bind<Vector2IntOperator>("center");
+    IntOperator* radius_ = bind<IntOperator>("radius");
+    ColorOperator* colorInner_ = bind<ColorOperator>("colorInner");
+    ColorOperator* curve_ = bind<ColorOperator>("curve");
+    ColorOperator* colorOuter_ = bind<ColorOperator>("colorOuter");
 };
 
 }  // namespace qf

@@ -14,11 +14,9 @@ public:
     void process() override;
 
 private:
-    Vector2IntOperator* position_ =
-        addParameter<Vector2IntOperator>("position");  // 1/256 of the size
-    // 1/256 of the size, inclusive: (255, 255) from (0, 0) covers the whole image.
-    Vector2IntOperator* size_ = addParameter<Vector2IntOperator>("size");
-    ColorOperator* color_ = addParameter<ColorOperator>("color");
+    Vector2IntOperator* position_ = bind<Vector2IntOperator>("position");
+    Vector2IntOperator* size_ = bind<Vector2IntOperator>("size");
+    ColorOperator* color_ = bind<ColorOperator>("color");
 };
 
 }  // namespace qf

@@ -25,17 +25,12 @@ public:
     static Vec2i characterRange(Vec2i range, int32_t length);
 
 private:
-    Vector2IntOperator* position_ =
-        addParameter<Vector2IntOperator>("position");  // 1/256 of the size
-    ColorOperator* color_ = addParameter<ColorOperator>("color");
-    IntOperator* size_ =
-        addParameter<IntOperator>("size");  // em size in 1/256 of the height, points
-    IntOperator* style_ =
-        addParameter<IntOperator>("style");  // 1 bold, 2 italic, 4 underline, 8 strike
-    // 0 one bit per pixel, grid-fitted; 1 one bit per pixel; 2 anti-aliased, grid-fitted;
-    // 3 anti-aliased; 4 (and others) anti-aliased, grid-fitted.
-    IntOperator* hint_ = addParameter<IntOperator>("hint");
-    Vector2IntOperator* range_ = addParameter<Vector2IntOperator>("range");  // characters drawn
+    Vector2IntOperator* position_ = bind<Vector2IntOperator>("position");
+    ColorOperator* color_ = bind<ColorOperator>("color");
+    IntOperator* size_ = bind<IntOperator>("size");
+    IntOperator* style_ = bind<IntOperator>("style");
+    IntOperator* hint_ = bind<IntOperator>("hint");
+    Vector2IntOperator* range_ = bind<Vector2IntOperator>("range");
 
     String fontFamily_{""};
     String text_{""};

@@ -184,6 +184,108 @@ void fillBand(PixelBuffer& target, double x0, double x1, double top, double thic
 // whole image many times over.
 constexpr double kMaxEmPixels = 4.0 * kMaxBitmapSide;
 
+// How a request's glyphs are loaded and placed, for the face at the request's size.
+struct GlyphStyle {
+    bool mono, hinted, synthBold, synthItalic;
+    FT_Int32 loadFlags;
+    FT_Pos boldStrength;
+};
+
+GlyphStyle glyphStyle(FT_Face face, const TextRequest& request, double emPixels) {
+    GlyphStyle g{};
+    g.mono = request.hint == 0 || request.hint == 1;
+    g.hinted = !(request.hint == 1 || request.hint == 3);
+    g.loadFlags = FT_LOAD_NO_BITMAP;
+    if (!g.hinted) g.loadFlags |= FT_LOAD_NO_HINTING;
+    if (g.mono) g.loadFlags |= FT_LOAD_TARGET_MONO;
+    const bool wantBold = request.style & TextStyle::kBold;
+    const bool wantItalic = request.style & TextStyle::kItalic;
+    g.synthBold = wantBold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    g.synthItalic = wantItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    g.boldStrength = static_cast<FT_Pos>(emPixels * 64.0 / 24.0);
+    return g;
+}
+
+// Vertical metrics in pixels, from the face's OS/2 table where it has one.
+struct LineMetrics {
+    double emPixels, unitsToPixels, ascent, lineHeight;
+    const TT_OS2* os2;  // null when the face has none
+};
+
+LineMetrics lineMetrics(FT_Face face, double emPixels) {
+    LineMetrics m{emPixels, emPixels / face->units_per_EM, 0, 0, nullptr};
+    m.ascent = face->ascender * m.unitsToPixels;
+    m.lineHeight = face->height * m.unitsToPixels;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) {
+        m.os2 = os2;
+        m.ascent = os2->usWinAscent * m.unitsToPixels;
+        m.lineHeight = (os2->usWinAscent + os2->usWinDescent) * m.unitsToPixels;
+    }
+    return m;
+}
+
+// The underline and strike-out of one line of text, from x = from to x = to.
+void decorateLine(PixelBuffer& target, const TextRequest& request, FT_Face face,
+                  const LineMetrics& m, double baseline, double from, double to) {
+    if (to <= from) return;
+    if (request.style & TextStyle::kUnderline) {
+        const double thickness = std::max(1.0, face->underline_thickness * m.unitsToPixels);
+        fillBand(target, from, to,
+                 baseline - face->underline_position * m.unitsToPixels - thickness / 2.0, thickness,
+                 request.color);
+    }
+    if (request.style & TextStyle::kStrikeout) {
+        double position = m.ascent * 0.3, thickness = std::max(1.0, m.emPixels / 14.0);
+        if (m.os2) {
+            position = m.os2->yStrikeoutPosition * m.unitsToPixels;
+            thickness = std::max(1.0, m.os2->yStrikeoutSize * m.unitsToPixels);
+        }
+        fillBand(target, from, to, baseline - position - thickness / 2.0, thickness, request.color);
+    }
+}
+
+// Lays a rendered glyph's coverage over the image, its top-left pixel at (x0, y0).
+void blitGlyph(PixelBuffer& target, const FT_Bitmap& bitmap, int32_t x0, int32_t y0, Color color) {
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        for (unsigned col = 0; col < bitmap.width; ++col) {
+            uint32_t coverage;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                coverage = (line[col >> 3] & (0x80 >> (col & 7))) ? 255u : 0u;
+            } else {
+                coverage = line[col];
+            }
+            cover(target, x0 + static_cast<int32_t>(col), y0 + static_cast<int32_t>(row), coverage,
+                  color);
+        }
+    }
+}
+
+// Draws one character with its origin at the pen and the baseline; returns its advance.
+double drawGlyph(PixelBuffer& target, FT_Face face, const GlyphStyle& g, char32_t ch, double pen,
+                 double baseline, Color color) {
+    // Unhinted text sits at fractional positions; hinted text on whole pixels.
+    const double originX = g.hinted ? std::round(pen) : pen;
+    const double originY = std::round(baseline);
+    const double whole = std::floor(originX);
+    FT_Vector delta{static_cast<FT_Pos>(std::lround((originX - whole) * 64.0)), 0};
+    FT_Matrix shear{0x10000, g.synthItalic ? 0x3800 : 0, 0, 0x10000};
+    FT_Set_Transform(face, &shear, &delta);
+    if (FT_Load_Char(face, ch, g.loadFlags) != 0) return 0.0;
+    FT_GlyphSlot glyph = face->glyph;
+    if (g.synthBold && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline_Embolden(&glyph->outline, g.boldStrength);
+    }
+    if (FT_Render_Glyph(glyph, g.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
+        blitGlyph(target, glyph->bitmap, static_cast<int32_t>(whole) + glyph->bitmap_left,
+                  static_cast<int32_t>(originY) - glyph->bitmap_top, color);
+    }
+    double advance = g.hinted ? glyph->advance.x / 64.0 : glyph->linearHoriAdvance / 65536.0;
+    if (g.synthBold) advance += g.boldStrength / 64.0;
+    return advance;
+}
+
 }  // namespace
 
 ResolvedFont resolveFont(std::string_view family, int32_t style) {
@@ -207,95 +309,25 @@ void drawText(PixelBuffer& target, const TextRequest& request) {
         0) {
         return;
     }
+    const GlyphStyle style = glyphStyle(face, request, emPixels);
+    const LineMetrics metrics = lineMetrics(face, emPixels);
 
-    const bool mono = request.hint == 0 || request.hint == 1;
-    const bool hinted = !(request.hint == 1 || request.hint == 3);
-    FT_Int32 loadFlags = FT_LOAD_NO_BITMAP;
-    if (!hinted) loadFlags |= FT_LOAD_NO_HINTING;
-    if (mono) loadFlags |= FT_LOAD_TARGET_MONO;
-    const bool wantBold = request.style & TextStyle::kBold;
-    const bool wantItalic = request.style & TextStyle::kItalic;
-    const bool synthBold = wantBold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-    const bool synthItalic = wantItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-    const FT_Pos boldStrength = static_cast<FT_Pos>(emPixels * 64.0 / 24.0);
-
-    // Vertical metrics in pixels: the box's top is at y, the first baseline one ascent below.
-    const double unitsToPixels = emPixels / face->units_per_EM;
-    double ascent = face->ascender * unitsToPixels;
-    double lineHeight = face->height * unitsToPixels;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF) {
-        ascent = os2->usWinAscent * unitsToPixels;
-        lineHeight = (os2->usWinAscent + os2->usWinDescent) * unitsToPixels;
-    }
-    // Text boxes keep a sixth of an em free on the left, as authored layouts expect.
+    // The box's top is at y, the first baseline one ascent below. Text boxes keep a sixth of an
+    // em free on the left, as authored layouts expect.
     const double left = double(request.x) + emPixels / 6.0;
-    double baseline = double(request.y) + ascent;
+    double baseline = double(request.y) + metrics.ascent;
     double pen = left;
-
-    auto decorate = [&](double from, double to) {
-        if (to <= from) return;
-        if (request.style & TextStyle::kUnderline) {
-            const double thickness = std::max(1.0, face->underline_thickness * unitsToPixels);
-            fillBand(target, from, to,
-                     baseline - face->underline_position * unitsToPixels - thickness / 2.0,
-                     thickness, request.color);
-        }
-        if (request.style & TextStyle::kStrikeout) {
-            double position = ascent * 0.3, thickness = std::max(1.0, emPixels / 14.0);
-            if (os2 && os2->version != 0xFFFF) {
-                position = os2->yStrikeoutPosition * unitsToPixels;
-                thickness = std::max(1.0, os2->yStrikeoutSize * unitsToPixels);
-            }
-            fillBand(target, from, to, baseline - position - thickness / 2.0, thickness,
-                     request.color);
-        }
-    };
-
     for (const char32_t ch : request.text) {
         if (ch == U'\r') continue;
         if (ch == U'\n') {
-            decorate(left, pen);
+            decorateLine(target, request, face, metrics, baseline, left, pen);
             pen = left;
-            baseline += lineHeight;
+            baseline += metrics.lineHeight;
             continue;
         }
-        // Unhinted text sits at fractional positions; hinted text on whole pixels.
-        const double originX = hinted ? std::round(pen) : pen;
-        const double originY = std::round(baseline);
-        const double whole = std::floor(originX);
-        FT_Vector delta{static_cast<FT_Pos>(std::lround((originX - whole) * 64.0)), 0};
-        FT_Matrix shear{0x10000, synthItalic ? 0x3800 : 0, 0, 0x10000};
-        FT_Set_Transform(face, &shear, &delta);
-        if (FT_Load_Char(face, ch, loadFlags) != 0) continue;
-        FT_GlyphSlot glyph = face->glyph;
-        if (synthBold && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            FT_Outline_Embolden(&glyph->outline, boldStrength);
-        }
-        if (FT_Render_Glyph(glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
-            const FT_Bitmap& bitmap = glyph->bitmap;
-            const auto x0 = static_cast<int32_t>(whole) + glyph->bitmap_left;
-            const auto y0 = static_cast<int32_t>(originY) - glyph->bitmap_top;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const unsigned char* line =
-                    bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-                for (unsigned col = 0; col < bitmap.width; ++col) {
-                    uint32_t coverage;
-                    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-                        coverage = (line[col >> 3] & (0x80 >> (col & 7))) ? 255u : 0u;
-                    } else {
-                        coverage = line[col];
-                    }
-                    cover(target, x0 + static_cast<int32_t>(col), y0 + static_cast<int32_t>(row),
-                          coverage, request.color);
-                }
-            }
-        }
-        double advance = hinted ? glyph->advance.x / 64.0 : glyph->linearHoriAdvance / 65536.0;
-        if (synthBold) advance += boldStrength / 64.0;
-        pen += advance;
+        pen += drawGlyph(target, face, style, ch, pen, baseline, request.color);
     }
-    decorate(left, pen);
+    decorateLine(target, request, face, metrics, baseline, left, pen);
     FT_Set_Transform(face, nullptr, nullptr);
 }
 

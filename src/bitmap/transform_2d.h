@@ -15,11 +15,10 @@ public:
     void process() override;
 
 private:
-    Vector2IntOperator* offset_ = addParameter<Vector2IntOperator>("offset");  // 1/256 of the size
-    IntOperator* rotation_ = addParameter<IntOperator>("rotation");            // 255 = a full turn
-    // Per axis: 256 keeps the size, 0 enlarges 32 times, 512 shrinks 32 times.
-    Vector2IntOperator* zoom_ = addParameter<Vector2IntOperator>("zoom");
-    Vector2IntOperator* center_ = addParameter<Vector2IntOperator>("center");  // 1/256 of the size
+    Vector2IntOperator* offset_ = bind<Vector2IntOperator>("offset");
+    IntOperator* rotation_ = bind<IntOperator>("rotation");
+    Vector2IntOperator* zoom_ = bind<Vector2IntOperator>("zoom");
+    Vector2IntOperator* center_ = bind<Vector2IntOperator>("center");
 };
 
 }  // namespace qf

@@ -1,7 +1,9 @@
 #include "core/operator.h"
 
+#include <cstring>
 #include <string>
 
+#include "core/operator_schema.h"
 #include "core/resource_meter.h"
 #include "core/stream_reader.h"
 
@@ -33,6 +35,30 @@ void Operator::deleteParameters() {
         delete p;
         p = nullptr;
     }
+}
+
+Operator* Operator::bindParameter(Operator* p, const char* name) {
+    // Called while the class is being built: getType is already the class's own.
+    const ClassSchema* row = findClass(getType());
+    const FieldSchema* field = nullptr;
+    int32_t index = 0;
+    for (const FieldSchema& f : row ? row->fields : std::span<const FieldSchema>{}) {
+        if (f.kind == FieldKind::Parameter && index++ == parameterCount_) {
+            field = &f;
+            break;
+        }
+    }
+    const auto kind = static_cast<ParamKind>(p->getType());
+    if (!field || std::strcmp(field->name, name) != 0 || field->param != kind) {
+        failSchemaMismatch(
+            std::string(row ? row->name : "a class without a schema row") + " binds parameter " +
+            std::to_string(parameterCount_) + " as '" + name + "' (" + paramKindName(kind) +
+            "), but its schema row has " +
+            (field ? "'" + std::string(field->name) + "' (" + paramKindName(field->param) + ")"
+                   : std::string("no more parameters")) +
+            " there");
+    }
+    return adoptParameter(p, field->name);
 }
 
 void Operator::holdResultBytes(int64_t bytes) const {

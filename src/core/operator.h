@@ -84,8 +84,17 @@ public:
     DemoContext* context() const { return context_; }
 
 protected:
-    // Creates the next parameter (parameters are created in load order) and registers this
-    // operator as its output, so a changed setting dirties its owner.
+    // Creates the next parameter, bound to the next parameter field of this class's schema row
+    // (core/operator_schema.h), which declares it: its name, unit, limits and meaning. A class
+    // binds its parameters in load order, so the row must list this one next, with this name
+    // and P's kind; otherwise the program stops at once, whatever the build: the class and its
+    // row disagree about the record, which no stream can put right. The factory checks that no
+    // field of the row is left unbound.
+    template <class P>
+    P* bind(const char* name) {
+        return static_cast<P*>(bindParameter(new P, name));
+    }
+    // Creates the next parameter, bound to no row: a vector's components.
     template <class P>
     P* addParameter(const char* name) {
         return static_cast<P*>(adoptParameter(new P, name));
@@ -104,6 +113,8 @@ protected:
     int32_t revision_ = 1;
 
 private:
+    Operator* bindParameter(Operator* p, const char* name);
+
     std::vector<Operator*> inputs_;
     std::vector<Operator*> outputs_;
     std::vector<Operator*> parameters_;        // owned

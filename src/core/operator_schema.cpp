@@ -1,9 +1,14 @@
 #include "core/operator_schema.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
+
+#include "core/field_limits.h"
 
 namespace qf {
 
@@ -23,6 +28,15 @@ constexpr FieldSchema stringField(const char* name, FieldDoc doc) {
 constexpr FieldSchema pixelBlock(const char* name, FieldDoc doc) {
     return {FieldKind::PixelBlock, {}, name, doc};
 }
+// A record that begins with another class's fields.
+template <size_t A, size_t B>
+constexpr std::array<FieldSchema, A + B> joined(const FieldSchema (&first)[A],
+                                                const FieldSchema (&then)[B]) {
+    std::array<FieldSchema, A + B> out{};
+    for (size_t i = 0; i < A; ++i) out[i] = first[i];
+    for (size_t i = 0; i < B; ++i) out[A + i] = then[i];
+    return out;
+}
 
 // Input families, for the classes' descriptions.
 constexpr uint8_t kScalarIn = familyBit(Family::Scalar), kArrayIn = familyBit(Family::Array),
@@ -32,16 +46,39 @@ constexpr uint8_t kScalarIn = familyBit(Family::Scalar), kArrayIn = familyBit(Fa
 constexpr InputsDoc kNoInputs{0, 0, 0};
 constexpr int kAny = kAnyInputCount;
 
-// Units and ranges that many fields share.
+// Units that many fields share.
 constexpr const char* kRgba = "RGBA 0-255";
 constexpr const char* kGlEnum = "GL enum";
-constexpr const char* kBlendFactor =
-    "0 GL_ZERO, 1 GL_ONE, 770 GL_SRC_ALPHA, 771 GL_ONE_MINUS_SRC_ALPHA ...";
 constexpr const char* kImage256 = "1/256 of the image";
-constexpr const char* kSwitch = "0 or 1";
+constexpr const char* kRatio128 = "per channel, 128 = linear";
+
+// Values that many fields pick from.
+constexpr NamedValue kBlendFactors[] = {
+    {0, "GL_ZERO"},
+    {1, "GL_ONE"},
+    {768, "GL_SRC_COLOR"},
+    {769, "GL_ONE_MINUS_SRC_COLOR"},
+    {770, "GL_SRC_ALPHA"},
+    {771, "GL_ONE_MINUS_SRC_ALPHA"},
+    {772, "GL_DST_ALPHA"},
+    {773, "GL_ONE_MINUS_DST_ALPHA"},
+    {774, "GL_DST_COLOR"},
+    {775, "GL_ONE_MINUS_DST_COLOR"},
+    {776, "GL_SRC_ALPHA_SATURATE"},
+};
+constexpr NamedValue kComparisons[] = {
+    {512, "GL_NEVER"},   {513, "GL_LESS"},     {514, "GL_EQUAL"},  {515, "GL_LEQUAL"},
+    {516, "GL_GREATER"}, {517, "GL_NOTEQUAL"}, {518, "GL_GEQUAL"}, {519, "GL_ALWAYS"},
+};
+constexpr NamedValue kTextureWraps[] = {
+    {10497, "GL_REPEAT"},
+    {33071, "GL_CLAMP_TO_EDGE"},
+    {33648, "GL_MIRRORED_REPEAT"},
+};
+constexpr NamedValue kAxes[] = {{0, "horizontal"}, {1, "vertical"}, {2, "both"}};
 
 // Each class's record fields, named after the class, one field per line in load order, and
-// its description (NameDoc) beside them.
+// its description (NameDoc) beside them. Named values a field picks from come just before.
 namespace fields {
 
 // clang-format off
@@ -59,7 +96,7 @@ constexpr std::span<const FieldSchema> Float4Adapter{};
 constexpr ClassDoc NoiseDoc{"a random value that holds while its input stays within one integer step",
     {1, 1, kScalarIn, "the value whose integer part picks the random value, usually a time"}};
 constexpr FieldSchema Noise[] = {
-    param(Vector2Float, "range", {.meaning = "(low, high): the value is low + (high - low) * n for n in -1..1"}),
+    param(Vector2Float, "range", {.byDefault = {0, 1}, .meaning = "(low, high): the value is low + (high - low) * n for n in -1..1"}),
     param(Int, "seed", {.meaning = "picks the sequence of random values"}),
 };
 constexpr ClassDoc MultiplyDoc{"the product of its inputs",
@@ -79,13 +116,13 @@ constexpr std::span<const FieldSchema> Sub{};
 constexpr ClassDoc SumDoc{"the sum of a range of an array's elements, e.g. a band of the music's spectrum",
     {1, 1, kArrayIn}};
 constexpr FieldSchema Sum[] = {
-    param(Vector2Int, "range", {.unit = "element index", .meaning = "first element and the one after the last"}),
+    param(Vector2Int, "range", {.unit = "element index", .byDefault = {0, 2147483647}, .meaning = "first element and the one after the last"}),
 };
 constexpr ClassDoc ClampDoc{"its input held between a lower and an upper bound",
     {1, 1, kScalarIn}};
 constexpr FieldSchema Clamp[] = {
     param(Float, "min", {.meaning = "lower bound; also the value without an input"}),
-    param(Float, "max", {.meaning = "upper bound (the lower bound wins if they cross)"}),
+    param(Float, "max", {.byDefault = {1}, .meaning = "upper bound (the lower bound wins if they cross)"}),
 };
 constexpr ClassDoc SwitchFloatDoc{"one of its inputs, chosen by an index",
     {0, kAny, kScalarIn, "input i is the value for index i"}};
@@ -108,19 +145,24 @@ constexpr std::span<const FieldSchema> ArrayFFT{};
 constexpr ClassDoc ArrayConstantDoc{"an array of one value repeated",
     kNoInputs};
 constexpr FieldSchema ArrayConstant[] = {
-    param(Int, "count", {.unit = "elements", .range = "0-1048576", .meaning = "number of elements"}),
+    param(Int, "count", {.unit = "elements", .min = 0, .max = kMaxArrayCount, .byDefault = {1}, .meaning = "number of elements"}),
     param(Float, "value", {.meaning = "every element's value"}),
 };
 constexpr ClassDoc ArrayFIFODoc{"a history of a scalar: one new element each time it is computed",
     {1, 1, kScalarIn, "the value to record"}};
+constexpr NamedValue kFifoModes[] = {{0, "shift towards element 0 (newest last)"}, {1, "write round a ring"}};
 constexpr FieldSchema ArrayFIFO[] = {
-    param(Int, "length", {.unit = "elements", .range = "1-1048576", .meaning = "how many values are kept; a change clears them"}),
-    param(Int, "mode", {.range = "0 or 1", .meaning = "0: shift towards element 0, newest last; 1: write round a ring"}),
+    param(Int, "length", {.unit = "elements", .min = 1, .max = kMaxArrayCount, .byDefault = {16}, .meaning = "how many values are kept; a change clears them; below 1 keeps none"}),
+    param(Int, "mode", {.values = kFifoModes, .meaning = "how a new value is written; other modes write nothing"}),
 };
 constexpr ClassDoc ArrayInterpolationTriggerDoc{"a ten-element trigger record for a MathInterpolator: trigger, kind and two vectors",
     {1, 1, kScalarIn, "the trigger value; non-zero fires"}};
+constexpr NamedValue kTriggerKinds[] = {
+    {0, "stop"}, {1, "set target"}, {2, "add to target"}, {3, "jump"}, {4, "chase"},
+    {5, "linear timed move"}, {6, "ease-out timed move"}, {7, "ease-in timed move"}, {8, "ease-in-out timed move"},
+};
 constexpr FieldSchema ArrayInterpolationTrigger[] = {
-    param(Int, "kind", {.range = "0-8", .meaning = "0 stop, 1 set target, 2 add to target, 3 jump, 4 chase, 5-8 timed move (linear, ease-out, ease-in, ease-in-out)"}),
+    param(Int, "kind", {.values = kTriggerKinds, .meaning = "what the trigger does"}),
     param(Vector4Float, "a", {.meaning = "x: the target, stiffness or duration the kind sets"}),
     param(Vector4Float, "b", {.meaning = "x: the largest random amount added to a.x"}),
 };
@@ -128,66 +170,74 @@ constexpr FieldSchema ArrayInterpolationTrigger[] = {
 // Bitmap: generators, filters and the layer merge.
 constexpr ClassDoc TextDoc{"a line of text drawn onto a transparent image or over its input",
     {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
+constexpr NamedValue kTextHints[] = {{0, "hinted 1-bit"}, {1, "1-bit"}, {2, "hinted anti-aliased"}, {3, "anti-aliased"}};
 constexpr FieldSchema Text[] = {
     param(Vector2Int, "position", {.unit = kImage256, .meaning = "top-left corner of the text"}),
-    param(Color, "color", {.unit = kRgba, .meaning = "text colour"}),
-    param(Int, "size", {.unit = kImage256, .meaning = "em size, as a share of the image height"}),
+    param(Color, "color", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "text colour"}),
+    param(Int, "size", {.unit = kImage256, .byDefault = {32}, .meaning = "em size, as a share of the image height"}),
     stringField("fontFamily", {.meaning = "font family name, e.g. \"DejaVu Sans\"; a missing one falls back to sans-serif"}),
-    param(Int, "style", {.unit = "bits", .range = "0-15", .meaning = "1 bold, 2 italic, 4 underline, 8 strike-out"}),
-    param(Int, "hint", {.range = "0-4", .meaning = "0 hinted 1-bit, 1 1-bit, 2 hinted anti-aliased, 3 anti-aliased, 4 as 2"}),
-    param(Vector2Int, "range", {.unit = "characters", .meaning = "first character drawn and the one after the last"}),
+    param(Int, "style", {.unit = "bits", .min = 0, .max = 15, .meaning = "1 bold, 2 italic, 4 underline, 8 strike-out"}),
+    param(Int, "hint", {.values = kTextHints, .meaning = "how glyphs are drawn (hinted: fitted to the pixel grid); others as 2"}),
+    param(Vector2Int, "range", {.unit = "characters", .byDefault = {0, 2147483647}, .meaning = "first character drawn and the one after the last"}),
     stringField("text", {.meaning = "the text, 8-bit"}),
 };
 constexpr ClassDoc CanvasDoc{"an image of one colour at a fixed size",
     kNoInputs};
 constexpr FieldSchema Canvas[] = {
-    int32Field("width", {.unit = "pixels", .range = "0-4096", .meaning = "image width"}),
-    int32Field("height", {.unit = "pixels", .range = "0-4096", .meaning = "image height"}),
+    int32Field("width", {.unit = "pixels", .min = 0, .max = kMaxBitmapSide, .meaning = "image width"}),
+    int32Field("height", {.unit = "pixels", .min = 0, .max = kMaxBitmapSide, .meaning = "image height"}),
     param(Color, "fill", {.unit = kRgba, .meaning = "every pixel's colour"}),
 };
 constexpr ClassDoc BlurDoc{"its input blurred horizontally, vertically or both",
     {1, 1, kBitmapIn}};
+constexpr NamedValue kBlurKernels[] = {{0, "box"}, {1, "triangle"}, {2, "Gaussian"}};
 constexpr FieldSchema Blur[] = {
-    param(Int, "kernel", {.range = "0-2", .meaning = "0 box, 1 triangle, 2 Gaussian"}),
-    param(Int, "direction", {.range = "0-2", .meaning = "0 horizontal, 1 vertical, 2 both"}),
-    param(Int, "wrap", {.range = kSwitch, .meaning = "non-zero: wrap around the edges instead of stopping at them"}),
-    param(Int, "radius", {.unit = "pixels", .range = "0-1024", .meaning = "reach of the kernel on each side"}),
-    param(Int, "strength", {.unit = "1/16", .meaning = "gain: 16 keeps the brightness, 32 doubles it"}),
+    param(Int, "kernel", {.values = kBlurKernels, .meaning = "shape of the kernel; others act as a box"}),
+    param(Int, "direction", {.values = kAxes, .byDefault = {2}, .meaning = "which way it blurs"}),
+    param(Int, "wrap", {.min = 0, .max = 1, .meaning = "non-zero: wrap around the edges instead of stopping at them"}),
+    param(Int, "radius", {.unit = "pixels", .min = 0, .max = kMaxBlurRadius, .byDefault = {4}, .meaning = "reach of the kernel on each side; larger acts as the largest"}),
+    param(Int, "strength", {.unit = "1/16", .byDefault = {16}, .meaning = "gain: 16 keeps the brightness, 32 doubles it"}),
 };
 constexpr ClassDoc RectDoc{"a filled rectangle, on a transparent image or over its input",
     {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
 constexpr FieldSchema Rect[] = {
     param(Vector2Int, "position", {.unit = kImage256, .meaning = "top-left corner"}),
-    param(Vector2Int, "size", {.unit = kImage256, .meaning = "width and height, less one step: (255, 255) covers all"}),
-    param(Color, "color", {.unit = kRgba, .meaning = "fill colour; its alpha is the cover over an input"}),
+    param(Vector2Int, "size", {.unit = kImage256, .byDefault = {255, 255}, .meaning = "width and height, less one step: (255, 255) covers all"}),
+    param(Color, "color", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "fill colour; its alpha is the cover over an input"}),
 };
 constexpr ClassDoc GradientDoc{"a linear colour ramp between two points",
     {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
+constexpr NamedValue kGradientModes[] = {
+    {0, "A to B (transparent outside)"}, {1, "folded: B at both ends and A midway (transparent outside)"},
+    {2, "A to B with the ends extended"}, {3, "back and forth (A to B to A every 512 steps)"},
+};
 constexpr FieldSchema Gradient[] = {
-    param(Int, "mode", {.range = "0-3", .meaning = "0 A to B, transparent outside; 1 mirrored, transparent outside; 2 ends extended; 3 repeated back and forth"}),
+    param(Int, "mode", {.values = kGradientModes, .meaning = "how the ramp runs; others as 2"}),
     param(Vector2Int, "pointA", {.unit = kImage256, .meaning = "where colorA is"}),
-    param(Vector2Int, "pointB", {.unit = kImage256, .meaning = "where colorB is"}),
-    param(Color, "colorA", {.unit = kRgba, .meaning = "colour at pointA"}),
-    param(Color, "curve", {.unit = "per channel, 128 = linear", .meaning = "exponent of the ramp per channel: below 128 bends towards colorB, above towards colorA"}),
-    param(Color, "colorB", {.unit = kRgba, .meaning = "colour at pointB"}),
+    param(Vector2Int, "pointB", {.unit = kImage256, .byDefault = {256, 0}, .meaning = "where colorB is"}),
+    param(Color, "colorA", {.unit = kRgba, .byDefault = {0, 0, 0, 255}, .meaning = "colour at pointA"}),
+    param(Color, "curve", {.unit = kRatio128, .byDefault = {128, 128, 128, 128}, .meaning = "exponent of the ramp per channel: below 128 bends towards colorB, above towards colorA"}),
+    param(Color, "colorB", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "colour at pointB"}),
 };
 constexpr ClassDoc AdjustLevel2DDoc{"levels and gamma of its input, per channel",
     {1, 1, kBitmapIn}};
 constexpr FieldSchema AdjustLevel2D[] = {
     param(Color, "inLow", {.unit = kRgba, .meaning = "input level that becomes outLow"}),
-    param(Color, "inHigh", {.unit = kRgba, .meaning = "input level that becomes outHigh"}),
-    param(Color, "gamma", {.unit = "per channel, 128 = linear", .meaning = "exponent of the curve between: below 128 brightens, above darkens"}),
+    param(Color, "inHigh", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "input level that becomes outHigh"}),
+    param(Color, "gamma", {.unit = kRatio128, .byDefault = {128, 128, 128, 128}, .meaning = "exponent of the curve between: below 128 brightens, above darkens"}),
     param(Color, "outLow", {.unit = kRgba, .meaning = "darkest output level"}),
-    param(Color, "outHigh", {.unit = kRgba, .meaning = "brightest output level"}),
+    param(Color, "outHigh", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "brightest output level"}),
 };
 constexpr ClassDoc CanvasSizeDoc{"its input placed on, cropped to or tiled over a canvas of a fixed size",
     {1, 1, kBitmapIn}};
+constexpr NamedValue kAlignX[] = {{0, "right"}, {1, "centre"}, {2, "left"}};
+constexpr NamedValue kAlignY[] = {{0, "bottom"}, {1, "centre"}, {2, "top"}};
 constexpr FieldSchema CanvasSize[] = {
-    int32Field("width", {.unit = "pixels", .range = "0-4096", .meaning = "canvas width"}),
-    int32Field("height", {.unit = "pixels", .range = "0-4096", .meaning = "canvas height"}),
-    param(Int, "alignX", {.range = "0-2", .meaning = "0 right, 1 centre, 2 left (tiled: the phase)"}),
-    param(Int, "alignY", {.range = "0-2", .meaning = "0 bottom, 1 centre, 2 top (tiled: the phase)"}),
-    param(Int, "tile", {.range = kSwitch, .meaning = "non-zero: repeat the input over the canvas"}),
+    int32Field("width", {.unit = "pixels", .min = 0, .max = kMaxBitmapSide, .meaning = "canvas width"}),
+    int32Field("height", {.unit = "pixels", .min = 0, .max = kMaxBitmapSide, .meaning = "canvas height"}),
+    param(Int, "alignX", {.values = kAlignX, .meaning = "where a narrower input sits; of a wider one the opposite side shows; others as 0; tiled: the phase, 0 none, 1 half the input, others the canvas width"}),
+    param(Int, "alignY", {.values = kAlignY, .meaning = "where a lower input sits; of a taller one the opposite side shows; others as 0; tiled: the phase, 0 none, 1 half the input, others the canvas height"}),
+    param(Int, "tile", {.min = 0, .max = 1, .meaning = "non-zero: repeat the input over the canvas"}),
     param(Color, "background", {.unit = kRgba, .meaning = "colour where the input does not reach"}),
 };
 constexpr ClassDoc Transform2DDoc{"its input rotated, zoomed and shifted, wrapping round, with bilinear filtering",
@@ -195,15 +245,23 @@ constexpr ClassDoc Transform2DDoc{"its input rotated, zoomed and shifted, wrappi
 constexpr FieldSchema Transform2D[] = {
     param(Vector2Int, "offset", {.unit = kImage256, .meaning = "shift of the source"}),
     param(Int, "rotation", {.unit = "1/255 turn", .meaning = "rotation about the center"}),
-    param(Vector2Int, "zoom", {.range = "0-512", .meaning = "256 unchanged, 512 magnifies 32 times, 0 shrinks 32 times: twice per 51.2"}),
-    param(Vector2Int, "center", {.unit = kImage256, .meaning = "pivot of rotation and zoom"}),
+    param(Vector2Int, "zoom", {.min = 0, .max = 512, .byDefault = {256, 256}, .meaning = "256 unchanged, 512 magnifies 32 times, 0 shrinks 32 times: twice per 51.2"}),
+    param(Vector2Int, "center", {.unit = kImage256, .byDefault = {128, 128}, .meaning = "pivot of rotation and zoom"}),
 };
 constexpr ClassDoc MergeDoc{"its inputs laid over each other like paint layers, centred, with a blend and alpha mode",
     {1, kAny, kBitmapIn, "the background, then each layer in turn"}};
+constexpr NamedValue kMergeBlends[] = {
+    {0, "normal"}, {1, "multiply"}, {2, "screen"}, {3, "overlay"}, {4, "dodge"}, {5, "add"}, {6, "subtract"}, {7, "and"},
+    {8, "or"}, {9, "xor"}, {10, "remainder"}, {11, "darken"}, {12, "lighten"}, {13, "difference"}, {14, "pick colour"},
+};
+constexpr NamedValue kMergeAlphas[] = {
+    {0, "over"}, {1, "blend alpha only"}, {2, "blend all"}, {3, "multiply alphas"}, {4, "keep base alpha"},
+    {5, "take layer alpha"}, {6, "layer red masks base alpha"},
+};
 constexpr FieldSchema Merge[] = {
-    param(Int, "blendMode", {.range = "0-14", .meaning = "0 normal, 1 multiply, 2 screen, 3 overlay, 4 dodge, 5 add, 6 subtract, 7 and, 8 or, 9 xor, 10 modulo, 11 darken, 12 lighten, 13 difference, 14 pick colour"}),
-    param(Int, "alphaMode", {.range = "0-6", .meaning = "0 over, 1 blend alpha only, 2 blend all, 3 multiply alphas, 4 keep base alpha, 5 take layer alpha, 6 layer red masks base alpha"}),
-    param(Int, "clamp", {.range = kSwitch, .meaning = "non-zero: clamp channels to 0-255; 0: keep the low 8 bits"}),
+    param(Int, "blendMode", {.values = kMergeBlends, .meaning = "how a layer's colour combines with the base; others as 14"}),
+    param(Int, "alphaMode", {.values = kMergeAlphas, .meaning = "how a layer's alpha combines with the base"}),
+    param(Int, "clamp", {.min = 0, .max = 1, .byDefault = {1}, .meaning = "non-zero: clamp channels to 0-255; 0: keep the low 8 bits"}),
     param(Color, "colorAbove", {.unit = kRgba, .meaning = "blend mode 14: where the base channel is the greater"}),
     param(Color, "colorOther", {.unit = kRgba, .meaning = "blend mode 14: elsewhere"}),
     param(Vector2Int, "offset", {.unit = "pixels", .meaning = "shift of each layer from the centre"}),
@@ -211,50 +269,54 @@ constexpr FieldSchema Merge[] = {
 constexpr ClassDoc ExternalBitmapRAWDoc{"an image stored in the show, pixel by pixel",
     kNoInputs};
 constexpr FieldSchema ExternalBitmapRAW[] = {
-    int32Field("width", {.unit = "pixels", .range = "0-4096", .meaning = "image width"}),
-    int32Field("height", {.unit = "pixels", .range = "0-4096", .meaning = "image height"}),
+    int32Field("width", {.unit = "pixels", .min = 0, .max = kMaxBitmapSide, .meaning = "image width"}),
+    int32Field("height", {.unit = "pixels", .min = 0, .max = kMaxBitmapSide, .meaning = "image height"}),
     pixelBlock("pixels", {.unit = "RGBA bytes", .meaning = "the pixels, top row first; a PNG in a show source"}),
 };
 constexpr ClassDoc PerlinNoiseDoc{"fractal value noise between two colours",
     {0, 1, kBitmapIn, "gives only the size"}};
 constexpr FieldSchema PerlinNoise[] = {
-    param(Int, "persistence", {.unit = "1/255", .range = "0-255", .meaning = "weight of each octave against the one before"}),
+    param(Int, "persistence", {.unit = "1/255", .min = 0, .max = 255, .byDefault = {128}, .meaning = "weight of each octave against the one before"}),
     param(Int, "unused", {.meaning = "read and ignored"}),
-    param(Int, "octaves", {.range = "0-64", .meaning = "layers of detail; 0 gives an empty image"}),
+    param(Int, "octaves", {.min = 0, .max = kMaxPerlinOctaves, .byDefault = {4}, .meaning = "layers of detail; 0 gives an empty image"}),
     param(Int, "seed", {.meaning = "picks the noise"}),
-    param(Int, "tileable", {.range = kSwitch, .meaning = "1: the image repeats seamlessly"}),
-    param(Color, "colorLow", {.unit = kRgba, .meaning = "colour of the lowest value"}),
-    param(Color, "colorHigh", {.unit = kRgba, .meaning = "colour of the highest value"}),
+    param(Int, "tileable", {.min = 0, .max = 1, .meaning = "1: the image repeats seamlessly"}),
+    param(Color, "colorLow", {.unit = kRgba, .byDefault = {0, 0, 0, 255}, .meaning = "colour of the lowest value"}),
+    param(Color, "colorHigh", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "colour of the highest value"}),
 };
 constexpr ClassDoc NormalMapDoc{"a normal map from the heights in its input's red channel; the height goes to alpha",
     {1, 1, kBitmapIn, "heights in red"}};
 constexpr FieldSchema NormalMap[] = {
-    param(Float, "strength", {.meaning = "steepness of the bumps; negative turns them inside out"}),
+    param(Float, "strength", {.byDefault = {1}, .meaning = "steepness of the bumps; negative turns them inside out"}),
 };
 constexpr ClassDoc DisplaceDoc{"its first input with pixels moved by a displacement map",
     {2, 2, kBitmapIn, "the image, then the map (same size)"}};
+constexpr NamedValue kDisplaceModes[] = {{0, "red and green are offsets"}, {1, "red is a height (bump map)"}};
 constexpr FieldSchema Displace[] = {
-    param(Vector2Int, "amount", {.unit = "pixels", .meaning = "shift per axis at a full map value (mode 0); bump strength (other modes)"}),
-    param(Int, "mode", {.range = kSwitch, .meaning = "0: red and green are offsets; other: red is a height (bump map)"}),
-    param(Int, "wrap", {.range = kSwitch, .meaning = "1: wrap around the edges; other: clamp to them"}),
+    param(Vector2Int, "amount", {.unit = "pixels", .byDefault = {16, 16}, .meaning = "shift per axis at a full map value (mode 0); bump strength (other modes)"}),
+    param(Int, "mode", {.values = kDisplaceModes, .meaning = "how the map is read; other modes as 1"}),
+    param(Int, "wrap", {.min = 0, .max = 1, .meaning = "1: wrap around the edges; other: clamp to them"}),
 };
 constexpr ClassDoc RadialDoc{"a radial colour ramp around a centre",
     {0, 1, kBitmapIn, "an image to draw over, which also gives the size"}};
+constexpr NamedValue kRadialModes[] = {
+    {0, "disc"}, {1, "ring from the rim one radius outwards"}, {2, "disc on colorOuter"}, {3, "disc then mirrored rings"},
+};
 constexpr FieldSchema Radial[] = {
-    param(Int, "mode", {.range = "0-3", .meaning = "0 disc, 1 ring outside the radius, 2 disc on colorOuter, 3 repeated rings"}),
-    param(Vector2Int, "center", {.unit = kImage256, .meaning = "centre of the circle"}),
-    param(Int, "radius", {.unit = "pixels", .meaning = "radius of the ramp"}),
-    param(Color, "colorInner", {.unit = kRgba, .meaning = "colour at the centre"}),
-    param(Color, "curve", {.unit = "per channel, 128 = linear", .meaning = "exponent of the ramp per channel"}),
-    param(Color, "colorOuter", {.unit = kRgba, .meaning = "colour at the radius"}),
+    param(Int, "mode", {.values = kRadialModes, .meaning = "what the ramp draws, transparent elsewhere; others as 3"}),
+    param(Vector2Int, "center", {.unit = kImage256, .byDefault = {128, 128}, .meaning = "centre of the circle"}),
+    param(Int, "radius", {.unit = "pixels", .byDefault = {64}, .meaning = "radius of the ramp"}),
+    param(Color, "colorInner", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "colour at the centre"}),
+    param(Color, "curve", {.unit = kRatio128, .byDefault = {128, 128, 128, 128}, .meaning = "exponent of the ramp per channel"}),
+    param(Color, "colorOuter", {.unit = kRgba, .byDefault = {0, 0, 0, 255}, .meaning = "colour at the radius"}),
 };
 
 // Mesh: generators and modifiers.
 constexpr ClassDoc CubeDoc{"a box of quads centred on the origin, its faces divided into a grid",
     kNoInputs};
 constexpr FieldSchema Cube[] = {
-    param(Vector3Int, "segments", {.unit = "grid points per edge", .range = "2 or more", .meaning = "grid points along x, y and z; below 2 leaves out that axis's faces"}),
-    param(Vector3Float, "size", {.meaning = "edge lengths along x, y and z"}),
+    param(Vector3Int, "segments", {.unit = "grid points per edge", .min = 2, .byDefault = {2, 2, 2}, .meaning = "grid points along x, y and z; below 2 leaves out that axis's faces"}),
+    param(Vector3Float, "size", {.byDefault = {1, 1, 1}, .meaning = "edge lengths along x, y and z"}),
 };
 constexpr ClassDoc MeshExplodeDoc{"its input's faces pushed away from a centre by random distances",
     {1, 1, kMeshIn}};
@@ -270,20 +332,20 @@ constexpr ClassDoc MeshTransformDoc{"its input moved, rotated and scaled about a
 constexpr FieldSchema MeshTransform[] = {
     param(Vector3Float, "translation", {.meaning = "move, applied last"}),
     param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z (z applied last)"}),
-    param(Vector3Float, "scale", {.meaning = "scale per axis; 1 unchanged"}),
+    param(Vector3Float, "scale", {.byDefault = {1, 1, 1}, .meaning = "scale per axis; 1 unchanged"}),
     param(Vector3Float, "pivot", {.meaning = "point that rotation and scale keep fixed"}),
 };
 constexpr ClassDoc MeshSmoothNormalsDoc{"its input with normals averaged where faces meet at less than a crease angle",
     {1, 1, kMeshIn}};
 constexpr FieldSchema MeshSmoothNormals[] = {
-    param(Int, "creaseAngle", {.unit = "degrees", .range = "0-180", .meaning = "faces meeting at a smaller angle are smoothed"}),
+    param(Int, "creaseAngle", {.unit = "degrees", .min = 0, .max = 180, .byDefault = {60}, .meaning = "faces meeting at a smaller angle are smoothed"}),
 };
 constexpr ClassDoc TorusDoc{"a torus, or part of one, of quads",
     kNoInputs};
 constexpr FieldSchema Torus[] = {
-    param(Vector2Int, "segments", {.unit = "quads", .meaning = "quads around the ring, around the tube"}),
-    param(Vector2Float, "radii", {.meaning = "ring radius, tube radius"}),
-    param(Vector2Float, "sweep", {.unit = "degrees", .range = "0-360", .meaning = "how far round the ring and the tube go"}),
+    param(Vector2Int, "segments", {.unit = "quads", .byDefault = {32, 16}, .meaning = "quads around the ring, around the tube"}),
+    param(Vector2Float, "radii", {.byDefault = {1, 0.25}, .meaning = "ring radius, tube radius"}),
+    param(Vector2Float, "sweep", {.unit = "degrees", .min = 0, .max = 360, .byDefault = {360, 360}, .meaning = "how far round the ring and the tube go"}),
     param(Vector2Float, "startAngle", {.unit = "degrees", .meaning = "where the ring and the tube start"}),
 };
 constexpr ClassDoc MeshCalcTBNSpaceDoc{"its input with tangents and binormals for normal mapping",
@@ -292,8 +354,8 @@ constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
 constexpr ClassDoc PlaneDoc{"a flat grid of quads in the z = 0 plane, centred on the origin",
     kNoInputs};
 constexpr FieldSchema Plane[] = {
-    param(Vector2Int, "segments", {.unit = "grid points per edge", .range = "2 or more", .meaning = "grid points along x and y"}),
-    param(Vector2Float, "size", {.meaning = "width and height"}),
+    param(Vector2Int, "segments", {.unit = "grid points per edge", .min = 2, .byDefault = {2, 2}, .meaning = "grid points along x and y"}),
+    param(Vector2Float, "size", {.byDefault = {1, 1}, .meaning = "width and height"}),
 };
 
 // Scene: structure, GL state, normal mapping, spline deform and particles.
@@ -301,18 +363,18 @@ constexpr ClassDoc CameraDoc{"its scene seen from an eye point looking at a targ
     {1, 1, kSceneIn}};
 constexpr FieldSchema Camera[] = {
     param(Int, "unused1", {.meaning = "read and ignored"}),
-    param(Vector3Float, "eye", {.meaning = "where the camera is"}),
+    param(Vector3Float, "eye", {.byDefault = {0, 0, 5}, .meaning = "where the camera is"}),
     param(Vector3Float, "target", {.meaning = "the point it looks at"}),
     param(Float, "roll", {.unit = "radians", .meaning = "turn about the line of sight"}),
     param(Vector3Float, "unused2", {.meaning = "read and ignored"}),
-    param(Float, "fieldOfView", {.unit = "degrees", .range = "0-89", .meaning = "opening: the view is nearPlane * tan(fieldOfView) high at the near plane"}),
-    param(Vector2Float, "zoom", {.meaning = "magnification per axis; 1 unchanged"}),
+    param(Float, "fieldOfView", {.unit = "degrees", .min = 0, .max = 89, .byDefault = {45}, .meaning = "opening: the view is nearPlane * tan(fieldOfView) high at the near plane"}),
+    param(Vector2Float, "zoom", {.byDefault = {1, 1}, .meaning = "magnification per axis; 1 unchanged"}),
     param(Vector2Float, "lensShift", {.unit = "half views", .meaning = "off-centre shift of the view"}),
-    param(Float, "aspect", {.unit = "width / height", .meaning = "shape of the view; link it to the aspect binding"}),
-    param(Int, "clearFlags", {.unit = "bits", .range = "0-3", .meaning = "1 clear the colour, 2 clear the depth"}),
+    param(Float, "aspect", {.unit = "width / height", .byDefault = {1.333}, .meaning = "shape of the view; link it to the aspect binding"}),
+    param(Int, "clearFlags", {.unit = "bits", .min = 0, .max = 3, .meaning = "1 clear the colour, 2 clear the depth"}),
     param(Color, "clearColor", {.unit = kRgba, .meaning = "colour it clears to"}),
-    param(Float, "nearPlane", {.meaning = "distance of the near clipping plane"}),
-    param(Float, "farPlane", {.meaning = "distance of the far clipping plane"}),
+    param(Float, "nearPlane", {.byDefault = {0.1}, .meaning = "distance of the near clipping plane"}),
+    param(Float, "farPlane", {.byDefault = {100}, .meaning = "distance of the far clipping plane"}),
     param(Vector3Float, "eyeOffset", {.meaning = "added to eye"}),
     param(Vector3Float, "targetOffset", {.meaning = "added to target"}),
 };
@@ -322,133 +384,131 @@ constexpr std::span<const FieldSchema> SceneAdd{};
 constexpr ClassDoc SceneTransformUVDoc{"its scene drawn with a texture-coordinate transform",
     {1, 1, kSceneIn}};
 constexpr FieldSchema SceneTransformUV[] = {
-    param(Int, "textureUnit", {.range = "-1-1", .meaning = "texture unit 0 or 1; negative: both"}),
+    param(Int, "textureUnit", {.min = -1, .max = 1, .meaning = "texture unit 0 or 1; negative: both"}),
     param(Vector3Float, "translation", {.meaning = "shift of the texture coordinates"}),
     param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z"}),
-    param(Vector3Float, "scale", {.meaning = "scale of the texture coordinates; 1 unchanged"}),
+    param(Vector3Float, "scale", {.byDefault = {1, 1, 1}, .meaning = "scale of the texture coordinates; 1 unchanged"}),
 };
 constexpr ClassDoc FogDoc{"its scenes drawn in fixed-function fog",
     {1, kAny, kSceneIn}};
+constexpr NamedValue kFogModes[] = {{9729, "GL_LINEAR"}, {2048, "GL_EXP"}, {2049, "GL_EXP2"}};
 constexpr FieldSchema Fog[] = {
-    param(Int, "fogMode", {.unit = kGlEnum, .range = "9729 GL_LINEAR, 2048 GL_EXP, 2049 GL_EXP2", .meaning = "how fog grows with distance"}),
+    param(Int, "fogMode", {.unit = kGlEnum, .values = kFogModes, .byDefault = {2048}, .meaning = "how fog grows with distance"}),
     param(Color, "fogColor", {.unit = kRgba, .meaning = "colour of the fog"}),
-    param(Float, "density", {.meaning = "thickness for the exponential modes"}),
+    param(Float, "density", {.byDefault = {1}, .meaning = "thickness for the exponential modes"}),
     param(Float, "fogStart", {.meaning = "distance where linear fog begins"}),
-    param(Float, "fogEnd", {.meaning = "distance where linear fog is complete"}),
+    param(Float, "fogEnd", {.byDefault = {1}, .meaning = "distance where linear fog is complete"}),
 };
 constexpr ClassDoc MaterialDoc{"its scenes drawn with a surface material and, optionally, a blend",
     {1, kAny, kSceneIn}};
 constexpr FieldSchema Material[] = {
     param(Color, "ambient", {.unit = kRgba, .meaning = "reflection of ambient light"}),
-    param(Color, "diffuse", {.unit = kRgba, .meaning = "reflection of direct light; its alpha is the surface's"}),
+    param(Color, "diffuse", {.unit = kRgba, .byDefault = {204, 204, 204, 255}, .meaning = "reflection of direct light; its alpha is the surface's"}),
     param(Color, "specular", {.unit = kRgba, .meaning = "colour of highlights"}),
     param(Color, "emission", {.unit = kRgba, .meaning = "light of its own"}),
-    param(Float, "shininess", {.range = "0-128", .meaning = "sharpness of highlights"}),
-    param(Int, "colorMaterial", {.range = kSwitch, .meaning = "non-zero: vertex colours replace the diffuse colour"}),
-    param(Int, "blendSrcRgb", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of colour"}),
-    param(Int, "blendSrcAlpha", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of alpha"}),
-    param(Int, "blendDstRgb", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of colour"}),
-    param(Int, "blendDstAlpha", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of alpha"}),
-    param(Int, "blend", {.range = kSwitch, .meaning = "non-zero: blend with the four factors"}),
+    param(Float, "shininess", {.min = 0, .max = 128, .meaning = "sharpness of highlights"}),
+    param(Int, "colorMaterial", {.min = 0, .max = 1, .meaning = "non-zero: vertex colours replace the diffuse colour"}),
+    param(Int, "blendSrcRgb", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of colour"}),
+    param(Int, "blendSrcAlpha", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of alpha"}),
+    param(Int, "blendDstRgb", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of colour"}),
+    param(Int, "blendDstAlpha", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of alpha"}),
+    param(Int, "blend", {.min = 0, .max = 1, .meaning = "non-zero: blend with the four factors"}),
 };
 constexpr ClassDoc SetTextureDoc{"its scene drawn with a render node's picture as texture",
     {2, 2, kSceneIn | kRenderIn, "the scene, then the render node whose picture is the texture"}};
 constexpr FieldSchema SetTexture[] = {
-    param(Int, "textureUnit", {.range = kSwitch, .meaning = "texture unit to bind"}),
-    param(Int, "uvSet", {.range = kSwitch, .meaning = "mesh texture coordinates: 0 the first set, 1 the second"}),
-    param(Int, "wrapS", {.unit = kGlEnum, .range = "10497 GL_REPEAT, 33071 GL_CLAMP_TO_EDGE, 33648 GL_MIRRORED_REPEAT", .meaning = "wrap across u"}),
-    param(Int, "wrapT", {.unit = kGlEnum, .range = "10497 GL_REPEAT, 33071 GL_CLAMP_TO_EDGE, 33648 GL_MIRRORED_REPEAT", .meaning = "wrap across v"}),
+    param(Int, "textureUnit", {.min = 0, .max = 1, .meaning = "texture unit to bind"}),
+    param(Int, "uvSet", {.min = 0, .max = 1, .meaning = "mesh texture coordinates: 0 the first set, 1 the second"}),
+    param(Int, "wrapS", {.unit = kGlEnum, .values = kTextureWraps, .byDefault = {10497}, .meaning = "wrap across u"}),
+    param(Int, "wrapT", {.unit = kGlEnum, .values = kTextureWraps, .byDefault = {10497}, .meaning = "wrap across v"}),
 };
 constexpr ClassDoc SceneWireDeformDoc{"its scene bent along a spline on the GPU, with twist, scale and an optional profile",
     {2, 3, kSceneIn | kSplineIn, "the scene, the path spline, optionally a profile spline"}};
 constexpr FieldSchema SceneWireDeform[] = {
-    param(Vector3Float, "mapAxis", {.meaning = "the object axis laid along the spline"}),
-    param(Vector3Float, "upAxis", {.meaning = "up direction of the frame along the spline"}),
+    param(Vector3Float, "mapAxis", {.byDefault = {1, 0, 0}, .meaning = "the object axis laid along the spline"}),
+    param(Vector3Float, "upAxis", {.byDefault = {0, 1, 0}, .meaning = "up direction of the frame along the spline"}),
     param(Float, "uStart", {.unit = "spline parameter", .meaning = "parameter at axis coordinate 0"}),
-    param(Float, "uLength", {.unit = "spline parameter", .meaning = "parameter per unit along the axis"}),
-    param(Int, "resolution", {.unit = "samples", .range = "2-4096", .meaning = "samples of the spline"}),
-    param(Vector2Float, "splineValueRange", {.unit = "spline parameter", .meaning = "first and last parameter sampled"}),
-    param(Float, "tangentDelta", {.unit = "spline parameter", .meaning = "step used to find the tangent"}),
-    param(Float, "scale", {.meaning = "cross-section scale at deltaOrigin"}),
+    param(Float, "uLength", {.unit = "spline parameter", .byDefault = {1}, .meaning = "parameter per unit along the axis"}),
+    param(Int, "resolution", {.unit = "samples", .min = 2, .max = kMaxWireDeformRows, .byDefault = {128}, .meaning = "samples of the spline"}),
+    param(Vector2Float, "splineValueRange", {.unit = "spline parameter", .byDefault = {0, 1}, .meaning = "first and last parameter sampled"}),
+    param(Float, "tangentDelta", {.unit = "spline parameter", .byDefault = {0.01}, .meaning = "step used to find the tangent"}),
+    param(Float, "scale", {.byDefault = {1}, .meaning = "cross-section scale at deltaOrigin"}),
     param(Float, "deltaScale", {.meaning = "change of scale per unit of parameter"}),
     param(Float, "rotation", {.unit = "degrees", .meaning = "twist at deltaOrigin"}),
     param(Float, "deltaRotation", {.unit = "degrees", .meaning = "change of twist per unit of parameter"}),
     param(Float, "deltaOrigin", {.unit = "spline parameter", .meaning = "where scale and twist take their base values"}),
-    param(Int, "useGlossMap", {.range = kSwitch, .meaning = "non-zero: texture unit 1's red channel scales highlights"}),
+    param(Int, "useGlossMap", {.min = 0, .max = 1, .meaning = "non-zero: texture unit 1's red channel scales highlights"}),
 };
 constexpr ClassDoc SceneTransformDoc{"its scene moved, rotated and scaled about a pivot",
     {1, 1, kSceneIn}};
 constexpr FieldSchema SceneTransform[] = {
     param(Vector3Float, "translation", {.meaning = "move, applied last"}),
     param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z (z applied last)"}),
-    param(Vector3Float, "scale", {.meaning = "scale per axis; 1 unchanged"}),
+    param(Vector3Float, "scale", {.byDefault = {1, 1, 1}, .meaning = "scale per axis; 1 unchanged"}),
     param(Vector3Float, "pivot", {.meaning = "point that rotation and scale keep fixed"}),
 };
 constexpr ClassDoc MeshToSceneDoc{"a mesh as a scene leaf that draws it",
     {1, 1, kMeshIn}};
 constexpr FieldSchema MeshToScene[] = {
-    param(Int, "billboard", {.range = kSwitch, .meaning = "1: draw facing the camera, unrotated and unscaled"}),
+    param(Int, "billboard", {.min = 0, .max = 1, .meaning = "1: draw facing the camera, unrotated and unscaled"}),
 };
 constexpr ClassDoc SceneMultiplyDoc{"its scene drawn several times, each copy one more step of a transform",
     {1, 1, kSceneIn}};
 constexpr FieldSchema SceneMultiply[] = {
-    param(Int, "count", {.unit = "copies", .range = "0-65536", .meaning = "copies drawn; below 1 draws nothing"}),
+    param(Int, "count", {.unit = "copies", .min = 0, .max = kMaxSceneMultiplyCount, .byDefault = {1}, .meaning = "copies drawn; below 1 draws nothing"}),
     param(Vector3Float, "translation", {.meaning = "move of each step"}),
     param(Vector3Float, "rotation", {.unit = "radians", .meaning = "rotation of each step, Euler angles"}),
-    param(Vector3Float, "scale", {.meaning = "scale of each step; 1 unchanged"}),
+    param(Vector3Float, "scale", {.byDefault = {1, 1, 1}, .meaning = "scale of each step; 1 unchanged"}),
 };
 constexpr ClassDoc DrawStyleDoc{"its scenes drawn with face culling, polygon mode, alpha test and line width",
     {1, kAny, kSceneIn}};
+constexpr NamedValue kFaces[] = {{0, "front"}, {1, "back"}, {2, "both"}};
+constexpr NamedValue kPolygonModes[] = {{0, "points"}, {1, "lines"}, {2, "filled"}};
 constexpr FieldSchema DrawStyle[] = {
-    param(Int, "faces", {.range = "0-2", .meaning = "0 front faces, 1 back faces, 2 both"}),
-    param(Int, "polygonMode", {.range = "0-2", .meaning = "0 points, 1 lines, 2 filled"}),
-    param(Int, "alphaTest", {.range = kSwitch, .meaning = "non-zero: drop pixels that fail the alpha test"}),
-    param(Int, "alphaFunc", {.unit = kGlEnum, .range = "512 GL_NEVER ... 519 GL_ALWAYS, 516 GL_GREATER", .meaning = "comparison of the alpha test"}),
-    param(Float, "alphaRef", {.range = "0-1", .meaning = "reference of the alpha test"}),
-    param(Float, "lineWidth", {.unit = "pixels", .meaning = "width of lines"}),
+    param(Int, "faces", {.values = kFaces, .meaning = "which faces are drawn, the others culled; others as 0"}),
+    param(Int, "polygonMode", {.values = kPolygonModes, .byDefault = {2}, .meaning = "how polygons are drawn"}),
+    param(Int, "alphaTest", {.min = 0, .max = 1, .meaning = "non-zero: drop pixels that fail the alpha test"}),
+    param(Int, "alphaFunc", {.unit = kGlEnum, .values = kComparisons, .byDefault = {516}, .meaning = "comparison of the alpha test"}),
+    param(Float, "alphaRef", {.min = 0, .max = 1, .meaning = "reference of the alpha test"}),
+    param(Float, "lineWidth", {.unit = "pixels", .byDefault = {1}, .meaning = "width of lines"}),
 };
 constexpr ClassDoc PointLightDoc{"a fixed-function light at the local origin for everything drawn",
     {0, kAny, kSceneIn}};
 constexpr FieldSchema PointLight[] = {
     param(Color, "ambient", {.unit = kRgba, .meaning = "ambient light, times intensity.x"}),
-    param(Color, "diffuse", {.unit = kRgba, .meaning = "direct light, times intensity.y"}),
+    param(Color, "diffuse", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "direct light, times intensity.y"}),
     param(Color, "specular", {.unit = kRgba, .meaning = "highlight light, times intensity.z"}),
-    param(Vector3Float, "intensity", {.meaning = "scales of ambient, diffuse and specular"}),
-    param(Vector3Float, "attenuation", {.meaning = "constant, linear and quadratic fall-off with distance"}),
-    param(Int, "enabled", {.range = kSwitch, .meaning = "0: the light is off but still counts as a light"}),
+    param(Vector3Float, "intensity", {.byDefault = {1, 1, 1}, .meaning = "scales of ambient, diffuse and specular, not of their alpha"}),
+    param(Vector3Float, "attenuation", {.byDefault = {1, 0, 0}, .meaning = "constant, linear and quadratic fall-off with distance"}),
+    param(Int, "enabled", {.min = 0, .max = 1, .byDefault = {1}, .meaning = "0: the light is off but still counts as a light"}),
 };
-// A point light's fields first, then its cone and shadow.
 constexpr ClassDoc SpotLightDoc{"a point light narrowed to a cone, optionally casting a shadow",
     {0, kAny, kSceneIn | kRenderIn, "scenes, and a RenderTarget that holds the shadow map"}};
-constexpr FieldSchema SpotLight[] = {
-    param(Color, "ambient", {.unit = kRgba, .meaning = "ambient light, times intensity.x"}),
-    param(Color, "diffuse", {.unit = kRgba, .meaning = "direct light, times intensity.y"}),
-    param(Color, "specular", {.unit = kRgba, .meaning = "highlight light, times intensity.z"}),
-    param(Vector3Float, "intensity", {.meaning = "scales of ambient, diffuse and specular"}),
-    param(Vector3Float, "attenuation", {.meaning = "constant, linear and quadratic fall-off with distance"}),
-    param(Int, "enabled", {.range = kSwitch, .meaning = "0: the light is off but still counts as a light"}),
-    param(Vector3Float, "direction", {.meaning = "axis of the cone, in the light's own space"}),
-    param(Float, "cutoff", {.unit = "degrees", .range = "0-90", .meaning = "half the cone's opening"}),
-    param(Float, "exponent", {.range = "0-128", .meaning = "fall-off towards the cone's edge"}),
-    param(Int, "shadow", {.range = kSwitch, .meaning = "non-zero: cast a shadow into the RenderTarget child"}),
-};
+// A point light's fields, then its cone and shadow.
+constexpr auto SpotLight = joined(PointLight, {
+    param(Vector3Float, "direction", {.byDefault = {0, 0, -1}, .meaning = "axis of the cone, in the light's own space"}),
+    param(Float, "cutoff", {.unit = "degrees", .min = 0, .max = 90, .byDefault = {45}, .meaning = "half the cone's opening"}),
+    param(Float, "exponent", {.min = 0, .max = 128, .meaning = "fall-off towards the cone's edge"}),
+    param(Int, "shadow", {.min = 0, .max = 1, .meaning = "non-zero: cast a shadow into the RenderTarget child"}),
+});
 constexpr ClassDoc ZBufferDoc{"its scene drawn with a depth test and depth writes set",
     {1, 1, kSceneIn}};
+constexpr NamedValue kDepthModes[] = {{0, "test and write"}, {1, "test only"}, {2, "no test"}};
 constexpr FieldSchema ZBuffer[] = {
-    param(Int, "depthMode", {.range = "0-2", .meaning = "0 test and write, 1 test only, 2 no test; other: unchanged"}),
-    param(Int, "depthFunc", {.unit = kGlEnum, .range = "512 GL_NEVER ... 519 GL_ALWAYS, 513 GL_LESS, 515 GL_LEQUAL", .meaning = "comparison of the depth test"}),
+    param(Int, "depthMode", {.values = kDepthModes, .meaning = "what the depth buffer does; other modes leave it as it was"}),
+    param(Int, "depthFunc", {.unit = kGlEnum, .values = kComparisons, .byDefault = {513}, .meaning = "comparison of the depth test"}),
 };
 constexpr ClassDoc SceneDustParticlesDoc{"camera-facing dust sprites filling a box round the viewer, swaying, pushed by a shock wave",
     {1, 1, kRenderIn, "the sprite atlas: rows are variants, columns blur levels"}};
 constexpr FieldSchema SceneDustParticles[] = {
-    param(Int, "particleCount", {.unit = "sprites", .range = "0-65536", .meaning = "number of particles"}),
+    param(Int, "particleCount", {.unit = "sprites", .min = 0, .max = kMaxDustParticles, .byDefault = {256}, .meaning = "number of particles"}),
     param(Int, "seed", {.meaning = "picks positions, sizes and variants"}),
-    param(Float, "gridSize", {.meaning = "edge of the box the particles wrap round"}),
-    param(Vector2Float, "sizeRange", {.meaning = "smallest and largest sprite"}),
+    param(Float, "gridSize", {.byDefault = {10}, .meaning = "edge of the box the particles wrap round"}),
+    param(Vector2Float, "sizeRange", {.byDefault = {0.05, 0.1}, .meaning = "smallest and largest sprite"}),
     param(Vector3Float, "offset", {.meaning = "shift of the whole field"}),
     param(Float, "focusDistance", {.unit = "clip-space depth", .meaning = "depth of the sharpest sprites"}),
-    param(Float, "focusRange", {.unit = "clip-space depth", .meaning = "distance over which sprites blur fully"}),
-    param(Vector2Int, "textureCells", {.unit = "cells", .meaning = "atlas rows (variants), columns (blur levels)"}),
+    param(Float, "focusRange", {.unit = "clip-space depth", .byDefault = {1}, .meaning = "distance over which sprites blur fully"}),
+    param(Vector2Int, "textureCells", {.unit = "cells", .byDefault = {1, 1}, .meaning = "atlas rows (variants), columns (blur levels)"}),
     param(Vector3Float, "waveOffset", {.meaning = "phase of the sway"}),
     param(Vector3Float, "waveFrequency", {.meaning = "multiplies the phase"}),
     param(Vector3Float, "waveAmplitude", {.meaning = "sway per axis"}),
@@ -470,75 +530,82 @@ constexpr ClassDoc Layer2DDoc{"a render node's picture drawn as a placed, scaled
 constexpr FieldSchema Layer2D[] = {
     param(Vector2Float, "position", {.unit = "target sizes", .meaning = "offset of the layer; also the pivot of rotation"}),
     param(Vector2Float, "anchor", {.unit = "layer sizes", .meaning = "subtracted from position"}),
-    param(Vector2Float, "scale", {.meaning = "scale of width and height"}),
+    param(Vector2Float, "scale", {.byDefault = {1, 1}, .meaning = "scale of width and height"}),
     param(Float, "rotation", {.unit = "degrees", .meaning = "turn about position"}),
-    param(Color, "color", {.unit = kRgba, .meaning = "multiplies the picture"}),
-    param(Int, "srcRgbFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of colour"}),
-    param(Int, "srcAlphaFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "source factor of alpha"}),
-    param(Int, "dstRgbFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of colour"}),
-    param(Int, "dstAlphaFactor", {.unit = kGlEnum, .range = kBlendFactor, .meaning = "destination factor of alpha"}),
-    param(Int, "fitWidth", {.range = kSwitch, .meaning = "non-zero: as wide as the target; 0: keep the picture's aspect"}),
+    param(Color, "color", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "multiplies the picture"}),
+    param(Int, "srcRgbFactor", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of colour"}),
+    param(Int, "srcAlphaFactor", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of alpha"}),
+    param(Int, "dstRgbFactor", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of colour"}),
+    param(Int, "dstAlphaFactor", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of alpha"}),
+    param(Int, "fitWidth", {.min = 0, .max = 1, .meaning = "non-zero: as wide as the target; 0: keep the picture's aspect"}),
     param(Int, "unused", {.meaning = "read and ignored"}),
 };
 constexpr ClassDoc BitmapToRenderDoc{"a bitmap uploaded as a texture",
     {0, 1, kBitmapIn, "the bitmap; without it the texture is dropped"}};
+constexpr NamedValue kMagFilters[] = {{9728, "GL_NEAREST"}, {9729, "GL_LINEAR"}};
+constexpr NamedValue kMinFilters[] = {
+    {9728, "GL_NEAREST"}, {9729, "GL_LINEAR"}, {9984, "GL_NEAREST_MIPMAP_NEAREST"}, {9985, "GL_LINEAR_MIPMAP_NEAREST"},
+    {9986, "GL_NEAREST_MIPMAP_LINEAR"}, {9987, "GL_LINEAR_MIPMAP_LINEAR"},
+};
 constexpr FieldSchema BitmapToRender[] = {
-    param(Int, "magFilter", {.unit = kGlEnum, .range = "9728 GL_NEAREST, 9729 GL_LINEAR", .meaning = "magnification filter; also minification without mipmaps"}),
-    param(Int, "mipmaps", {.range = kSwitch, .meaning = "non-zero: build mipmaps and use minFilter"}),
-    param(Int, "minFilter", {.unit = kGlEnum, .range = "9728-9987, e.g. 9987 GL_LINEAR_MIPMAP_LINEAR", .meaning = "minification filter with mipmaps"}),
+    param(Int, "magFilter", {.unit = kGlEnum, .values = kMagFilters, .byDefault = {9729}, .meaning = "magnification filter; also minification without mipmaps"}),
+    param(Int, "mipmaps", {.min = 0, .max = 1, .meaning = "non-zero: build mipmaps and use minFilter"}),
+    param(Int, "minFilter", {.unit = kGlEnum, .values = kMinFilters, .byDefault = {9987}, .meaning = "minification filter with mipmaps"}),
 };
 constexpr ClassDoc RenderRadialBlurDoc{"its input blurred along the lines away from a centre (light rays)",
     {1, 1, kRenderIn}};
 constexpr FieldSchema RenderRadialBlur[] = {
-    param(Float, "glowFactor", {.meaning = "brightness of the result; 1 unchanged"}),
-    param(Int, "texelCount", {.unit = "texels", .range = "1 or more", .meaning = "the step is 1/texelCount of the picture"}),
-    param(Vector2Float, "center", {.unit = "texture coordinates, 0-1", .meaning = "where the rays come from"}),
-    param(Float, "scale", {.meaning = "length of the rays"}),
+    param(Float, "glowFactor", {.byDefault = {1}, .meaning = "brightness of the result; 1 unchanged"}),
+    param(Int, "texelCount", {.unit = "texels", .min = 1, .byDefault = {256}, .meaning = "the step is 1/texelCount of the picture"}),
+    param(Vector2Float, "center", {.unit = "texture coordinates", .byDefault = {0.5, 0.5}, .meaning = "where the rays come from: (0, 0) one corner of the picture, (1, 1) the other"}),
+    param(Float, "scale", {.byDefault = {1}, .meaning = "length of the rays"}),
     param(Float, "bias", {.meaning = "shift of the samples along the rays"}),
 };
 constexpr ClassDoc fxDetectEdgesSobelDoc{"the edges of its input (Sobel magnitude)",
     {1, 1, kRenderIn}};
 constexpr FieldSchema fxDetectEdgesSobel[] = {
-    param(Float, "intens", {.meaning = "brightness of the edges"}),
-    param(Float, "rx", {.unit = "1/100 texture", .meaning = "distance between the samples"}),
+    param(Float, "intens", {.byDefault = {1}, .meaning = "brightness of the edges"}),
+    param(Float, "rx", {.unit = "1/100 texture", .byDefault = {0.1}, .meaning = "distance between the samples"}),
 };
 constexpr ClassDoc DepthOfFieldDoc{"a sharp picture blended into a blurred one by distance from a focus depth",
     {2, 2, kRenderIn, "the sharp picture with depth (a RenderTarget), then the blurred one"}};
 constexpr FieldSchema DepthOfField[] = {
-    param(Float, "focusDistance", {.meaning = "distance that stays sharp"}),
-    param(Float, "focusRange", {.meaning = "distance from focus at which the picture is fully blurred"}),
-    param(Vector2Float, "clipPlanes", {.meaning = "the camera's near and far planes, to read depth as distance"}),
+    param(Float, "focusDistance", {.byDefault = {5}, .meaning = "distance that stays sharp"}),
+    param(Float, "focusRange", {.byDefault = {1}, .meaning = "distance from focus at which the picture is fully blurred"}),
+    param(Vector2Float, "clipPlanes", {.byDefault = {0.1, 100}, .meaning = "the camera's near and far planes, to read depth as distance"}),
 };
 constexpr ClassDoc RenderTargetDoc{"where drawing goes: the window or an off-screen texture, cleared first",
     kNoInputs};
+constexpr NamedValue kTargetModes[] = {{0, "the window"}, {1, "an off-screen texture"}};
+constexpr NamedValue kSampleCounts[] = {{0, "none"}, {2, "two per pixel"}, {4, "four per pixel"}};
 constexpr FieldSchema RenderTarget[] = {
-    param(Int, "mode", {.range = kSwitch, .meaning = "0 the window, 1 an off-screen texture"}),
-    param(Int, "width", {.unit = "pixels", .range = "1-8192", .meaning = "texture width"}),
-    param(Int, "height", {.unit = "pixels", .range = "1-8192", .meaning = "texture height"}),
-    param(Int, "samples", {.unit = "samples", .range = "0, 2 or 4", .meaning = "multisampling of the texture; link it to the samples binding"}),
-    param(Int, "linearFilter", {.range = kSwitch, .meaning = "non-zero: linear filtering of a multisampled texture"}),
-    param(Int, "clearFlags", {.unit = "bits", .range = "0-3", .meaning = "1 clear the colour, 2 clear the depth"}),
+    param(Int, "mode", {.values = kTargetModes, .meaning = "where it draws"}),
+    param(Int, "width", {.unit = "pixels", .min = 0, .max = kMaxTextureSide, .meaning = "texture width; 0 makes no texture, as the window (mode 0) needs none"}),
+    param(Int, "height", {.unit = "pixels", .min = 0, .max = kMaxTextureSide, .meaning = "texture height; 0 makes no texture, as the window (mode 0) needs none"}),
+    param(Int, "samples", {.values = kSampleCounts, .meaning = "multisampling of the texture; link it to the samples binding"}),
+    param(Int, "linearFilter", {.min = 0, .max = 1, .meaning = "non-zero: linear filtering of a multisampled texture"}),
+    param(Int, "clearFlags", {.unit = "bits", .min = 0, .max = 3, .meaning = "1 clear the colour, 2 clear the depth"}),
     param(Color, "clearColor", {.unit = kRgba, .meaning = "colour it clears to"}),
 };
 constexpr ClassDoc fxPS2BlurDoc{"its input blurred, a horizontal then a vertical pass of 19 taps",
     {1, 1, kRenderIn}};
 constexpr FieldSchema fxPS2Blur[] = {
-    param(Float, "glowFactor", {.meaning = "brightness of each pass; 1 unchanged"}),
-    param(Int, "texelCount", {.unit = "texels", .range = "1 or more", .meaning = "the step is 1/texelCount of the picture"}),
+    param(Float, "glowFactor", {.byDefault = {1}, .meaning = "brightness of each pass; 1 unchanged"}),
+    param(Int, "texelCount", {.unit = "texels", .min = 1, .byDefault = {256}, .meaning = "the step is 1/texelCount of the picture"}),
 };
 constexpr ClassDoc fxResizeDoc{"its input copied into a texture of another size",
     {1, 1, kRenderIn}};
 constexpr FieldSchema fxResize[] = {
-    param(Int, "width", {.unit = "pixels", .range = "1-8192", .meaning = "output width"}),
-    param(Int, "height", {.unit = "pixels", .range = "1-8192", .meaning = "output height"}),
+    param(Int, "width", {.unit = "pixels", .min = 1, .max = kMaxTextureSide, .byDefault = {256}, .meaning = "output width"}),
+    param(Int, "height", {.unit = "pixels", .min = 1, .max = kMaxTextureSide, .byDefault = {256}, .meaning = "output height"}),
 };
 constexpr ClassDoc ChannelMixerDoc{"each channel of its input a weighted sum of all four, plus an offset",
     {1, 1, kRenderIn}};
 constexpr FieldSchema ChannelMixer[] = {
-    param(Vector4Float, "mulR", {.meaning = "red out = dot(rgba in, mulR) + add.x"}),
-    param(Vector4Float, "mulG", {.meaning = "green out = dot(rgba in, mulG) + add.y"}),
-    param(Vector4Float, "mulB", {.meaning = "blue out = dot(rgba in, mulB) + add.z"}),
-    param(Vector4Float, "mulA", {.meaning = "alpha out = dot(rgba in, mulA) + add.w"}),
+    param(Vector4Float, "mulR", {.byDefault = {1, 0, 0, 0}, .meaning = "red out = dot(rgba in, mulR) + add.x"}),
+    param(Vector4Float, "mulG", {.byDefault = {0, 1, 0, 0}, .meaning = "green out = dot(rgba in, mulG) + add.y"}),
+    param(Vector4Float, "mulB", {.byDefault = {0, 0, 1, 0}, .meaning = "blue out = dot(rgba in, mulB) + add.z"}),
+    param(Vector4Float, "mulA", {.byDefault = {0, 0, 0, 1}, .meaning = "alpha out = dot(rgba in, mulA) + add.w"}),
     param(Vector4Float, "add", {.unit = "0-1 per channel", .meaning = "offset per channel"}),
 };
 constexpr ClassDoc SceneToRenderDoc{"a scene drawn into whatever target is current",
@@ -555,40 +622,40 @@ constexpr FieldSchema RenderExtractTextureFIFO[] = {
 constexpr ClassDoc RenderTextureFIFODoc{"keeps the last frames of its input's picture",
     {1, 1, kRenderIn}};
 constexpr FieldSchema RenderTextureFIFO[] = {
-    param(Int, "length", {.unit = "frames", .range = "1-64", .meaning = "frames kept"}),
+    param(Int, "length", {.unit = "frames", .min = 1, .max = kMaxTextureFifoLength, .byDefault = {1}, .meaning = "frames kept"}),
 };
 
 // Spline: curve generators and modifiers.
 constexpr ClassDoc SplineNoiseDoc{"a B-spline through random points laid out along a direction",
     kNoInputs};
 constexpr FieldSchema SplineNoise[] = {
-    param(Int, "order", {.range = "1-16", .meaning = "degree + 1: 1 steps, 2 straight lines, 4 cubic"}),
+    param(Int, "order", {.min = 1, .max = kMaxSplineOrder, .byDefault = {4}, .meaning = "degree + 1: 1 steps, 2 straight lines, 4 cubic; below 1 no curve, above the largest as it"}),
     param(Float, "knotOffset", {.unit = "spline parameter", .meaning = "parameter of the first knot"}),
-    param(Vector3Float, "direction", {.meaning = "axis the points are laid along"}),
-    param(Float, "spacing", {.meaning = "distance between points along the axis"}),
-    param(Vector3Float, "amplitude", {.meaning = "largest random displacement per axis"}),
+    param(Vector3Float, "direction", {.byDefault = {1, 0, 0}, .meaning = "axis the points are laid along"}),
+    param(Float, "spacing", {.byDefault = {1}, .meaning = "distance between points along the axis"}),
+    param(Vector3Float, "amplitude", {.byDefault = {1, 1, 1}, .meaning = "largest random displacement per axis"}),
     param(Int, "seed", {.meaning = "picks the displacements"}),
-    param(Int, "pointCount", {.unit = "points", .range = "0-65536", .meaning = "control points"}),
+    param(Int, "pointCount", {.unit = "points", .min = 0, .max = kMaxSplinePoints, .byDefault = {8}, .meaning = "control points"}),
 };
 constexpr ClassDoc SplineCacheDoc{"its input over a parameter range, as a piecewise-linear copy filled as it is read",
     {1, 1, kSplineIn}};
 constexpr FieldSchema SplineCache[] = {
     param(Float, "start", {.unit = "spline parameter", .meaning = "first parameter kept"}),
-    param(Float, "length", {.unit = "spline parameter", .meaning = "parameter range kept; below 0.001 gives the origin"}),
-    param(Int, "segments", {.unit = "pieces", .range = "1-1048576", .meaning = "straight pieces"}),
+    param(Float, "length", {.unit = "spline parameter", .byDefault = {1}, .meaning = "parameter range kept; below 0.001 gives the origin"}),
+    param(Int, "segments", {.unit = "pieces", .min = 1, .max = kMaxSplineCacheSegments, .byDefault = {64}, .meaning = "straight pieces; below 1 no curve"}),
 };
 constexpr ClassDoc SplineTransformDoc{"its input moved, rotated and scaled, with its parameter remapped",
     {1, 1, kSplineIn}};
 constexpr FieldSchema SplineTransform[] = {
     param(Vector4Float, "translation", {.meaning = "xyz: move; w: added to the parameter"}),
     param(Vector3Float, "rotation", {.unit = "radians", .meaning = "Euler angles about x, y, z"}),
-    param(Vector4Float, "scale", {.meaning = "xyz: scale per axis; w: multiplies the parameter"}),
+    param(Vector4Float, "scale", {.byDefault = {1, 1, 1, 1}, .meaning = "xyz: scale per axis; w: multiplies the parameter"}),
 };
 constexpr ClassDoc SplineSmoothDoc{"its input averaged over neighbouring parameters",
     {1, 1, kSplineIn}};
 constexpr FieldSchema SplineSmooth[] = {
-    param(Int, "sampleCount", {.unit = "samples", .range = "1-1024", .meaning = "samples averaged"}),
-    param(Float, "sampleSpacing", {.unit = "spline parameter", .meaning = "distance between samples"}),
+    param(Int, "sampleCount", {.unit = "samples", .min = 1, .max = kMaxSplineSmoothSamples, .byDefault = {5}, .meaning = "samples averaged; below 1 no curve"}),
+    param(Float, "sampleSpacing", {.unit = "spline parameter", .byDefault = {0.1}, .meaning = "distance between samples"}),
 };
 constexpr ClassDoc SplineAddDoc{"the sum of its splines",
     {0, kAny, kSplineIn}};
@@ -597,7 +664,7 @@ constexpr ClassDoc SplineLineDoc{"a straight line: origin + direction * t",
     kNoInputs};
 constexpr FieldSchema SplineLine[] = {
     param(Vector3Float, "origin", {.meaning = "point at t = 0"}),
-    param(Vector3Float, "direction", {.meaning = "change per unit of t"}),
+    param(Vector3Float, "direction", {.byDefault = {1, 0, 0}, .meaning = "change per unit of t"}),
 };
 
 // clang-format on
@@ -643,6 +710,59 @@ constexpr bool pixelBlocksSized() {
     return true;
 }
 static_assert(pixelBlocksSized(), "a pixel block must follow its width and height");
+
+// Limits that can be met, on numbers; named values on Int parameters only, each once.
+constexpr bool limitsConsistent() {
+    for (const ClassSchema& cls : kClasses) {
+        for (const FieldSchema& f : cls.fields) {
+            const bool numeric = f.kind == FieldKind::Int32 ||
+                                 (f.kind == FieldKind::Parameter && f.param != ParamKind::Color);
+            const bool limited = f.doc.min != -kUnlimited || f.doc.max != kUnlimited;
+            if (limited && (!numeric || f.doc.min > f.doc.max)) return false;
+            if (f.doc.values.empty()) continue;
+            if (limited || f.kind != FieldKind::Parameter || f.param != ParamKind::Int)
+                return false;
+            for (size_t a = 0; a < f.doc.values.size(); ++a) {
+                for (size_t b = a + 1; b < f.doc.values.size(); ++b) {
+                    if (f.doc.values[a].value == f.doc.values[b].value) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+static_assert(limitsConsistent(), "a field's limits must be met by numbers, its values unique");
+
+// Defaults that are values the field takes: within its limits, one of its named values, whole
+// numbers for the integer kinds, bytes for colours, and none for fields other than parameters.
+constexpr bool defaultValid(const FieldSchema& f) {
+    const std::array<double, 4>& v = f.doc.byDefault;
+    if (f.kind != FieldKind::Parameter) return v == std::array<double, 4>{};
+    const bool integers = isIntegerKind(f.param) || f.param == ParamKind::Color;
+    for (size_t i = 0; i < 4; ++i) {
+        if (i >= size_t(componentCount(f.param))) {
+            if (v[i] != 0) return false;
+            continue;
+        }
+        if (integers && v[i] != double(static_cast<int64_t>(v[i]))) return false;
+        if (f.param == ParamKind::Color && (v[i] < 0 || v[i] > 255)) return false;
+        if (v[i] < f.doc.min || v[i] > f.doc.max) return false;
+        if (!integers && (v[i] < -8192 || v[i] >= 8192)) return false;
+        bool named = f.doc.values.empty();
+        for (const NamedValue& n : f.doc.values) named |= n.value == v[i];
+        if (!named) return false;
+    }
+    return true;
+}
+constexpr bool defaultsValid() {
+    for (const ClassSchema& cls : kClasses) {
+        for (const FieldSchema& f : cls.fields) {
+            if (!defaultValid(f)) return false;
+        }
+    }
+    return true;
+}
+static_assert(defaultsValid(), "a field's default must be a value the field takes");
 
 // An input count range that can be met, and families named exactly when inputs are taken.
 constexpr bool inputsConsistent() {
@@ -700,15 +820,32 @@ std::span<const Family> allFamilies() {
     return kFamilies;
 }
 
+namespace {
+
+// A limit or a default as the reference writes it: whole numbers without a point.
+std::string numberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+}  // namespace
+
 std::string fieldDefault(const ClassSchema& schema, const FieldSchema& field) {
     switch (field.kind) {
         case FieldKind::Parameter: {
-            if (field.param == ParamKind::Color) return "\"#00000000\"";
+            const std::array<double, 4>& v = field.doc.byDefault;
+            if (field.param == ParamKind::Color) {
+                char text[16];
+                std::snprintf(text, sizeof text, "\"#%02x%02x%02x%02x\"", int(v[0]), int(v[1]),
+                              int(v[2]), int(v[3]));
+                return text;
+            }
             const int components = componentCount(field.param);
-            if (components == 1) return "0";
-            std::string zeros = "[0";
-            for (int i = 1; i < components; ++i) zeros += ", 0";
-            return zeros + "]";
+            if (components == 1) return numberText(v[0]);
+            std::string list = "[" + numberText(v[0]);
+            for (int i = 1; i < components; ++i) list += ", " + numberText(v[size_t(i)]);
+            return list + "]";
         }
         case FieldKind::Int32:
             for (const FieldSchema& f : schema.fields)
@@ -720,6 +857,40 @@ std::string fieldDefault(const ClassSchema& schema, const FieldSchema& field) {
             return "none";
     }
     return "";
+}
+
+std::vector<int32_t> defaultConstant(const FieldSchema& field) {
+    std::vector<int32_t> constant;
+    for (int i = 0; i < componentCount(field.param); ++i) {
+        const double v = field.doc.byDefault[size_t(i)];
+        const bool integers = isIntegerKind(field.param) || field.param == ParamKind::Color;
+        // As the compiler writes a number: to the nearest 1/1024.
+        constant.push_back(static_cast<int32_t>(integers ? v : std::lround(v * 1024.0)));
+    }
+    return constant;
+}
+
+std::string rangeText(const FieldSchema& field) {
+    const FieldDoc& doc = field.doc;
+    std::string text;
+    for (const NamedValue& v : doc.values)
+        text += (text.empty() ? "" : ", ") + std::to_string(v.value) + " " + v.name;
+    if (!text.empty()) return text;
+    const bool hasMin = doc.min != -kUnlimited, hasMax = doc.max != kUnlimited;
+    const std::string low = numberText(doc.min), high = numberText(doc.max);
+    const bool integers = field.kind == FieldKind::Int32 || isIntegerKind(field.param);
+    if (hasMin && hasMax) {
+        if (integers && doc.max == doc.min + 1) return low + " or " + high;
+        return low + (doc.min < 0 ? " to " : "-") + high;
+    }
+    if (hasMin) return low + " or more";
+    if (hasMax) return "at most " + high;
+    return "";
+}
+
+void failSchemaMismatch(const std::string& what) {
+    std::fprintf(stderr, "quillfen: %s\n", what.c_str());
+    std::abort();
 }
 
 const char* paramKindName(ParamKind kind) {
@@ -742,28 +913,6 @@ const char* paramKindName(ParamKind kind) {
             return "Vector4Float";
     }
     return "unknown";
-}
-
-int componentCount(ParamKind kind) {
-    switch (kind) {
-        case ParamKind::Float:
-        case ParamKind::Int:
-            return 1;
-        case ParamKind::Vector2Float:
-        case ParamKind::Vector2Int:
-            return 2;
-        case ParamKind::Vector3Float:
-        case ParamKind::Vector3Int:
-            return 3;
-        case ParamKind::Color:
-        case ParamKind::Vector4Float:
-            return 4;
-    }
-    return 1;
-}
-
-bool isIntegerKind(ParamKind kind) {
-    return kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int;
 }
 
 }  // namespace qf

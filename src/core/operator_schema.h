@@ -2,13 +2,18 @@
 
 // The operator schema: every graph node class of core/class_list.h with its type id, family and
 // the fields of its stream record in order, each class and field with what it means to a show's
-// author. The factory check, the inspector, the show compiler and the class reference all read
-// it; a test checks each class's own load against it.
+// author and the values that work. It is where a field is declared: the classes bind their
+// parameters to their rows (Operator::bind), and the factory check, the inspector, the show
+// compiler, the JSON Schema and the class reference all read it; a test checks each class's own
+// load against it.
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/class_ids.h"
 
@@ -26,6 +31,28 @@ enum class ParamKind : uint8_t {
     Float = 14,
 };
 
+// Components of a parameter kind: 1 for Float and Int, 2 to 4 for the vectors and Color.
+constexpr int componentCount(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Vector2Float:
+        case ParamKind::Vector2Int:
+            return 2;
+        case ParamKind::Vector3Float:
+        case ParamKind::Vector3Int:
+            return 3;
+        case ParamKind::Color:
+        case ParamKind::Vector4Float:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// Whether the kind's components are integers (Int, Vector2Int, Vector3Int; Color has bytes).
+constexpr bool isIntegerKind(ParamKind kind) {
+    return kind == ParamKind::Int || kind == ParamKind::Vector2Int || kind == ParamKind::Vector3Int;
+}
+
 enum class FieldKind : uint8_t {
     Parameter,   // a parameter record of the given ParamKind
     Int32,       // raw little-endian int32
@@ -33,10 +60,25 @@ enum class FieldKind : uint8_t {
     PixelBlock,  // width * height * 4 raw bytes; width and height are the two Int32 fields before
 };
 
-// What a field means to the author of a show. Empty texts are "none".
+// A value with a meaning of its own, for a field that picks one: a mode, a GL enumerant.
+struct NamedValue {
+    int32_t value;
+    const char* name;
+};
+
+inline constexpr double kUnlimited = std::numeric_limits<double>::infinity();
+
+// What a field means to the author of a show, and the values that work. The limits hold for
+// each component of a vector; a colour's components are bytes. Empty texts are "none".
 struct FieldDoc {
-    const char* unit = "";     // "seconds", "pixels", "degrees", "0-255", "GL enum" ...
-    const char* range = "";    // the values that work, where there is a limit: "0-3", "0 or 1"
+    const char* unit = "";  // "seconds", "pixels", "degrees", "GL enum" ...
+    double min = -kUnlimited;
+    double max = kUnlimited;
+    // The values that mean something, where the field picks one of them.
+    std::span<const NamedValue> values = {};
+    // What a parameter is when a show source leaves it out, per component (a colour's bytes):
+    // the class's natural setting, so that a first show draws something.
+    std::array<double, 4> byDefault = {};
     const char* meaning = "";  // one line
 };
 
@@ -85,13 +127,18 @@ const ClassSchema* findClassByName(std::string_view name);
 const char* familyName(Family family);
 // Every family, in Family order.
 std::span<const Family> allFamilies();
-// What a field is when a show source leaves it out, as it would be written there: the zero of
-// a parameter's kind, an empty text; "required" for a size (or "the PNG's" beside pixels).
+// What a field is when a show source leaves it out, as it would be written there: a
+// parameter's default, an empty text; "required" for a size (or "the PNG's" beside pixels).
 std::string fieldDefault(const ClassSchema& schema, const FieldSchema& field);
+// A parameter's default as the stream holds its constant: fixed-point steps for the float
+// kinds, integers, a colour's bytes; one entry per component.
+std::vector<int32_t> defaultConstant(const FieldSchema& field);
+// The values that work, as the class reference writes them: "0-1024", "1 or more",
+// "0 box, 1 triangle, 2 Gaussian"; empty for a field without limits.
+std::string rangeText(const FieldSchema& field);
 const char* paramKindName(ParamKind kind);
-// Components of a parameter kind: 1 for Float and Int, 2 to 4 for the vectors and Color.
-int componentCount(ParamKind kind);
-// Whether the kind's components are integers (Int, Vector2Int, Vector3Int; Color has bytes).
-bool isIntegerKind(ParamKind kind);
+// Stops the program with what is wrong: a class and its schema row disagree about its record,
+// which no stream can put right.
+[[noreturn]] void failSchemaMismatch(const std::string& what);
 
 }  // namespace qf

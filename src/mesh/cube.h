@@ -19,9 +19,8 @@ public:
     Vector3FloatOperator& size() { return *size_; }
 
 private:
-    Vector3IntOperator* segments_ =
-        addParameter<Vector3IntOperator>("segments");  // grid points per edge
-    Vector3FloatOperator* size_ = addParameter<Vector3FloatOperator>("size");  // edge lengths
+    Vector3IntOperator* segments_ = bind<Vector3IntOperator>("segments");
+    Vector3FloatOperator* size_ = bind<Vector3FloatOperator>("size");
 };
 
 }  // namespace qf

@@ -22,13 +22,11 @@ public:
     FloatOperator& baseDistance() { return *baseDistance_; }
 
 private:
-    IntOperator* seed_ = addParameter<IntOperator>("seed");
-    FloatOperator* amount_ =
-        addParameter<FloatOperator>("amount");  // times the noise sum (in -3..3)
-    [[maybe_unused]] FloatOperator* unused_ =
-        addParameter<FloatOperator>("unused");  // read by nothing
-    Vector3FloatOperator* center_ = addParameter<Vector3FloatOperator>("center");
-    FloatOperator* baseDistance_ = addParameter<FloatOperator>("baseDistance");
+    IntOperator* seed_ = bind<IntOperator>("seed");
+    FloatOperator* amount_ = bind<FloatOperator>("amount");
+    [[maybe_unused]] FloatOperator* unused_ = bind<FloatOperator>("unused");
+    Vector3FloatOperator* center_ = bind<Vector3FloatOperator>("center");
+    FloatOperator* baseDistance_ = bind<FloatOperator>("baseDistance");
 };
 
 }  // namespace qf

@@ -1,5 +1,6 @@
 // [SECTION] corner records and their grouping by exact position
-// [SECTION] process: cluster search and normal averaging
+// [SECTION] cluster search and normal averaging
+// [SECTION] process
 
 #include "mesh/mesh_smooth_normals.h"
 
@@ -188,9 +189,195 @@ struct CreaseTest {
     bool within(float dot) const { return dot >= lowest && dot <= 1.0f; }
 };
 
+// [SECTION] cluster search and normal averaging
+
+// Every triangle corner, then every quad corner, in vertex order.
+std::vector<CornerRecord> cornersOf(const Mesh& mesh) {
+    std::vector<CornerRecord> corners;
+    corners.reserve(static_cast<size_t>(3 * mesh.triangleCount + 4 * mesh.quadCount));
+    for (int32_t t = 0, i = mesh.triangleStart(); t < mesh.triangleCount; ++t, i += 3) {
+        for (int32_t k = 0; k < 3; ++k) corners.push_back({i + k, i, -1, -1, false});
+    }
+    for (int32_t q = 0, i = mesh.quadStart(); q < mesh.quadCount; ++q, i += 4) {
+        for (int32_t k = 0; k < 4; ++k) corners.push_back({i + k, -1, i, -1, false});
+    }
+    return corners;
+}
+
+// The corners near a corner, found in a point tree of the distinct corner positions.
+class CornerSearch {
+public:
+    CornerSearch(std::vector<CornerRecord>& corners, const std::vector<MeshVertex>& vertices,
+                 const Operator& owner)
+        : corners_(corners), vertices_(vertices), owner_(owner) {
+        std::vector<int32_t> heads = groupByPosition(corners, vertices);
+        balancedInsertionOrder(heads, corners, vertices);
+        for (int32_t h : heads) {
+            CornerRecord& c = corners[static_cast<size_t>(h)];
+            tree_.insert(vertices[static_cast<size_t>(c.vertex)].position, &c);
+        }
+    }
+
+    // The corners within the box around corner's position, in the tree's order.
+    const std::vector<CornerRecord*>& around(const CornerRecord& corner) {
+        const Vec3 margin{EPSILON, EPSILON, EPSILON};
+        const Vec3& p = vertices_[static_cast<size_t>(corner.vertex)].position;
+        found_.clear();
+        tree_.queryBox(p - margin, p + margin, found_);
+        cluster_.clear();
+        for (int32_t i = 0; i < found_.count(); ++i) {
+            for (auto* c = found_.pointerAt<CornerRecord>(i); c;
+                 c = c->nextSamePosition < 0 ? nullptr : &corners_[size_t(c->nextSamePosition)]) {
+                cluster_.push_back(c);
+            }
+        }
+        owner_.spendWork(kWorkPerFound * static_cast<int64_t>(cluster_.size()));
+        return cluster_;
+    }
+
+    size_t indexOf(const CornerRecord* c) const { return static_cast<size_t>(c - corners_.data()); }
+
+private:
+    std::vector<CornerRecord>& corners_;
+    const std::vector<MeshVertex>& vertices_;
+    const Operator& owner_;
+    PointKdTree tree_;
+    PtrList found_;
+    std::vector<CornerRecord*> cluster_;
+};
+
+// Every cluster a corner belongs to rewrites its normal, so only the last one counts. Where
+// clusters overlap (corners crowded closer than the box), this first pass finds each corner's
+// last cluster, so that the second averages each corner once, there.
+struct ClusterPlan {
+    std::vector<int32_t> starts;       // the corner that starts each cluster
+    std::vector<int32_t> lastCluster;  // by corner: the last cluster that holds it
+};
+
+ClusterPlan planClusters(std::vector<CornerRecord>& corners, CornerSearch& search) {
+    ClusterPlan plan{{}, std::vector<int32_t>(corners.size(), -1)};
+    for (CornerRecord& corner : corners) {
+        if (corner.done) continue;
+        const auto index = static_cast<int32_t>(plan.starts.size());
+        plan.starts.push_back(static_cast<int32_t>(search.indexOf(&corner)));
+        for (CornerRecord* c : search.around(corner)) {
+            c->done = true;
+            plan.lastCluster[search.indexOf(c)] = index;
+        }
+    }
+    return plan;
+}
+
+// Gives the members of a cluster that end in it their averaged normals.
+class ClusterSmoother {
+public:
+    ClusterSmoother(const CreaseTest& crease, const Operator& owner)
+        : crease_(crease), owner_(owner) {}
+
+    // The cluster found for the plan's cluster `index`.
+    void smooth(const std::vector<CornerRecord*>& cluster, int32_t index, const ClusterPlan& plan,
+                const CornerSearch& search, MeshVertex* v) {
+        normals_.clear();
+        endsHere_.clear();
+        int64_t finals = 0;
+        for (CornerRecord* c : cluster) {
+            normals_.push_back(faceNormalOf(*c, v));
+            const bool last = plan.lastCluster[search.indexOf(c)] == index;
+            endsHere_.push_back(last);
+            finals += last;
+        }
+        const auto size = static_cast<int64_t>(cluster.size());
+        if (finals == 0) return;
+        if (size <= 64) {
+            owner_.spendWork(kWorkPerComparison * finals * size);
+            for (size_t j = 0; j < cluster.size(); ++j) {
+                if (endsHere_[j]) v[cluster[j]->vertex].normal = average(j);
+            }
+            return;
+        }
+        smoothLarge(cluster, v);
+    }
+
+private:
+    // The averaged normal of cluster member j: its own face normal plus those of the other
+    // members within the crease angle, in list order.
+    Vec3 average(size_t j) const {
+        const Vec3& nj = normals_[j];
+        Vec3 sum = nj;
+        int32_t n = 1;
+        for (size_t k = 0; k < normals_.size(); ++k) {
+            if (k == j) continue;
+            const Vec3& nk = normals_[k];
+            if (Vec3::approxEquals(nj, nk) || crease_.within(Vec3::dot(nj, nk))) {
+                sum += nk;
+                ++n;
+            }
+        }
+        sum = sum * (1.0f / static_cast<float>(n));
+        sum.normalize();
+        return sum;
+    }
+
+    bool sameNormal(size_t a, size_t b) const {
+        return sameNormalBits(normals_[size_t(byNormal_[a])], normals_[size_t(byNormal_[b])]);
+    }
+
+    // A large cluster: members with bit-identical face normals get the same average (up to the
+    // order of the sum), so it is computed once per distinct normal.
+    void smoothLarge(const std::vector<CornerRecord*>& cluster, MeshVertex* v) {
+        const auto size = static_cast<int64_t>(cluster.size());
+        byNormal_.resize(cluster.size());
+        for (size_t j = 0; j < byNormal_.size(); ++j) byNormal_[j] = static_cast<int32_t>(j);
+        auto normalKey = [&](int32_t j) {
+            const Vec3& n = normals_[static_cast<size_t>(j)];
+            return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(n.x),
+                                           std::bit_cast<uint32_t>(n.y),
+                                           std::bit_cast<uint32_t>(n.z)};
+        };
+        owner_.spendWork(size * 8);
+        std::ranges::sort(byNormal_, {}, normalKey);
+        // The groups of equal normals that hold a member ending here.
+        int64_t needed = 0;
+        for (size_t first = 0, j = 0; j <= byNormal_.size(); ++j) {
+            if (j < byNormal_.size() && (j == first || sameNormal(j, first))) continue;
+            for (size_t k = first; k < j; ++k) {
+                if (endsHere_[size_t(byNormal_[k])]) {
+                    ++needed;
+                    break;
+                }
+            }
+            first = j;
+        }
+        owner_.spendWork(kWorkPerComparison * needed * size);
+        Vec3 result;
+        bool computed = false;
+        size_t groupStart = 0;
+        for (size_t j = 0; j < byNormal_.size(); ++j) {
+            const auto member = static_cast<size_t>(byNormal_[j]);
+            if (j == 0 || !sameNormal(j, j - 1)) {
+                groupStart = j;
+                computed = false;
+            }
+            if (!endsHere_[member]) continue;
+            if (!computed) {
+                // Each group's average comes from its first member.
+                result = average(static_cast<size_t>(byNormal_[groupStart]));
+                computed = true;
+            }
+            v[cluster[member]->vertex].normal = result;
+        }
+    }
+
+    const CreaseTest& crease_;
+    const Operator& owner_;
+    std::vector<Vec3> normals_;
+    std::vector<char> endsHere_;  // whether the cluster's member j ends in this cluster
+    std::vector<int32_t> byNormal_;
+};
+
 }  // namespace
 
-// [SECTION] process: cluster search and normal averaging
+// [SECTION] process
 
 void MeshSmoothNormals::process() {
     MeshOperator* source = startModifyingInput();
@@ -199,154 +386,18 @@ void MeshSmoothNormals::process() {
     creaseRadians_ = static_cast<float>(creaseAngle_->getValue()) * PI / 180.0f;
     const CreaseTest crease(creaseRadians_);
 
-    std::vector<CornerRecord> corners;
-    corners.reserve(static_cast<size_t>(3 * mesh_.triangleCount + 4 * mesh_.quadCount));
-    for (int32_t t = 0, i = mesh_.triangleStart(); t < mesh_.triangleCount; ++t, i += 3) {
-        for (int32_t k = 0; k < 3; ++k) corners.push_back({i + k, i, -1, -1, false});
-    }
-    for (int32_t q = 0, i = mesh_.quadStart(); q < mesh_.quadCount; ++q, i += 4) {
-        for (int32_t k = 0; k < 4; ++k) corners.push_back({i + k, -1, i, -1, false});
-    }
+    std::vector<CornerRecord> corners = cornersOf(mesh_);
     if (corners.empty()) return;
     // Grouping, ordering and building the tree: a few steps per corner.
     spendWork(32 * static_cast<int64_t>(corners.size()));
-
-    std::vector<int32_t> heads = groupByPosition(corners, mesh_.vertices);
-    balancedInsertionOrder(heads, corners, mesh_.vertices);
-    PointKdTree tree;
-    for (int32_t h : heads) {
-        const CornerRecord& c = corners[static_cast<size_t>(h)];
-        tree.insert(mesh_.vertices[static_cast<size_t>(c.vertex)].position,
-                    &corners[static_cast<size_t>(h)]);
-    }
-
-    MeshVertex* v = mesh_.vertices.data();
-    const Vec3 margin{EPSILON, EPSILON, EPSILON};
-    PtrList found;
-    std::vector<CornerRecord*> cluster;
-    // The corners within the box around corner's position, in the tree's order.
-    auto query = [&](const CornerRecord& corner) {
-        const Vec3& p = v[corner.vertex].position;
-        found.clear();
-        tree.queryBox(p - margin, p + margin, found);
-        cluster.clear();
-        for (int32_t i = 0; i < found.count(); ++i) {
-            for (auto* c = found.pointerAt<CornerRecord>(i); c;
-                 c = c->nextSamePosition < 0 ? nullptr : &corners[size_t(c->nextSamePosition)]) {
-                cluster.push_back(c);
-            }
-        }
-        spendWork(kWorkPerFound * static_cast<int64_t>(cluster.size()));
-    };
-
-    // Every cluster a corner belongs to rewrites its normal, so only the last one counts. Where
-    // clusters overlap (corners crowded closer than the box), the first pass finds each
-    // corner's last cluster and the second averages each corner once, there.
-    std::vector<int32_t> lastCluster(corners.size(), -1);
-    std::vector<int32_t> queried;  // the corner that started each cluster
-    for (CornerRecord& corner : corners) {
-        if (corner.done) continue;
-        query(corner);
-        const auto index = static_cast<int32_t>(queried.size());
-        queried.push_back(static_cast<int32_t>(&corner - corners.data()));
-        for (CornerRecord* c : cluster) {
-            c->done = true;
-            lastCluster[static_cast<size_t>(c - corners.data())] = index;
-        }
-    }
-
-    std::vector<Vec3> normals;
-    std::vector<char> endsHere;  // whether the cluster's member j ends in this cluster
-    std::vector<int32_t> byNormal;
-    // The averaged normal of cluster member j: its own face normal plus those of the other
-    // members within the crease angle, in list order.
-    auto average = [&](size_t j) {
-        const Vec3& nj = normals[j];
-        Vec3 sum = nj;
-        int32_t n = 1;
-        for (size_t k = 0; k < normals.size(); ++k) {
-            if (k == j) continue;
-            const Vec3& nk = normals[k];
-            if (Vec3::approxEquals(nj, nk) || crease.within(Vec3::dot(nj, nk))) {
-                sum += nk;
-                ++n;
-            }
-        }
-        sum = sum * (1.0f / static_cast<float>(n));
-        sum.normalize();
-        return sum;
-    };
-
-    for (size_t index = 0; index < queried.size(); ++index) {
-        query(corners[static_cast<size_t>(queried[index])]);
+    CornerSearch search(corners, mesh_.vertices, *this);
+    const ClusterPlan plan = planClusters(corners, search);
+    ClusterSmoother smoother(crease, *this);
+    for (size_t index = 0; index < plan.starts.size(); ++index) {
+        const auto& cluster = search.around(corners[static_cast<size_t>(plan.starts[index])]);
         // A NaN position finds nothing, not even itself: it keeps its normal.
         if (cluster.empty()) continue;
-        normals.clear();
-        endsHere.clear();
-        int64_t finals = 0;
-        for (CornerRecord* c : cluster) {
-            normals.push_back(faceNormalOf(*c, v));
-            const bool last =
-                lastCluster[static_cast<size_t>(c - corners.data())] == static_cast<int32_t>(index);
-            endsHere.push_back(last);
-            finals += last;
-        }
-        const auto size = static_cast<int64_t>(cluster.size());
-        if (finals == 0) continue;
-
-        if (size <= 64) {
-            spendWork(kWorkPerComparison * finals * size);
-            for (size_t j = 0; j < cluster.size(); ++j) {
-                if (endsHere[j]) v[cluster[j]->vertex].normal = average(j);
-            }
-            continue;
-        }
-        // A large cluster: members with bit-identical face normals get the same average
-        // (up to the order of the sum), so it is computed once per distinct normal.
-        byNormal.resize(cluster.size());
-        for (size_t j = 0; j < byNormal.size(); ++j) byNormal[j] = static_cast<int32_t>(j);
-        auto normalKey = [&](int32_t j) {
-            const Vec3& n = normals[static_cast<size_t>(j)];
-            return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(n.x),
-                                           std::bit_cast<uint32_t>(n.y),
-                                           std::bit_cast<uint32_t>(n.z)};
-        };
-        spendWork(size * 8);
-        std::ranges::sort(byNormal, {}, normalKey);
-        // The groups of equal normals that hold a member ending here.
-        int64_t needed = 0;
-        for (size_t first = 0, j = 0; j <= byNormal.size(); ++j) {
-            if (j < byNormal.size() &&
-                (j == first ||
-                 sameNormalBits(normals[size_t(byNormal[j])], normals[size_t(byNormal[first])]))) {
-                continue;
-            }
-            for (size_t k = first; k < j; ++k) {
-                if (endsHere[size_t(byNormal[k])]) {
-                    ++needed;
-                    break;
-                }
-            }
-            first = j;
-        }
-        spendWork(kWorkPerComparison * needed * size);
-        Vec3 result;
-        bool computed = false;
-        size_t groupStart = 0;
-        for (size_t j = 0; j < byNormal.size(); ++j) {
-            const auto member = static_cast<size_t>(byNormal[j]);
-            if (j == 0 || !sameNormalBits(normals[member], normals[size_t(byNormal[j - 1])])) {
-                groupStart = j;
-                computed = false;
-            }
-            if (!endsHere[member]) continue;
-            if (!computed) {
-                // Each group's average comes from its first member.
-                result = average(static_cast<size_t>(byNormal[groupStart]));
-                computed = true;
-            }
-            v[cluster[member]->vertex].normal = result;
-        }
+        smoother.smooth(cluster, static_cast<int32_t>(index), plan, search, mesh_.vertices.data());
     }
 }
 

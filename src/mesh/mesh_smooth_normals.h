@@ -18,7 +18,7 @@ public:
     float creaseRadians() const { return creaseRadians_; }
 
 private:
-    IntOperator* creaseAngle_ = addParameter<IntOperator>("creaseAngle");  // degrees
+    IntOperator* creaseAngle_ = bind<IntOperator>("creaseAngle");
     float creaseRadians_ = 0.0f;
 };
 

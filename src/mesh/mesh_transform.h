@@ -19,11 +19,10 @@ public:
     Vector3FloatOperator& pivot() { return *pivot_; }
 
 private:
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
-    Vector3FloatOperator* rotation_ =
-        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
-    Vector3FloatOperator* pivot_ = addParameter<Vector3FloatOperator>("pivot");
+    Vector3FloatOperator* translation_ = bind<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ = bind<Vector3FloatOperator>("rotation");
+    Vector3FloatOperator* scale_ = bind<Vector3FloatOperator>("scale");
+    Vector3FloatOperator* pivot_ = bind<Vector3FloatOperator>("pivot");
 };
 
 }  // namespace qf

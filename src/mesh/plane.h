@@ -17,9 +17,8 @@ public:
     Vector2FloatOperator& size() { return *size_; }
 
 private:
-    Vector2IntOperator* segments_ =
-        addParameter<Vector2IntOperator>("segments");  // grid points on x, y
-    Vector2FloatOperator* size_ = addParameter<Vector2FloatOperator>("size");  // extent on x, y
+    Vector2IntOperator* segments_ = bind<Vector2IntOperator>("segments");
+    Vector2FloatOperator* size_ = bind<Vector2FloatOperator>("size");
 };
 
 }  // namespace qf

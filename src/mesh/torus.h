@@ -20,13 +20,10 @@ public:
     Vector2FloatOperator& startAngle() { return *startAngle_; }
 
 private:
-    Vector2IntOperator* segments_ =
-        addParameter<Vector2IntOperator>("segments");  // quads: ring, tube
-    Vector2FloatOperator* radii_ = addParameter<Vector2FloatOperator>("radii");  // ring R, tube r
-    Vector2FloatOperator* sweep_ =
-        addParameter<Vector2FloatOperator>("sweep");  // degrees: ring, tube
-    Vector2FloatOperator* startAngle_ =
-        addParameter<Vector2FloatOperator>("startAngle");  // degrees
+    Vector2IntOperator* segments_ = bind<Vector2IntOperator>("segments");
+    Vector2FloatOperator* radii_ = bind<Vector2FloatOperator>("radii");
+    Vector2FloatOperator* sweep_ = bind<Vector2FloatOperator>("sweep");
+    Vector2FloatOperator* startAngle_ = bind<Vector2FloatOperator>("startAngle");
 };
 
 }  // namespace qf

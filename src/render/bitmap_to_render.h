@@ -17,11 +17,9 @@ public:
     Vec2i outputSize() override { return {width_, height_}; }
 
 private:
-    IntOperator* magFilter_ =
-        addParameter<IntOperator>("magFilter");  // GL enumerant, also the min filter
-    IntOperator* mipmaps_ =
-        addParameter<IntOperator>("mipmaps");  // non-zero: mipmaps and minFilter
-    IntOperator* minFilter_ = addParameter<IntOperator>("minFilter");  // GL enumerant
+    IntOperator* magFilter_ = bind<IntOperator>("magFilter");
+    IntOperator* mipmaps_ = bind<IntOperator>("mipmaps");
+    IntOperator* minFilter_ = bind<IntOperator>("minFilter");
     GLuint bitmapTexture_ = 0;
 };
 

@@ -15,12 +15,11 @@ protected:
     void setUniforms(const ShaderProgram& program) override;
 
 private:
-    Vector4FloatOperator* mulR_ = addParameter<Vector4FloatOperator>("mulR");
-    Vector4FloatOperator* mulG_ = addParameter<Vector4FloatOperator>("mulG");
-    Vector4FloatOperator* mulB_ = addParameter<Vector4FloatOperator>("mulB");
-    Vector4FloatOperator* mulA_ = addParameter<Vector4FloatOperator>("mulA");
-    Vector4FloatOperator* add_ =
-        addParameter<Vector4FloatOperator>("add");  // per channel r, g, b, a
+    Vector4FloatOperator* mulR_ = bind<Vector4FloatOperator>("mulR");
+    Vector4FloatOperator* mulG_ = bind<Vector4FloatOperator>("mulG");
+    Vector4FloatOperator* mulB_ = bind<Vector4FloatOperator>("mulB");
+    Vector4FloatOperator* mulA_ = bind<Vector4FloatOperator>("mulA");
+    Vector4FloatOperator* add_ = bind<Vector4FloatOperator>("add");
 };
 
 }  // namespace qf

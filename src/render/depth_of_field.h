@@ -18,10 +18,9 @@ protected:
     void setUniforms(const ShaderProgram& program) override;
 
 private:
-    FloatOperator* focusDistance_ = addParameter<FloatOperator>("focusDistance");  // eye distance
-    FloatOperator* focusRange_ = addParameter<FloatOperator>("focusRange");        // eye distance
-    // (near, far) clip planes of the camera that drew the depth
-    Vector2FloatOperator* clipPlanes_ = addParameter<Vector2FloatOperator>("clipPlanes");
+    FloatOperator* focusDistance_ = bind<FloatOperator>("focusDistance");
+    FloatOperator* focusRange_ = bind<FloatOperator>("focusRange");
+    Vector2FloatOperator* clipPlanes_ = bind<Vector2FloatOperator>("clipPlanes");
 };
 
 }  // namespace qf

@@ -16,8 +16,8 @@ protected:
     void setUniforms(const ShaderProgram& program) override;
 
 private:
-    FloatOperator* intens_ = addParameter<FloatOperator>("intens");
-    FloatOperator* rx_ = addParameter<FloatOperator>("rx");  // 1/100 of the texture size
+    FloatOperator* intens_ = bind<FloatOperator>("intens");
+    FloatOperator* rx_ = bind<FloatOperator>("rx");
 };
 
 }  // namespace qf

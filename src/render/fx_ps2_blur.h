@@ -19,9 +19,9 @@ protected:
     void renderPass() override;
 
 private:
-    FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
-    IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture side
-    ShaderProgram program_;                                              // both directions
+    FloatOperator* glowFactor_ = bind<FloatOperator>("glowFactor");
+    IntOperator* texelCount_ = bind<IntOperator>("texelCount");
+    ShaderProgram program_;  // both directions
 
     // One direction from `picture` into `output`.
     void blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV);

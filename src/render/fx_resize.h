@@ -20,8 +20,8 @@ protected:
     void renderPass() override;
 
 private:
-    IntOperator* width_p_ = addParameter<IntOperator>("width");    // pixels
-    IntOperator* height_p_ = addParameter<IntOperator>("height");  // pixels
+    IntOperator* width_p_ = bind<IntOperator>("width");
+    IntOperator* height_p_ = bind<IntOperator>("height");
     int32_t resizeWidth_ = 0, resizeHeight_ = 0;
 };
 

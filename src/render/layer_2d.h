@@ -18,21 +18,17 @@ public:
     void draw() override;
 
 private:
-    // Target units (1.0 = the whole width or height); also the pivot of the rotation.
-    Vector2FloatOperator* position_ = addParameter<Vector2FloatOperator>("position");
-    // Subtracted from position, in units of the layer's own size.
-    Vector2FloatOperator* anchor_ = addParameter<Vector2FloatOperator>("anchor");
-    Vector2FloatOperator* scale_ = addParameter<Vector2FloatOperator>("scale");
-    FloatOperator* rotation_ = addParameter<FloatOperator>("rotation");  // degrees about z
-    ColorOperator* color_ = addParameter<ColorOperator>("color");  // multiplied with the texture
-    // Arguments of glBlendFuncSeparate, GL enumerants.
-    IntOperator* srcRgbFactor_ = addParameter<IntOperator>("srcRgbFactor");
-    IntOperator* srcAlphaFactor_ = addParameter<IntOperator>("srcAlphaFactor");
-    IntOperator* dstRgbFactor_ = addParameter<IntOperator>("dstRgbFactor");
-    IntOperator* dstAlphaFactor_ = addParameter<IntOperator>("dstAlphaFactor");
-    // Non-zero: the unscaled layer is as wide as the target; 0: it keeps the input's aspect.
-    IntOperator* fitWidth_ = addParameter<IntOperator>("fitWidth");
-    [[maybe_unused]] IntOperator* unused_ = addParameter<IntOperator>("unused");  // read by nothing
+    Vector2FloatOperator* position_ = bind<Vector2FloatOperator>("position");
+    Vector2FloatOperator* anchor_ = bind<Vector2FloatOperator>("anchor");
+    Vector2FloatOperator* scale_ = bind<Vector2FloatOperator>("scale");
+    FloatOperator* rotation_ = bind<FloatOperator>("rotation");
+    ColorOperator* color_ = bind<ColorOperator>("color");
+    IntOperator* srcRgbFactor_ = bind<IntOperator>("srcRgbFactor");
+    IntOperator* srcAlphaFactor_ = bind<IntOperator>("srcAlphaFactor");
+    IntOperator* dstRgbFactor_ = bind<IntOperator>("dstRgbFactor");
+    IntOperator* dstAlphaFactor_ = bind<IntOperator>("dstAlphaFactor");
+    IntOperator* fitWidth_ = bind<IntOperator>("fitWidth");
+    [[maybe_unused]] IntOperator* unused_ = bind<IntOperator>("unused");
 };
 
 // The layer's rectangle in target units (0..1 before position and anchor move it).

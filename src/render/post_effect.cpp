@@ -8,7 +8,7 @@
 namespace qf {
 
 bool usablePooledSize(Vec2i size) {
-    return size.x > 0 && size.y > 0 && size.x <= kMaxPooledSide && size.y <= kMaxPooledSide;
+    return size.x > 0 && size.y > 0 && size.x <= kMaxTextureSide && size.y <= kMaxTextureSide;
 }
 
 bool holdPooledTexture(RenderTexture*& held, Vec2i size) {

@@ -6,20 +6,18 @@
 
 #include <cstdint>
 
+#include "core/field_limits.h"
 #include "render/render_operator.h"
 #include "render/render_texture.h"
 
 namespace qf {
 
-// Largest side of a pooled texture that an effect or a frame history asks for, as for render
-// targets. A larger or empty size gets no texture (the operator then has no output) rather than
-// exhausting the graphics memory.
-inline constexpr int32_t kMaxPooledSide = 8192;
-
+// Whether an effect or a frame history may take a pooled texture of this size: a larger side
+// than kMaxTextureSide, or an empty size, gets none (the operator then has no output).
 bool usablePooledSize(Vec2i size);
 
 // The holding protocol: keeps `held` when it has `size`; otherwise gives it back and takes one
-// of that size, without depth, from the pool. A size outside 1..kMaxPooledSide leaves nothing
+// of that size, without depth, from the pool. A size outside 1..kMaxTextureSide leaves nothing
 // held and returns false.
 bool holdPooledTexture(RenderTexture*& held, Vec2i size);
 

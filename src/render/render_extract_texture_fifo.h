@@ -15,7 +15,7 @@ public:
     void process() override;
 
 private:
-    IntOperator* delay_ = addParameter<IntOperator>("delay");  // frames back
+    IntOperator* delay_ = bind<IntOperator>("delay");
 };
 
 }  // namespace qf

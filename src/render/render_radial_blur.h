@@ -18,12 +18,11 @@ protected:
     void setUniforms(const ShaderProgram& program) override;
 
 private:
-    FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
-    IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture width
-    Vector2FloatOperator* center_ =
-        addParameter<Vector2FloatOperator>("center");  // texture coordinates
-    FloatOperator* scale_ = addParameter<FloatOperator>("scale");
-    FloatOperator* bias_ = addParameter<FloatOperator>("bias");
+    FloatOperator* glowFactor_ = bind<FloatOperator>("glowFactor");
+    IntOperator* texelCount_ = bind<IntOperator>("texelCount");
+    Vector2FloatOperator* center_ = bind<Vector2FloatOperator>("center");
+    FloatOperator* scale_ = bind<FloatOperator>("scale");
+    FloatOperator* bias_ = bind<FloatOperator>("bias");
 };
 
 // 1 / texelCount, the step between taps in texture coordinates. A count of 0 gives step 0 (every

@@ -1,6 +1,7 @@
 #include "render/render_target.h"
 
 #include "core/demo_context.h"
+#include "core/field_limits.h"
 #include "platform/gl_context.h"
 #include "render/current_render_target.h"
 #include "render/render_texture.h"
@@ -8,12 +9,8 @@
 namespace qf {
 
 namespace {
-// Off-screen sizes a stream may ask for; beyond this a target is refused rather than letting a
-// user's stream exhaust the graphics memory.
-constexpr int32_t kMaxTargetSide = 8192;
-
 bool usableSize(int32_t w, int32_t h) {
-    return w > 0 && h > 0 && w <= kMaxTargetSide && h <= kMaxTargetSide;
+    return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide;
 }
 }  // namespace
 

@@ -42,15 +42,13 @@ public:
     ColorOperator& clearColor() { return *clearColor_; }
 
 private:
-    IntOperator* mode_ = addParameter<IntOperator>("mode");        // 0 window, otherwise texture
-    IntOperator* width_p_ = addParameter<IntOperator>("width");    // texture pixels
-    IntOperator* height_p_ = addParameter<IntOperator>("height");  // texture pixels
-    IntOperator* samples_ = addParameter<IntOperator>("samples");  // multisampling, 0 = none
-    IntOperator* linearFilter_ =
-        addParameter<IntOperator>("linearFilter");  // non-zero: linear resolve
-    IntOperator* clearFlags_ =
-        addParameter<IntOperator>("clearFlags");  // bit 0 colour, bit 1 depth
-    ColorOperator* clearColor_ = addParameter<ColorOperator>("clearColor");
+    IntOperator* mode_ = bind<IntOperator>("mode");
+    IntOperator* width_p_ = bind<IntOperator>("width");
+    IntOperator* height_p_ = bind<IntOperator>("height");
+    IntOperator* samples_ = bind<IntOperator>("samples");
+    IntOperator* linearFilter_ = bind<IntOperator>("linearFilter");
+    IntOperator* clearFlags_ = bind<IntOperator>("clearFlags");
+    ColorOperator* clearColor_ = bind<ColorOperator>("clearColor");
 };
 
 }  // namespace qf

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/demo_context.h"
+#include "core/field_limits.h"
 #include "platform/gl_helpers.h"
 #include "render/post_effect.h"
 
@@ -73,7 +74,8 @@ void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
 
     const int64_t frameBytes = int64_t{size.x} * size.y * 4;
     const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
-    const int64_t count = std::min<int64_t>({std::max(length, 1), kMaxLength, affordable});
+    const int64_t count =
+        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
     for (int64_t i = 0; i < count; ++i) {
         RenderTexture* frame = RenderTexturePool::instance().acquire(size, false);
         // A pooled texture may hold another operator's picture: frames not yet written show

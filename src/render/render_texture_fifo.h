@@ -13,10 +13,9 @@ namespace qf {
 // output is the frame written last; RenderExtractTextureFIFO reads older ones.
 class RenderTextureFIFO : public RenderOperator {
 public:
-    // A length is taken in 1..kMaxLength, and lowered further so that the frames stay within
-    // kMaxFrameBytes: a user's stream cannot hold the graphics memory hostage. A length below 1
-    // keeps one frame, which shows the current picture.
-    static constexpr int32_t kMaxLength = 64;
+    // A length is taken in 1..kMaxTextureFifoLength, and lowered further so that the frames
+    // stay within kMaxFrameBytes: a user's stream cannot hold the graphics memory hostage. A
+    // length below 1 keeps one frame, which shows the current picture.
     static constexpr int64_t kMaxFrameBytes = int64_t{1} << 30;
 
     int32_t getType() const override { return type_id::RenderTextureFIFO; }
@@ -33,7 +32,7 @@ private:
     // Gives every frame back and takes the frames for this length and size, cleared.
     void rebuild(int32_t length, Vec2i size);
 
-    IntOperator* length_ = addParameter<IntOperator>("length");  // frames kept
+    IntOperator* length_ = bind<IntOperator>("length");
     int32_t lastLength_ = -1;             // the length the frames were taken for
     Vec2i frameSize_{};                   // the size they were taken at
     std::vector<RenderTexture*> frames_;  // held from the pool

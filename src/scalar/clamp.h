@@ -15,8 +15,8 @@ public:
     FloatOperator& max() { return *max_; }
 
 private:
-    FloatOperator* min_ = addParameter<FloatOperator>("min");
-    FloatOperator* max_ = addParameter<FloatOperator>("max");
+    FloatOperator* min_ = bind<FloatOperator>("min");
+    FloatOperator* max_ = bind<FloatOperator>("max");
 };
 
 }  // namespace qf

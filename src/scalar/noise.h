@@ -18,8 +18,8 @@ public:
     IntOperator& seed() { return *seed_; }
 
 private:
-    Vector2FloatOperator* range_ = addParameter<Vector2FloatOperator>("range");
-    IntOperator* seed_ = addParameter<IntOperator>("seed");
+    Vector2FloatOperator* range_ = bind<Vector2FloatOperator>("range");
+    IntOperator* seed_ = bind<IntOperator>("seed");
 };
 
 }  // namespace qf

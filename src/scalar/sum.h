@@ -16,8 +16,7 @@ public:
     Vector2IntOperator& range() { return *range_; }
 
 private:
-    Vector2IntOperator* range_ =
-        addParameter<Vector2IntOperator>("range");  // (first index, end index)
+    Vector2IntOperator* range_ = bind<Vector2IntOperator>("range");
 };
 
 }  // namespace qf

@@ -15,7 +15,7 @@ public:
     void link(const ItemTable& items) override { Operator::link(items); }
 
 private:
-    IntOperator* index_ = addParameter<IntOperator>("index");
+    IntOperator* index_ = bind<IntOperator>("index");
 };
 
 }  // namespace qf

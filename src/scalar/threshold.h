@@ -14,7 +14,7 @@ public:
     FloatOperator& threshold() { return *threshold_; }
 
 private:
-    FloatOperator* threshold_ = addParameter<FloatOperator>("threshold");
+    FloatOperator* threshold_ = bind<FloatOperator>("threshold");
 };
 
 }  // namespace qf

@@ -29,25 +29,21 @@ public:
     Vector3FloatOperator& targetOffset() { return *targetOffset_; }
 
 private:
-    [[maybe_unused]] IntOperator* unused1_ =
-        addParameter<IntOperator>("unused1");  // read, never used
-    Vector3FloatOperator* eye_ = addParameter<Vector3FloatOperator>("eye");
-    Vector3FloatOperator* target_ = addParameter<Vector3FloatOperator>("target");
-    FloatOperator* roll_ = addParameter<FloatOperator>("roll");  // radians about the view direction
-    [[maybe_unused]] Vector3FloatOperator* unused2_ = addParameter<Vector3FloatOperator>("unused2");
-    // H = near · tan(fieldOfView): the frustum's full height, not its half, is near · tan.
-    FloatOperator* fieldOfView_ = addParameter<FloatOperator>("fieldOfView");  // degrees
-    Vector2FloatOperator* zoom_ = addParameter<Vector2FloatOperator>("zoom");
-    Vector2FloatOperator* lensShift_ =
-        addParameter<Vector2FloatOperator>("lensShift");             // half-extents
-    FloatOperator* aspect_ = addParameter<FloatOperator>("aspect");  // width / height
-    IntOperator* clearFlags_ =
-        addParameter<IntOperator>("clearFlags");  // bit 0 colour, bit 1 depth
-    ColorOperator* clearColor_ = addParameter<ColorOperator>("clearColor");
-    FloatOperator* nearPlane_ = addParameter<FloatOperator>("nearPlane");
-    FloatOperator* farPlane_ = addParameter<FloatOperator>("farPlane");
-    Vector3FloatOperator* eyeOffset_ = addParameter<Vector3FloatOperator>("eyeOffset");
-    Vector3FloatOperator* targetOffset_ = addParameter<Vector3FloatOperator>("targetOffset");
+    [[maybe_unused]] IntOperator* unused1_ = bind<IntOperator>("unused1");
+    Vector3FloatOperator* eye_ = bind<Vector3FloatOperator>("eye");
+    Vector3FloatOperator* target_ = bind<Vector3FloatOperator>("target");
+    FloatOperator* roll_ = bind<FloatOperator>("roll");
+    [[maybe_unused]] Vector3FloatOperator* unused2_ = bind<Vector3FloatOperator>("unused2");
+    FloatOperator* fieldOfView_ = bind<FloatOperator>("fieldOfView");
+    Vector2FloatOperator* zoom_ = bind<Vector2FloatOperator>("zoom");
+    Vector2FloatOperator* lensShift_ = bind<Vector2FloatOperator>("lensShift");
+    FloatOperator* aspect_ = bind<FloatOperator>("aspect");
+    IntOperator* clearFlags_ = bind<IntOperator>("clearFlags");
+    ColorOperator* clearColor_ = bind<ColorOperator>("clearColor");
+    FloatOperator* nearPlane_ = bind<FloatOperator>("nearPlane");
+    FloatOperator* farPlane_ = bind<FloatOperator>("farPlane");
+    Vector3FloatOperator* eyeOffset_ = bind<Vector3FloatOperator>("eyeOffset");
+    Vector3FloatOperator* targetOffset_ = bind<Vector3FloatOperator>("targetOffset");
 };
 
 }  // namespace qf

@@ -20,14 +20,12 @@ public:
     FloatOperator& lineWidth() { return *lineWidth_; }
 
 private:
-    // 0 front faces drawn, back culled; 1 the reverse; 2 both drawn, no culling.
-    IntOperator* faces_ = addParameter<IntOperator>("faces");
-    IntOperator* polygonMode_ =
-        addParameter<IntOperator>("polygonMode");  // 0 points, 1 lines, else fill
-    IntOperator* alphaTest_ = addParameter<IntOperator>("alphaTest");  // non-zero: alpha test on
-    IntOperator* alphaFunc_ = addParameter<IntOperator>("alphaFunc");  // GL comparison function
-    FloatOperator* alphaRef_ = addParameter<FloatOperator>("alphaRef");
-    FloatOperator* lineWidth_ = addParameter<FloatOperator>("lineWidth");  // pixels
+    IntOperator* faces_ = bind<IntOperator>("faces");
+    IntOperator* polygonMode_ = bind<IntOperator>("polygonMode");
+    IntOperator* alphaTest_ = bind<IntOperator>("alphaTest");
+    IntOperator* alphaFunc_ = bind<IntOperator>("alphaFunc");
+    FloatOperator* alphaRef_ = bind<FloatOperator>("alphaRef");
+    FloatOperator* lineWidth_ = bind<FloatOperator>("lineWidth");
 };
 
 }  // namespace qf

@@ -20,12 +20,11 @@ public:
     FloatOperator& fogEnd() { return *fogEnd_; }
 
 private:
-    IntOperator* fogMode_ = addParameter<IntOperator>("fogMode");  // GL_LINEAR, GL_EXP or GL_EXP2
-    ColorOperator* fogColor_ = addParameter<ColorOperator>("fogColor");
-    FloatOperator* density_ = addParameter<FloatOperator>("density");  // exponential modes
-    FloatOperator* fogStart_ =
-        addParameter<FloatOperator>("fogStart");                     // linear mode, eye distance
-    FloatOperator* fogEnd_ = addParameter<FloatOperator>("fogEnd");  // linear mode, eye distance
+    IntOperator* fogMode_ = bind<IntOperator>("fogMode");
+    ColorOperator* fogColor_ = bind<ColorOperator>("fogColor");
+    FloatOperator* density_ = bind<FloatOperator>("density");
+    FloatOperator* fogStart_ = bind<FloatOperator>("fogStart");
+    FloatOperator* fogEnd_ = bind<FloatOperator>("fogEnd");
 };
 
 }  // namespace qf

@@ -27,20 +27,19 @@ public:
     IntOperator& blend() { return *blend_; }
 
 private:
-    ColorOperator* ambient_ = addParameter<ColorOperator>("ambient");
-    ColorOperator* diffuse_ = addParameter<ColorOperator>("diffuse");
-    ColorOperator* specular_ = addParameter<ColorOperator>("specular");
-    ColorOperator* emission_ = addParameter<ColorOperator>("emission");
-    FloatOperator* shininess_ = addParameter<FloatOperator>("shininess");
-    IntOperator* colorMaterial_ =
-        addParameter<IntOperator>("colorMaterial");  // non-zero: vertex colour diffuse
+    ColorOperator* ambient_ = bind<ColorOperator>("ambient");
+    ColorOperator* diffuse_ = bind<ColorOperator>("diffuse");
+    ColorOperator* specular_ = bind<ColorOperator>("specular");
+    ColorOperator* emission_ = bind<ColorOperator>("emission");
+    FloatOperator* shininess_ = bind<FloatOperator>("shininess");
+    IntOperator* colorMaterial_ = bind<IntOperator>("colorMaterial");
     // GL blend factors, stored source colour, source alpha, destination colour, destination
     // alpha: not in glBlendFuncSeparate's argument order.
-    IntOperator* blendSrcRgb_ = addParameter<IntOperator>("blendSrcRgb");
-    IntOperator* blendSrcAlpha_ = addParameter<IntOperator>("blendSrcAlpha");
-    IntOperator* blendDstRgb_ = addParameter<IntOperator>("blendDstRgb");
-    IntOperator* blendDstAlpha_ = addParameter<IntOperator>("blendDstAlpha");
-    IntOperator* blend_ = addParameter<IntOperator>("blend");  // non-zero: blend
+    IntOperator* blendSrcRgb_ = bind<IntOperator>("blendSrcRgb");
+    IntOperator* blendSrcAlpha_ = bind<IntOperator>("blendSrcAlpha");
+    IntOperator* blendDstRgb_ = bind<IntOperator>("blendDstRgb");
+    IntOperator* blendDstAlpha_ = bind<IntOperator>("blendDstAlpha");
+    IntOperator* blend_ = bind<IntOperator>("blend");
 };
 
 }  // namespace qf

@@ -18,7 +18,7 @@ public:
     IntOperator& billboard() { return *billboard_; }
 
 private:
-    IntOperator* billboard_ = addParameter<IntOperator>("billboard");  // 1: face the camera
+    IntOperator* billboard_ = bind<IntOperator>("billboard");
 };
 
 // Draws count vertices from first with the stride-68 arrays: positions, normals, colours, the

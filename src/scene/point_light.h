@@ -28,14 +28,12 @@ protected:
     GLenum setUpLight();
 
 private:
-    ColorOperator* ambient_ = addParameter<ColorOperator>("ambient");
-    ColorOperator* diffuse_ = addParameter<ColorOperator>("diffuse");
-    ColorOperator* specular_ = addParameter<ColorOperator>("specular");
-    // Multiplies the ambient (x), diffuse (y) and specular (z) colours, alpha excepted.
-    Vector3FloatOperator* intensity_ = addParameter<Vector3FloatOperator>("intensity");
-    // Constant (x), linear (y) and quadratic (z) attenuation.
-    Vector3FloatOperator* attenuation_ = addParameter<Vector3FloatOperator>("attenuation");
-    IntOperator* enabled_ = addParameter<IntOperator>("enabled");
+    ColorOperator* ambient_ = bind<ColorOperator>("ambient");
+    ColorOperator* diffuse_ = bind<ColorOperator>("diffuse");
+    ColorOperator* specular_ = bind<ColorOperator>("specular");
+    Vector3FloatOperator* intensity_ = bind<Vector3FloatOperator>("intensity");
+    Vector3FloatOperator* attenuation_ = bind<Vector3FloatOperator>("attenuation");
+    IntOperator* enabled_ = bind<IntOperator>("enabled");
 };
 
 }  // namespace qf

@@ -49,24 +49,21 @@ public:
     FloatOperator& waveIntensity() { return *waveIntensity_; }
 
 private:
-    IntOperator* particleCount_ =
-        addParameter<IntOperator>("particleCount");  // at most kMaxDustParticles
-    IntOperator* seed_ = addParameter<IntOperator>("seed");
-    FloatOperator* gridSize_ = addParameter<FloatOperator>("gridSize");  // cube edge and spread
-    Vector2FloatOperator* sizeRange_ = addParameter<Vector2FloatOperator>("sizeRange");
-    Vector3FloatOperator* offset_ = addParameter<Vector3FloatOperator>("offset");
-    FloatOperator* focusDistance_ =
-        addParameter<FloatOperator>("focusDistance");  // clip-space depth
-    FloatOperator* focusRange_ = addParameter<FloatOperator>("focusRange");
-    Vector2IntOperator* textureCells_ =
-        addParameter<Vector2IntOperator>("textureCells");  // rows, columns
-    Vector3FloatOperator* waveOffset_ = addParameter<Vector3FloatOperator>("waveOffset");
-    Vector3FloatOperator* waveFrequency_ = addParameter<Vector3FloatOperator>("waveFrequency");
-    Vector3FloatOperator* waveAmplitude_ = addParameter<Vector3FloatOperator>("waveAmplitude");
-    Vector3FloatOperator* waveCenter_ = addParameter<Vector3FloatOperator>("waveCenter");
-    FloatOperator* waveCenterDist_ = addParameter<FloatOperator>("waveCenterDist");
-    FloatOperator* waveThickness_ = addParameter<FloatOperator>("waveThickness");
-    FloatOperator* waveIntensity_ = addParameter<FloatOperator>("waveIntensity");
+    IntOperator* particleCount_ = bind<IntOperator>("particleCount");
+    IntOperator* seed_ = bind<IntOperator>("seed");
+    FloatOperator* gridSize_ = bind<FloatOperator>("gridSize");
+    Vector2FloatOperator* sizeRange_ = bind<Vector2FloatOperator>("sizeRange");
+    Vector3FloatOperator* offset_ = bind<Vector3FloatOperator>("offset");
+    FloatOperator* focusDistance_ = bind<FloatOperator>("focusDistance");
+    FloatOperator* focusRange_ = bind<FloatOperator>("focusRange");
+    Vector2IntOperator* textureCells_ = bind<Vector2IntOperator>("textureCells");
+    Vector3FloatOperator* waveOffset_ = bind<Vector3FloatOperator>("waveOffset");
+    Vector3FloatOperator* waveFrequency_ = bind<Vector3FloatOperator>("waveFrequency");
+    Vector3FloatOperator* waveAmplitude_ = bind<Vector3FloatOperator>("waveAmplitude");
+    Vector3FloatOperator* waveCenter_ = bind<Vector3FloatOperator>("waveCenter");
+    FloatOperator* waveCenterDist_ = bind<FloatOperator>("waveCenterDist");
+    FloatOperator* waveThickness_ = bind<FloatOperator>("waveThickness");
+    FloatOperator* waveIntensity_ = bind<FloatOperator>("waveIntensity");
 
     ShaderProgram program_;
     std::vector<Particle> particles_;

@@ -5,16 +5,14 @@
 
 #include <cstdint>
 
+#include "core/field_limits.h"
+
 namespace qf {
 
 // Node draws per pass. A chain of SceneAdd nodes that each name the same input twice doubles
 // the draws at every level; past this budget the rest of the pass is skipped.
 inline constexpr int64_t kMaxSceneDrawsPerPass = int64_t{1} << 18;
-// Copies one SceneMultiply keeps (4 MB of matrices).
-inline constexpr int32_t kMaxSceneMultiplyCount = 1 << 16;
-// Rows of a SceneWireDeform data texture: within the texture height every GL 3 driver takes.
-inline constexpr int32_t kMaxWireDeformRows = 4096;
-// Particles of one SceneDustParticles; each costs twelve immediate-mode calls per pass.
-inline constexpr int32_t kMaxDustParticles = 1 << 16;
+// The caps of counts a field asks for (SceneMultiply copies, SceneWireDeform rows, dust
+// particles) are core/field_limits.h's.
 
 }  // namespace qf

@@ -26,12 +26,10 @@ public:
     Vector3FloatOperator& scale() { return *scale_; }
 
 private:
-    IntOperator* count_ =
-        addParameter<IntOperator>("count");  // copies, at most kMaxSceneMultiplyCount
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
-    Vector3FloatOperator* rotation_ =
-        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
+    IntOperator* count_ = bind<IntOperator>("count");
+    Vector3FloatOperator* translation_ = bind<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ = bind<Vector3FloatOperator>("rotation");
+    Vector3FloatOperator* scale_ = bind<Vector3FloatOperator>("scale");
 
     // The copies are kept as their matrices and the scale they were built with: drawing one is
     // the SceneTransform draw with that matrix and scale.

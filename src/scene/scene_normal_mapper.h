@@ -33,10 +33,8 @@ public:
     FloatOperator& vertexColorIntensity() { return *vertexColorIntensity_; }
 
 private:
-    FloatOperator* parallaxScale_ =
-        addParameter<FloatOperator>("parallaxScale");  // texture units per height
-    // Above 0: the colour is multiplied by this times the vertex colour.
-    FloatOperator* vertexColorIntensity_ = addParameter<FloatOperator>("vertexColorIntensity");
+    FloatOperator* parallaxScale_ = bind<FloatOperator>("parallaxScale");
+    FloatOperator* vertexColorIntensity_ = bind<FloatOperator>("vertexColorIntensity");
 
     // By (lights lit - 1) * 8 + shadow mask.
     std::array<ShaderProgram, kMaxLights << kShadowLights> programs_;

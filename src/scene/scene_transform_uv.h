@@ -21,12 +21,10 @@ public:
     Vector3FloatOperator& scale() { return *scale_; }
 
 private:
-    IntOperator* textureUnit_ =
-        addParameter<IntOperator>("textureUnit");  // negative: units 0 and 1
-    Vector3FloatOperator* translation_ = addParameter<Vector3FloatOperator>("translation");
-    Vector3FloatOperator* rotation_ =
-        addParameter<Vector3FloatOperator>("rotation");  // Euler, radians
-    Vector3FloatOperator* scale_ = addParameter<Vector3FloatOperator>("scale");
+    IntOperator* textureUnit_ = bind<IntOperator>("textureUnit");
+    Vector3FloatOperator* translation_ = bind<Vector3FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ = bind<Vector3FloatOperator>("rotation");
+    Vector3FloatOperator* scale_ = bind<Vector3FloatOperator>("scale");
 
     int32_t activeUnit_ = -1;
     Matrix4 uvMatrix_;

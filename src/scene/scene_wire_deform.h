@@ -45,25 +45,19 @@ public:
 private:
     void buildDataTexture();
 
-    Vector3FloatOperator* mapAxis_ = addParameter<Vector3FloatOperator>("mapAxis");
-    Vector3FloatOperator* upAxis_ = addParameter<Vector3FloatOperator>("upAxis");
-    FloatOperator* uStart_ = addParameter<FloatOperator>("uStart");  // spline parameter at axis 0
-    FloatOperator* uLength_ =
-        addParameter<FloatOperator>("uLength");  // spline parameter per axis unit
-    IntOperator* resolution_ =
-        addParameter<IntOperator>("resolution");  // rows, 2..kMaxWireDeformRows
-    Vector2FloatOperator* splineValueRange_ =
-        addParameter<Vector2FloatOperator>("splineValueRange");
-    FloatOperator* tangentDelta_ = addParameter<FloatOperator>("tangentDelta");  // parameter step
-    FloatOperator* scale_ = addParameter<FloatOperator>("scale");
-    FloatOperator* deltaScale_ =
-        addParameter<FloatOperator>("deltaScale");                       // per unit of parameter
-    FloatOperator* rotation_ = addParameter<FloatOperator>("rotation");  // degrees
-    FloatOperator* deltaRotation_ =
-        addParameter<FloatOperator>("deltaRotation");  // degrees per unit
-    FloatOperator* deltaOrigin_ = addParameter<FloatOperator>("deltaOrigin");
-    IntOperator* useGlossMap_ =
-        addParameter<IntOperator>("useGlossMap");  // non-zero: gloss map on unit 1
+    Vector3FloatOperator* mapAxis_ = bind<Vector3FloatOperator>("mapAxis");
+    Vector3FloatOperator* upAxis_ = bind<Vector3FloatOperator>("upAxis");
+    FloatOperator* uStart_ = bind<FloatOperator>("uStart");
+    FloatOperator* uLength_ = bind<FloatOperator>("uLength");
+    IntOperator* resolution_ = bind<IntOperator>("resolution");
+    Vector2FloatOperator* splineValueRange_ = bind<Vector2FloatOperator>("splineValueRange");
+    FloatOperator* tangentDelta_ = bind<FloatOperator>("tangentDelta");
+    FloatOperator* scale_ = bind<FloatOperator>("scale");
+    FloatOperator* deltaScale_ = bind<FloatOperator>("deltaScale");
+    FloatOperator* rotation_ = bind<FloatOperator>("rotation");
+    FloatOperator* deltaRotation_ = bind<FloatOperator>("deltaRotation");
+    FloatOperator* deltaOrigin_ = bind<FloatOperator>("deltaOrigin");
+    IntOperator* useGlossMap_ = bind<IntOperator>("useGlossMap");
 
     // Parameter values as the shader takes them, read by prepareDeform.
     Vec3 upAxisValue_;

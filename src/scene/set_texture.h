@@ -19,10 +19,10 @@ public:
     IntOperator& wrapT() { return *wrapT_; }
 
 private:
-    IntOperator* textureUnit_ = addParameter<IntOperator>("textureUnit");  // 0 or 1
-    IntOperator* uvSet_ = addParameter<IntOperator>("uvSet");              // 0: uv0; 1 or more: uv1
-    IntOperator* wrapS_ = addParameter<IntOperator>("wrapS");              // GL wrap mode
-    IntOperator* wrapT_ = addParameter<IntOperator>("wrapT");              // GL wrap mode
+    IntOperator* textureUnit_ = bind<IntOperator>("textureUnit");
+    IntOperator* uvSet_ = bind<IntOperator>("uvSet");
+    IntOperator* wrapS_ = bind<IntOperator>("wrapS");
+    IntOperator* wrapT_ = bind<IntOperator>("wrapT");
 };
 
 }  // namespace qf

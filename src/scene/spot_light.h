@@ -29,13 +29,10 @@ private:
     // The first input that is a RenderTarget: where the shadow map is drawn.
     RenderTarget* shadowTarget() const;
 
-    // Axis of the cone in the light's own space (its modelview when set up).
-    Vector3FloatOperator* direction_ = addParameter<Vector3FloatOperator>("direction");
-    // Half the opening angle in degrees, 0..90; GL takes 180 as "no cone".
-    FloatOperator* cutoff_ = addParameter<FloatOperator>("cutoff");
-    // How fast the light falls off towards the edge of the cone, 0..128.
-    FloatOperator* exponent_ = addParameter<FloatOperator>("exponent");
-    IntOperator* shadow_ = addParameter<IntOperator>("shadow");  // non-zero: cast shadows
+    Vector3FloatOperator* direction_ = bind<Vector3FloatOperator>("direction");
+    FloatOperator* cutoff_ = bind<FloatOperator>("cutoff");
+    FloatOperator* exponent_ = bind<FloatOperator>("exponent");
+    IntOperator* shadow_ = bind<IntOperator>("shadow");
     GLenum lastLight_ = 0;  // the GL light of the last set-up, 0 for none
 };
 

@@ -16,9 +16,8 @@ public:
     IntOperator& depthFunc() { return *depthFunc_; }
 
 private:
-    // 0 test and write; 1 test only; 2 no test; anything else leaves both as they are.
-    IntOperator* depthMode_ = addParameter<IntOperator>("depthMode");
-    IntOperator* depthFunc_ = addParameter<IntOperator>("depthFunc");  // GL comparison function
+    IntOperator* depthMode_ = bind<IntOperator>("depthMode");
+    IntOperator* depthFunc_ = bind<IntOperator>("depthFunc");
 };
 
 }  // namespace qf

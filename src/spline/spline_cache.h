@@ -29,10 +29,9 @@ private:
     };
     const Vec3& entry(int32_t i, float t, SplineOperator& source);
 
-    FloatOperator* startParam_ = addParameter<FloatOperator>("start");    // first cached parameter
-    FloatOperator* lengthParam_ = addParameter<FloatOperator>("length");  // below 0.001: no curve
-    // Linear pieces, 0..kMaxSplineCacheSegments; 0 or negative: no curve.
-    IntOperator* segmentsParam_ = addParameter<IntOperator>("segments");
+    FloatOperator* startParam_ = bind<FloatOperator>("start");
+    FloatOperator* lengthParam_ = bind<FloatOperator>("length");
+    IntOperator* segmentsParam_ = bind<IntOperator>("segments");
 
     float start_ = 0.0f;
     float length_ = 1.0f;

@@ -15,9 +15,8 @@ public:
     Vector3FloatOperator& direction() { return *direction_; }
 
 private:
-    Vector3FloatOperator* origin_ = addParameter<Vector3FloatOperator>("origin");  // point at t = 0
-    Vector3FloatOperator* direction_ =
-        addParameter<Vector3FloatOperator>("direction");  // per unit of t
+    Vector3FloatOperator* origin_ = bind<Vector3FloatOperator>("origin");
+    Vector3FloatOperator* direction_ = bind<Vector3FloatOperator>("direction");
 };
 
 }  // namespace qf

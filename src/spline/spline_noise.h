@@ -31,15 +31,13 @@ public:
     const std::vector<float>& knots() const { return knots_; }
 
 private:
-    // Order below 1 gives no curve; above kMaxSplineOrder it is clamped.
-    IntOperator* order_ = addParameter<IntOperator>("order");
-    FloatOperator* knotOffset_ = addParameter<FloatOperator>("knotOffset");  // value of knot 0
-    Vector3FloatOperator* direction_ =
-        addParameter<Vector3FloatOperator>("direction");               // normalised
-    FloatOperator* spacing_ = addParameter<FloatOperator>("spacing");  // between control points
-    Vector3FloatOperator* amplitude_ = addParameter<Vector3FloatOperator>("amplitude");  // per axis
-    IntOperator* seed_ = addParameter<IntOperator>("seed");
-    IntOperator* pointCount_ = addParameter<IntOperator>("pointCount");  // 0..kMaxSplinePoints
+    IntOperator* order_ = bind<IntOperator>("order");
+    FloatOperator* knotOffset_ = bind<FloatOperator>("knotOffset");
+    Vector3FloatOperator* direction_ = bind<Vector3FloatOperator>("direction");
+    FloatOperator* spacing_ = bind<FloatOperator>("spacing");
+    Vector3FloatOperator* amplitude_ = bind<Vector3FloatOperator>("amplitude");
+    IntOperator* seed_ = bind<IntOperator>("seed");
+    IntOperator* pointCount_ = bind<IntOperator>("pointCount");
 
     std::vector<Vec3> controlPoints_;
     std::vector<float> knots_;  // pointCount + 2 * order values, spacing 1

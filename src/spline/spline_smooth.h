@@ -18,10 +18,8 @@ public:
     FloatOperator& sampleSpacing() { return *sampleSpacingParam_; }
 
 private:
-    // Points averaged, clamped to kMaxSplineSmoothSamples; 0 or less: no curve.
-    IntOperator* sampleCountParam_ = addParameter<IntOperator>("sampleCount");
-    FloatOperator* sampleSpacingParam_ =
-        addParameter<FloatOperator>("sampleSpacing");  // parameter distance
+    IntOperator* sampleCountParam_ = bind<IntOperator>("sampleCount");
+    FloatOperator* sampleSpacingParam_ = bind<FloatOperator>("sampleSpacing");
 
     int32_t sampleCount_ = 0;
     float sampleSpacing_ = 0.0f;

@@ -19,11 +19,9 @@ public:
     Vector4FloatOperator& scale() { return *scale_; }
 
 private:
-    Vector4FloatOperator* translation_ =
-        addParameter<Vector4FloatOperator>("translation");  // w: time offset
-    Vector3FloatOperator* rotation_ =
-        addParameter<Vector3FloatOperator>("rotation");                          // Euler, radians
-    Vector4FloatOperator* scale_ = addParameter<Vector4FloatOperator>("scale");  // w: time scale
+    Vector4FloatOperator* translation_ = bind<Vector4FloatOperator>("translation");
+    Vector3FloatOperator* rotation_ = bind<Vector3FloatOperator>("rotation");
+    Vector4FloatOperator* scale_ = bind<Vector4FloatOperator>("scale");
 
     Matrix4 matrix_;
     float timeScale_ = 1.0f;

@@ -230,8 +230,8 @@ std::vector<uint8_t> withLength(StreamWriter body) {
     return w.bytes;
 }
 
-std::vector<Malformed> malformedStreams() {
-    std::vector<Malformed> cases;
+// Faults in the tree and its cross links.
+void addMalformedGraphs(std::vector<Malformed>& cases) {
     {
         StreamWriter w;  // tree: one node of id 9
         w.int32(1).int32(9).int32(0).int32(0).int32(0).int32(0);
@@ -312,6 +312,10 @@ std::vector<Malformed> malformedStreams() {
         cases.push_back({"first of several faults", s.build(), 53,
                          "the cross link from item 1 into item 2 makes the graph cyclic"});
     }
+}
+
+// Faults in the parameters: links and curves.
+void addMalformedParameters(std::vector<Malformed>& cases) {
     {
         ShowBuilder s;
         s.add(type_id::FloatOperator, StreamWriter().linked(5));
@@ -366,6 +370,10 @@ std::vector<Malformed> malformedStreams() {
         s.add(type_id::FloatOperator, StreamWriter().animated().curve(0, 0, {k}));
         cases.push_back({"interpolation type outside 0 to 3", s.build(), 40, "outside 0 to 3"});
     }
+}
+
+// Faults after the graph: the timeline, the bindings and the stream's length.
+void addMalformedTails(std::vector<Malformed>& cases) {
     {
         ShowBuilder s;
         s.add(type_id::FloatOperator, constant(1));
@@ -413,6 +421,13 @@ std::vector<Malformed> malformedStreams() {
         w.int32(1).int32(type_id::ExternalBitmapRAW).int32(1000).int32(1000);
         cases.push_back({"pixel block past the end", withLength(w), 20, "runs past the end"});
     }
+}
+
+std::vector<Malformed> malformedStreams() {
+    std::vector<Malformed> cases;
+    addMalformedGraphs(cases);
+    addMalformedParameters(cases);
+    addMalformedTails(cases);
     return cases;
 }
 

@@ -8,18 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "array/array_limits.h"
-#include "bitmap/blur.h"
-#include "bitmap/perlin_noise.h"
-#include "bitmap/pixel_buffer.h"
 #include "core/family_factories.h"
+#include "core/field_limits.h"
+#include "core/float_operator.h"
+#include "core/int_operator.h"
 #include "core/operator.h"
 #include "core/operator_factory.h"
 #include "core/operator_schema.h"
 #include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
-#include "spline/spline_limits.h"
-#include "support/documented_ranges.h"
+#include "support/field_limits.h"
 #include "support/schema_records.h"
 
 namespace {
@@ -71,31 +69,55 @@ TEST(OperatorSchema, EveryClassAndFieldSaysWhatItIsInOneLine) {
         EXPECT_EQ(in.max == 0, in.families == 0) << c.name;
         for (const FieldSchema& f : c.fields) {
             EXPECT_TRUE(oneLine(f.doc.meaning)) << c.name << "." << f.name;
-            for (std::string_view fact : {f.doc.unit, f.doc.range})
-                EXPECT_TRUE(fact.empty() || oneLine(fact)) << c.name << "." << f.name;
+            EXPECT_TRUE(!*f.doc.unit || oneLine(f.doc.unit)) << c.name << "." << f.name;
+            // The reference lists them with commas between.
+            for (const NamedValue& v : f.doc.values)
+                EXPECT_TRUE(oneLine(v.name) &&
+                            std::string_view(v.name).find(',') == std::string_view::npos)
+                    << c.name << "." << f.name << " " << v.value;
         }
     }
 }
 
-// The reference's ranges for counts and sizes are the caps the CPU classes apply.
-TEST(OperatorSchema, DocumentedRangesAreTheCapsTheClassesApply) {
-    using qf::testing::upTo;
-    qf::testing::expectDocumentedRanges({
-        {type_id::ArrayConstant, "count", upTo(0, kMaxArrayCount)},
-        {type_id::ArrayFIFO, "length", upTo(1, kMaxArrayCount)},
-        {type_id::Canvas, "width", upTo(0, kMaxBitmapSide)},
-        {type_id::Canvas, "height", upTo(0, kMaxBitmapSide)},
-        {type_id::CanvasSize, "width", upTo(0, kMaxBitmapSide)},
-        {type_id::CanvasSize, "height", upTo(0, kMaxBitmapSide)},
-        {type_id::ExternalBitmapRAW, "width", upTo(0, kMaxBitmapSide)},
-        {type_id::ExternalBitmapRAW, "height", upTo(0, kMaxBitmapSide)},
-        {type_id::Blur, "radius", upTo(0, Blur::kMaxRadius)},
-        {type_id::PerlinNoise, "octaves", upTo(0, PerlinNoise::kMaxOctaves)},
-        {type_id::SplineNoise, "order", upTo(1, kMaxSplineOrder)},
-        {type_id::SplineNoise, "pointCount", upTo(0, kMaxSplinePoints)},
-        {type_id::SplineCache, "segments", upTo(1, kMaxSplineCacheSegments)},
-        {type_id::SplineSmooth, "sampleCount", upTo(1, kMaxSplineSmoothSamples)},
+// The schema's limits of counts and sizes are the caps the CPU classes apply.
+TEST(OperatorSchema, FieldLimitsAreTheCapsTheClassesApply) {
+    qf::testing::expectFieldLimits({
+        {type_id::ArrayConstant, "count", 0, kMaxArrayCount},
+        {type_id::ArrayFIFO, "length", 1, kMaxArrayCount},
+        {type_id::Canvas, "width", 0, kMaxBitmapSide},
+        {type_id::Canvas, "height", 0, kMaxBitmapSide},
+        {type_id::CanvasSize, "width", 0, kMaxBitmapSide},
+        {type_id::CanvasSize, "height", 0, kMaxBitmapSide},
+        {type_id::ExternalBitmapRAW, "width", 0, kMaxBitmapSide},
+        {type_id::ExternalBitmapRAW, "height", 0, kMaxBitmapSide},
+        {type_id::Blur, "radius", 0, kMaxBlurRadius},
+        {type_id::PerlinNoise, "octaves", 0, kMaxPerlinOctaves},
+        {type_id::SplineNoise, "order", 1, kMaxSplineOrder},
+        {type_id::SplineNoise, "pointCount", 0, kMaxSplinePoints},
+        {type_id::SplineCache, "segments", 1, kMaxSplineCacheSegments},
+        {type_id::SplineSmooth, "sampleCount", 1, kMaxSplineSmoothSamples},
     });
+}
+
+// The reference, the JSON Schema's descriptions and docs/classes.md write the limits this way.
+TEST(OperatorSchema, RangesAreWrittenFromTheLimitsAndNamedValues) {
+    constexpr NamedValue kKernels[] = {{0, "box"}, {1, "triangle"}, {2, "Gaussian"}};
+    const struct {
+        FieldSchema field;
+        const char* text;
+    } cases[] = {
+        {{FieldKind::Parameter, ParamKind::Int, "a", {.min = 0, .max = 1024}}, "0-1024"},
+        {{FieldKind::Parameter, ParamKind::Int, "b", {.min = 0, .max = 1}}, "0 or 1"},
+        {{FieldKind::Parameter, ParamKind::Float, "c", {.min = 0, .max = 1}}, "0-1"},
+        {{FieldKind::Parameter, ParamKind::Int, "d", {.min = -1, .max = 1}}, "-1 to 1"},
+        {{FieldKind::Parameter, ParamKind::Vector3Int, "e", {.min = 2}}, "2 or more"},
+        {{FieldKind::Parameter, ParamKind::Float, "f", {.max = 0.5}}, "at most 0.5"},
+        {{FieldKind::Int32, {}, "g", {.min = 0, .max = 4096}}, "0-4096"},
+        {{FieldKind::Parameter, ParamKind::Int, "h", {.values = kKernels}},
+         "0 box, 1 triangle, 2 Gaussian"},
+        {{FieldKind::Parameter, ParamKind::Float, "i", {}}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rangeText(c.field), c.text) << c.field.name;
 }
 
 std::unique_ptr<Operator> makeNothing() {
@@ -121,6 +143,48 @@ TEST(OperatorSchema, AFamilyTableMustHoldEachOfItsClassesOnceAndNoOther) {
         {"no creator", {fft, constant, fifo, {type_id::ArrayInterpolationTrigger, nullptr}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(coversFamily(c.table, Family::Array), c.covers) << c.name;
+}
+
+// Clamp's row: min, then max, both Float.
+struct ClampRow : Operator {
+    int32_t getType() const override { return type_id::Clamp; }
+};
+struct BindsBoth : ClampRow {
+    FloatOperator* min = bind<FloatOperator>("min");
+    FloatOperator* max = bind<FloatOperator>("max");
+};
+struct BindsOnlyMin : ClampRow {
+    FloatOperator* min = bind<FloatOperator>("min");
+};
+const FamilyEntry kClampOnlyMin[] = {{type_id::Clamp, makeOperator<BindsOnlyMin>}};
+
+// A class and its row that disagree stop the program in every build, with what differs: at the
+// field that does not match, or, for a field left unbound, when the factory makes the class.
+TEST(OperatorSchemaDeathTest, AClassThatDisagreesWithItsRowStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EQ(BindsBoth().parameterName(1), findClass(type_id::Clamp)->fields[1].name);
+    struct SwapsTheOrder : ClampRow {
+        FloatOperator* max = bind<FloatOperator>("max");
+    };
+    struct WrongKind : ClampRow {
+        IntOperator* min = bind<IntOperator>("min");
+    };
+    struct OneTooMany : BindsBoth {
+        FloatOperator* extra = bind<FloatOperator>("extra");
+    };
+    EXPECT_DEATH(SwapsTheOrder{},
+                 "Clamp binds parameter 0 as 'max' \\(Float\\), but its schema "
+                 "row has 'min' \\(Float\\) there");
+    EXPECT_DEATH(WrongKind{},
+                 "Clamp binds parameter 0 as 'min' \\(Int\\), but its schema row "
+                 "has 'min' \\(Float\\)");
+    EXPECT_DEATH(OneTooMany{}, "parameter 2 as 'extra' .* has no more parameters there");
+    EXPECT_DEATH(
+        {
+            registerFamily(Family::Scalar, kClampOnlyMin);
+            createOperator(type_id::Clamp);
+        },
+        "Clamp binds no parameter to the field 'max' of its schema row");
 }
 
 TEST(OperatorSchema, EveryClassConsumesItsSchemaRecordExactly) {

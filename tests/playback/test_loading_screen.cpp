@@ -72,7 +72,8 @@ TEST_F(LoadingScreenTest, BarGrowsFromTheLeftAndFadesOverTheLastFifth) {
 TEST_F(LoadingScreenTest, ShowsTheBarThroughoutALoadAndEndsFull) {
     // A show without a loading graph: the loader calls the hook at every step.
     const std::vector<uint8_t> stream = authoring::compileShow(
-        "nodes:\n  - {class: Canvas, width: 8, height: 8}\n  - {class: Noise}\n", "bar.yaml");
+        "nodes:\n  - {class: Canvas, width: 8, height: 8}\n  - {class: Noise, range: [0, 0]}\n",
+        "bar.yaml");
     MainWindow& window = testing::testWindow();
     LoadingScreen screen(window);
     std::vector<float> seen;

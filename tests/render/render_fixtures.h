@@ -23,7 +23,7 @@ constexpr int kLinear = 0x2601;   // GL_LINEAR
 inline std::string flatPicture(const std::string& name, int w, int h, const std::string& color) {
     return "{class: BitmapToRender, " + (name.empty() ? "" : "name: " + name + ", ") +
            "magFilter: " + std::to_string(kNearest) +
-           ", children: [{class: Canvas, width: " + std::to_string(w) +
+           ", minFilter: 0, children: [{class: Canvas, width: " + std::to_string(w) +
            ", height: " + std::to_string(h) + ", fill: \"" + color + "\"}]}";
 }
 
@@ -33,7 +33,8 @@ inline std::string flatPicture(const std::string& name, int w, int h, const std:
 inline std::string structuredPicture(const std::string& name) {
     return "{class: BitmapToRender, " + (name.empty() ? "" : "name: " + name + ", ") +
            "magFilter: " + std::to_string(kNearest) +
-           ", children: [{class: Rect, position: [0, 0], size: [63, 63], color: \"#ff2020ff\","
+           ", minFilter: 0, children: [{class: Rect, position: [0, 0], size: [63, 63],"
+           " color: \"#ff2020ff\","
            " children: [{class: Gradient, mode: 2, pointA: [0, 0], pointB: [255, 255],"
            " colorA: \"#101060ff\", curve: \"#80808080\", colorB: \"#f0f020ff\","
            " children: [{class: Canvas, width: 32, height: 32}]}]}]}";

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bitmap/bitmap_operator.h"
+#include "core/field_limits.h"
 #include "core/vector_parameters.h"
 #include "render/layer_2d.h"
 #include "render/render_fixtures.h"
@@ -54,8 +55,10 @@ TEST_F(CompositingTest, BitmapToRenderUploadsAgainWhenTheBitmapChanges) {
 TEST_F(CompositingTest, BitmapToRenderWithoutABitmapHasNoTexture) {
     for (const char* children : {"[]", "[{class: RenderTarget, mode: 1, width: 4, height: 4}]"}) {
         SCOPED_TRACE(children);
-        auto show = loadShowSource("nodes:\n  - {class: BitmapToRender, name: picture, children: " +
-                                   std::string(children) + "}\n");
+        auto show = loadShowSource(
+            "nodes:\n  - {class: BitmapToRender, name: picture, magFilter: 0, minFilter: 0, "
+            "children: " +
+            std::string(children) + "}\n");
         RenderOperator* picture = renderNode(show, "picture");
         picture->process();
         EXPECT_EQ(picture->texture(), 0u);
@@ -276,7 +279,8 @@ TEST_F(CompositingTest, MergeWithoutATargetFirstProcessesItsInputsAndDrawsNothin
                               ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: [" +
                               flatPicture("", 4, 4, "#00ff00ff") + "]}";
     const std::string mixer =
-        "{class: ChannelMixer, name: mixer, mulR: [1, 0, 0, 0], mulA: [0, 0, 0, 1], children: [" +
+        "{class: ChannelMixer, name: mixer, mulR: [1, 0, 0, 0], mulG: [0, 0, 0, 0], "
+        "mulB: [0, 0, 0, 0], mulA: [0, 0, 0, 1], children: [" +
         flatPicture("", 4, 4, "#ffffffff") + "]}";
     const std::string target =
         "{class: RenderTarget, mode: 0, clearFlags: 1, clearColor: \"#ff0000ff\"}";
@@ -427,8 +431,7 @@ TEST_F(CompositingTest, FifoLengthsAreKeptInRange) {
     struct Case {
         int length, frames;
     };
-    for (Case c :
-         {Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{1000000, RenderTextureFIFO::kMaxLength}}) {
+    for (Case c : {Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{1000000, kMaxTextureFifoLength}}) {
         SCOPED_TRACE(c.length);
         auto show = fifoShow(c.length, {7});
         auto* fifo = static_cast<RenderTextureFIFO*>(show.node("fifo"));

@@ -277,7 +277,7 @@ TEST_F(PostEffectTest, WrongInputsLeaveNoOutputAndBreakNothing) {
     const char* effects[] = {
         kIdentityMixer,
         "class: DepthOfField, focusDistance: 1, focusRange: 1, clipPlanes: [1, 10]",
-        "class: RenderRadialBlur, glowFactor: 1, texelCount: 8",
+        "class: RenderRadialBlur, glowFactor: 1, texelCount: 8, center: [0, 0], scale: 0",
         "class: fxPS2Blur, glowFactor: 1, texelCount: 8",
         "class: fxDetectEdgesSobel, intens: 1, rx: 1",
         "class: fxResize, width: 8, height: 8",
@@ -309,8 +309,8 @@ TEST_F(PostEffectTest, SharedPathsCannotMultiplyTheWorkWithoutBound) {
     std::string links = "crossLinks:\n";
     for (int i = 1; i <= 20; ++i) {
         const std::string name = "fx" + std::to_string(i), before = "fx" + std::to_string(i - 1);
-        chain =
-            "{class: DepthOfField, name: " + name + ", focusRange: 1, children: [" + chain + "]}";
+        chain = "{class: DepthOfField, name: " + name +
+                ", focusDistance: 0, focusRange: 1, clipPlanes: [0, 0], children: [" + chain + "]}";
         links += "  - {consumer: " + name + ", producer: " + before + ", position: 1}\n";
     }
     const auto start = std::chrono::steady_clock::now();

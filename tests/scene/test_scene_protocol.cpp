@@ -84,6 +84,7 @@ TEST_F(SceneTraversalTest, DisabledLightCountsSoTheSceneIsNotGivenTheFallback) {
         "            diffuse: \"#ffffffff\"\n"
         "            intensity: [1, 1, 1]\n"
         "            enabled: 0\n"
+        "            attenuation: [0, 0, 0]\n"
         "            children:\n"
         "              - class: MeshToScene\n"
         "                children:\n"
@@ -180,6 +181,7 @@ const std::string kEveryStateNode =
     "            fogColor: \"#808080ff\"\n"
     "            fogStart: 3\n"
     "            fogEnd: 8\n"
+    "            density: 0\n"
     "            children:\n"
     "              - class: PointLight\n"
     "                diffuse: \"#ffffffff\"\n"
@@ -305,6 +307,7 @@ TEST_F(SceneTraversalTest, ProgramNodesLeaveTheGlStateAsTheyFoundIt) {
         "                splineValueRange: [0, 1]\n"
         "                scale: 1\n"
         "                useGlossMap: 1\n"
+        "                tangentDelta: 0\n"
         "                children:\n"
         "                  - class: MeshToScene\n"
         "                    children:\n"
@@ -336,7 +339,11 @@ TEST_F(SceneTraversalTest, NestingDeeperThanGlStacksDrawsWithoutOverflowing) {
     std::string indent = "      ";
     for (int i = 0; i < 40; ++i) {
         yaml += indent + "- class: " + (i % 2 ? "Material" : "SceneTransform") + "\n" + indent +
-                "  children:\n";
+                (i % 2 ? "  diffuse: \"#00000000\"\n" + indent + "  blendSrcRgb: 0\n" + indent +
+                             "  blendSrcAlpha: 0\n" + indent + "  blendDstRgb: 0\n" + indent +
+                             "  blendDstAlpha: 0\n"
+                       : "  scale: [0, 0, 0]\n") +
+                indent + "  children:\n";
         indent += "    ";
     }
     yaml += indent + "- {class: SceneAdd}\n";

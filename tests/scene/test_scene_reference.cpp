@@ -1,30 +1,43 @@
-// The class reference's ranges for the drawing families' counts and sizes are the caps their
-// classes apply (the CPU families' are checked with the schema).
+// The schema's limits of the drawing families' counts and sizes are the caps their classes
+// apply (the CPU families' are checked with the schema), and every drawing class binds its
+// parameters to its schema row.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-
+#include "core/field_limits.h"
+#include "core/operator.h"
+#include "core/operator_factory.h"
 #include "core/operator_schema.h"
-#include "render/post_effect.h"
-#include "render/render_texture_fifo.h"
-#include "scene/scene_limits.h"
-#include "support/documented_ranges.h"
+#include "core/placeholder_operator.h"
+#include "scene/drawing_families.h"
+#include "support/field_limits.h"
 
 namespace qf {
 namespace {
 
-TEST(ClassReference, DrawingRangesAreTheCapsTheClassesApply) {
-    using qf::testing::upTo;
-    qf::testing::expectDocumentedRanges({
-        {type_id::SceneMultiply, "count", upTo(0, kMaxSceneMultiplyCount)},
-        {type_id::SceneDustParticles, "particleCount", upTo(0, kMaxDustParticles)},
-        {type_id::SceneWireDeform, "resolution", upTo(2, kMaxWireDeformRows)},
-        {type_id::RenderTextureFIFO, "length", upTo(1, RenderTextureFIFO::kMaxLength)},
-        {type_id::fxResize, "width", upTo(1, kMaxPooledSide)},
-        {type_id::fxResize, "height", upTo(1, kMaxPooledSide)},
+TEST(ClassReference, DrawingLimitsAreTheCapsTheClassesApply) {
+    qf::testing::expectFieldLimits({
+        {type_id::SceneMultiply, "count", 0, kMaxSceneMultiplyCount},
+        {type_id::SceneDustParticles, "particleCount", 0, kMaxDustParticles},
+        {type_id::SceneWireDeform, "resolution", 2, kMaxWireDeformRows},
+        {type_id::RenderTextureFIFO, "length", 1, kMaxTextureFifoLength},
+        {type_id::fxResize, "width", 1, kMaxTextureSide},
+        {type_id::fxResize, "height", 1, kMaxTextureSide},
+        {type_id::RenderTarget, "width", 0, kMaxTextureSide},
+        {type_id::RenderTarget, "height", 0, kMaxTextureSide},
     });
+}
+
+// The factory stops the program when a class leaves a field of its row unbound, and each
+// parameter's bind checks its own field: making every class is the check.
+TEST(ClassReference, EveryDrawingClassIsBuiltFromItsSchemaRow) {
+    registerDrawingFamilies();
+    for (const ClassSchema& c : allClasses()) {
+        if (c.family != Family::Scene && c.family != Family::Render) continue;
+        const auto op = createOperator(c.typeId);
+        ASSERT_NE(op, nullptr) << c.name;
+        EXPECT_EQ(dynamic_cast<PlaceholderOperator*>(op.get()), nullptr) << c.name;
+    }
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ TEST_F(CameraTest, ClearFlagsChooseColourAndDepth) {
             "  - class: SceneToRender\n"
             "    name: render\n"
             "    children:\n"
-            "      - {class: Camera, fieldOfView: 45, zoom: [1, 1], aspect: 1, nearPlane: 1,"
+            "      - {class: Camera, eye: [0, 0, 0], fieldOfView: 45, zoom: [1, 1], aspect: 1,"
+            " nearPlane: 1,"
             " farPlane: 10, clearColor: \"#102040ff\", clearFlags: " +
             std::to_string(c.flags) + "}\n");
         gl.ClearColor(1, 0, 1, 1);
@@ -218,6 +219,10 @@ TEST_F(MaterialTest, LitTorus) {
         "                specular: \"#ffffffff\"\n"
         "                emission: \"#101010ff\"\n"
         "                shininess: 30\n"
+        "                blendSrcRgb: 0\n"
+        "                blendSrcAlpha: 0\n"
+        "                blendDstRgb: 0\n"
+        "                blendDstAlpha: 0\n"
         "                children:\n"
         "                  - class: SceneTransform\n"
         "                    rotation: [1.1, 0.3, 0]\n"
@@ -243,6 +248,7 @@ TEST_F(FogTest, FadesDistantGeometryInTheFinalPassOnly) {
         "            fogColor: \"#808080ff\"\n"
         "            fogStart: 4\n"
         "            fogEnd: 12\n"
+        "            density: 0\n"
         "            children:\n"
         "              - class: SceneTransform\n"
         "                translation: [-1.5, -0.5, 1]\n"
@@ -485,6 +491,10 @@ std::string overlappingQuads(int mode) {
                "                    emission: \"" +
                colour +
                "\"\n"
+               "                    blendSrcRgb: 0\n"
+               "                    blendSrcAlpha: 0\n"
+               "                    blendDstRgb: 0\n"
+               "                    blendDstAlpha: 0\n"
                "                    children:\n"
                "                      - class: SceneTransform\n"
                "                        translation: " +

@@ -58,6 +58,10 @@ std::string floorAndCube(int shadow, float cutoff) {
            light +
            "              - class: Material\n"
            "                diffuse: \"#ffffffff\"\n"
+           "                blendSrcRgb: 0\n"
+           "                blendSrcAlpha: 0\n"
+           "                blendDstRgb: 0\n"
+           "                blendDstAlpha: 0\n"
            "                children:\n"
            "                  - class: SceneNormalMapper\n"
            "                    name: mapper\n"
@@ -86,10 +90,12 @@ std::string floorAndCube(int shadow, float cutoff) {
            " size: [0.8, 0.8, 0.8]}\n"
            "                      - class: BitmapToRender\n"
            "                        magFilter: 9729\n"
+           "                        minFilter: 0\n"
            "                        children:\n"
            "                          - {class: Canvas, width: 4, height: 4, fill: \"#c0c0c0ff\"}\n"
            "                      - class: BitmapToRender\n"
            "                        magFilter: 9729\n"
+           "                        minFilter: 0\n"
            "                        children:\n"
            "                          - {class: Canvas, width: 4, height: 4, fill: "
            "\"#8080ff80\"}\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Validates shows against the JSON Schema that `quillfen schema` writes: the embedded show, the
 tests' fixture show and the show format document's complete example must pass, and sources with
-a misspelt field, a value of the wrong kind or an unknown class must not.
+a misspelt field, a value of the wrong kind or outside its field's limits, or an unknown class
+must not.
 
     check_show_schema.py QUILLFEN EMBEDDED.yaml FIXTURE.yaml SHOW-FORMAT.md
 """
@@ -47,6 +48,21 @@ def main():
         print("class.Blur.radius: the description does not give the unit")
         failed = True
 
+    # A field's default is what an editor offers, and what its description says.
+    defaults = {("Layer2D", "scale"): [1, 1], ("Layer2D", "color"): "#ffffffff",
+                ("Camera", "fieldOfView"): 45, ("BitmapToRender", "magFilter"): 9729}
+    for (cls, field), value in defaults.items():
+        prop = schema["definitions"]["class." + cls]["properties"][field]
+        if prop.get("default") != value or "default " + json.dumps(value) not in prop["description"]:
+            print(f"class.{cls}.{field}: default {prop.get('default')!r}, wanted {value!r}")
+            failed = True
+
+    # Raw sizes are required, unless a PNG gives them.
+    if not validator.is_valid(yaml.safe_load(
+            "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: a.png}}\n")):
+        print("raw pixels from a PNG without their sizes did not pass the schema")
+        failed = True
+
     wrong = {
         "a misspelt field": "nodes:\n  - {class: FloatOperator, valu: 1}\n",
         "a list for a Float": "nodes:\n  - {class: FloatOperator, value: [1, 2]}\n",
@@ -55,6 +71,11 @@ def main():
                                "{keys: [{time: 0, value: 1, in: wobbly}]}}\n",
         "a clip without an end": "timeline:\n  - - {node: a, start: 0}\n",
         "an unknown top-level key": "nodez: []\n",
+        "a radius past its maximum": "nodes:\n  - {class: Blur, radius: 5000}\n",
+        "a size past its maximum": "nodes:\n  - {class: Canvas, width: 4097, height: 1}\n",
+        "a component below its minimum": "nodes:\n  - {class: Plane, segments: [1, 2]}\n",
+        "a Canvas without its width": "nodes:\n  - {class: Canvas, height: 4}\n",
+        "raw pixels without sizes or a PNG": "nodes:\n  - {class: ExternalBitmapRAW}\n",
     }
     for name, source in wrong.items():
         if validator.is_valid(yaml.safe_load(source)):

@@ -234,7 +234,7 @@ TEST_F(QuillfenCli, ClassesListsEveryClassAndDescribesOneByNameOrId) {
         {"classes blur", "Blur: type id 26, bitmap family\nIts input blurred"},
         {"classes BLUR", "Blur: type id 26"},
         {"classes 26", "Blur: type id 26"},
-        {"classes SpotLight", "cutoff (Float, degrees, range 0-90, default 0)"},
+        {"classes SpotLight", "cutoff (Float, degrees, range 0-90, default 45)"},
         {"classes Canvas", "width (int32, pixels, range 0-4096, default required)"},
         {"classes SceneNormalMapper", "Inputs: 3 scene or render nodes: the scene,"},
         {"classes LocalTime", "Inputs: none\nFields: none\n"},
@@ -253,6 +253,9 @@ TEST_F(QuillfenCli, ClassesListsEveryClassAndDescribesOneByNameOrId) {
     for (size_t i = 0; i < schema.fields.size(); ++i)
         EXPECT_EQ(d["fields"][i]["name"], schema.fields[i].name) << i;
     EXPECT_EQ(d["fields"][7]["unit"], "degrees");
+    EXPECT_EQ(d["fields"][7]["min"], 0);
+    EXPECT_EQ(d["fields"][7]["max"], 90);
+    EXPECT_EQ(d["fields"][7]["default"], "45");
     EXPECT_EQ(d["inputs"]["min"], 0);
     EXPECT_TRUE(d["inputs"]["max"].is_null());
     EXPECT_EQ(d["inputs"]["families"], nlohmann::json({"scene", "render"}));

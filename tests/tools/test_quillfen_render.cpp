@@ -90,6 +90,8 @@ TEST_F(QuillfenRender, TheWindowsSamplesSmoothWhatIsDrawnIntoIt) {
         "          - class: DrawStyle\n"
         "            faces: 2\n"
         "            polygonMode: 2\n"
+        "            alphaFunc: 0\n"
+        "            lineWidth: 0\n"
         "            children:\n"
         "              - class: SceneTransform\n"
         "                rotation: [0, 0, 0.3]\n"

@@ -126,7 +126,7 @@ TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
         {"fixed point range", "nodes:\n  - {class: FloatOperator, value: 9000}\n", 2, 35,
          "outside -8192 ... 8191.999"},
         {"missing png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/none.png}}\n", 2,
-         46, "cannot open"},
+         46, "/art/none.png' is missing"},
         {"damaged png", "nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: art/dot.png}}\n", 2,
          46, "PNG"},
         {"png outside the folder",
@@ -324,6 +324,77 @@ TEST_F(ShowSource, TheReferencesDefaultsAreWhatALeftOutFieldGives) {
                 EXPECT_THROW(compile(node + "}\n"), SourceError) << where;
             }
         }
+    }
+}
+
+// A field a source leaves out takes what a person means by leaving it out, written into the
+// stream: the same bytes as giving that value. Zero would leave the first picture black or
+// hand GL an enumerant that is none.
+TEST_F(ShowSource, ALeftOutFieldTakesItsClassesNaturalDefault) {
+    const struct {
+        const char* node;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {"Layer2D", "scale", "[1, 1]"},
+        {"Layer2D", "color", "\"#ffffffff\""},
+        {"Layer2D", "srcRgbFactor", "770"},  // GL_SRC_ALPHA
+        {"Layer2D", "srcAlphaFactor", "770"},
+        {"Layer2D", "dstRgbFactor", "771"},  // GL_ONE_MINUS_SRC_ALPHA
+        {"Layer2D", "dstAlphaFactor", "771"},
+        {"Camera", "zoom", "[1, 1]"},
+        {"Camera", "fieldOfView", "45"},
+        {"Camera", "nearPlane", "0.1"},
+        {"Camera", "farPlane", "100"},
+        {"SceneTransform", "scale", "[1, 1, 1]"},
+        {"MeshTransform", "scale", "[1, 1, 1]"},
+        {"SplineTransform", "scale", "[1, 1, 1, 1]"},
+        {"PointLight", "intensity", "[1, 1, 1]"},
+        {"PointLight", "attenuation", "[1, 0, 0]"},
+        {"PointLight", "enabled", "1"},
+        {"SpotLight", "intensity", "[1, 1, 1]"},
+        {"DrawStyle", "alphaFunc", "516"},  // GL_GREATER
+        {"DrawStyle", "lineWidth", "1"},
+        {"BitmapToRender", "magFilter", "9729"},  // GL_LINEAR
+        {"BitmapToRender", "minFilter", "9987"},  // GL_LINEAR_MIPMAP_LINEAR
+        {"Fog", "fogMode", "2048"},               // GL_EXP
+        {"SetTexture", "wrapS", "10497"},         // GL_REPEAT
+        {"ZBuffer", "depthFunc", "513"},          // GL_LESS
+        {"Material", "blendSrcRgb", "770"},
+        {"Material", "diffuse", "\"#ccccccff\""},
+        {"ChannelMixer", "mulA", "[0, 0, 0, 1]"},
+        {"Text", "color", "\"#ffffffff\""},
+        {"Blur", "strength", "16"},
+        {"Clamp", "max", "1"},
+        {"Cube", "segments", "[2, 2, 2]"},
+    };
+    for (const auto& c : cases) {
+        const std::string node = std::string("nodes:\n  - {class: ") + c.node;
+        EXPECT_EQ(compile(node + "}\n"), compile(node + ", " + c.field + ": " + c.value + "}\n"))
+            << c.node << "." << c.field;
+    }
+}
+
+// The decompiler leaves out exactly the fields at their default: a zero where the default is
+// not zero is written, so both come back to the same bytes.
+TEST_F(ShowSource, DecompilingLeavesOutOnlyTheFieldsAtTheirDefault) {
+    const auto stream = compile(
+        "nodes:\n  - {class: Layer2D}\n  - {class: Layer2D, scale: [0, 0], srcRgbFactor: 0}\n");
+    const DecompiledShow show = decompileStream(stream, "show");
+    EXPECT_EQ(show.source,
+              "nodes:\n  - class: Layer2D\n  - class: Layer2D\n    scale: [0, 0]\n"
+              "    srcRgbFactor: 0\n");
+    EXPECT_EQ(roundTrip(stream), stream);
+}
+
+// Only a relative source path: its folder is the current one, where nothing by that name is.
+TEST_F(ShowSource, AMissingPngBesideARelativeSourceIsCalledMissing) {
+    try {
+        compileShow("nodes:\n  - {class: ExternalBitmapRAW, pixels: {png: qf_no_such.png}}\n",
+                    "show.yaml");
+        ADD_FAILURE() << "compiled";
+    } catch (const SourceError& e) {
+        EXPECT_EQ(e.message(), "the PNG file 'qf_no_such.png' is missing") << e.what();
     }
 }
 

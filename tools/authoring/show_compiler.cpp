@@ -152,9 +152,14 @@ private:
     void writeTree(const YAML::Node& nodes, const YAML::Node& countOverride,
                    const Section& section);
     void writeNode(const YAML::Node& node, const Section& section);
+    void checkNodeKeys(const YAML::Node& node, const ClassSchema& schema) const;
+    files::RgbaImage readPng(const YAML::Node& pixels);
+    void writeRawSize(const ClassSchema& schema, const FieldSchema& field, const YAML::Node& value,
+                      const YAML::Node& node, std::optional<int32_t> fromImage);
+    void writeText(const YAML::Node& value, const YAML::Node& node);
 
     // [SECTION] Parameters and curves
-    void writeParameter(ParamKind kind, const YAML::Node& value, const YAML::Node& owner,
+    void writeParameter(const FieldSchema& field, const YAML::Node& value, const YAML::Node& owner,
                         const Section& section);
     void writeConstant(ParamKind kind, const YAML::Node& value);
     void writeComponentConstant(ParamKind kind, const YAML::Node& value);
@@ -234,127 +239,138 @@ void Compiler::writeTree(const YAML::Node& nodes, const YAML::Node& countOverrid
     for (const YAML::Node& node : nodes) writeNode(node, section);
 }
 
+// Every key is a field of the class or one of the node's own keys.
+void Compiler::checkNodeKeys(const YAML::Node& node, const ClassSchema& schema) const {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string key = scalarText(it->first, "a key");
+        if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey ||
+            key == kChildrenFollowKey)
+            continue;
+        const bool known = std::any_of(schema.fields.begin(), schema.fields.end(),
+                                       [&](const FieldSchema& f) { return key == f.name; });
+        if (!known) {
+            std::string fields;
+            for (const FieldSchema& f : schema.fields)
+                fields += (fields.empty() ? "" : ", ") + std::string(f.name);
+            fail(it->first,
+                 std::string(schema.name) + " has no field '" + key + "'" +
+                     (fields.empty() ? " (it has none)" : " (its fields: " + fields + ")"));
+        }
+    }
+}
+
+// The PNG a pixel block names, read from the source's folder: no absolute paths, no way up.
+files::RgbaImage Compiler::readPng(const YAML::Node& pixels) {
+    if (!pixels.IsMap() || !pixels["png"]) fail(pixels, "expected {png: FILE.png}");
+    checkKeys(pixels, {"png"}, "pixels");
+    const YAML::Node pathNode = pixels["png"];
+    const fs::path relative = scalarText(pathNode, "a PNG file name");
+    const fs::path normal = relative.lexically_normal();
+    if (relative.empty() || relative.is_absolute() || normal.empty() || *normal.begin() == "..") {
+        fail(pathNode, "the PNG path '" + relative.string() +
+                           "' must name a file inside the source's folder");
+    }
+    const fs::path file = folder_ / normal;
+    std::error_code error;
+    if (!fs::exists(file, error)) fail(pathNode, "the PNG file '" + file.string() + "' is missing");
+    // Nor through a symbolic link that points elsewhere. Both absolute: a relative path
+    // canonicalises to an absolute one only as far as it exists.
+    const fs::path base =
+        fs::weakly_canonical(fs::absolute(folder_.empty() ? "." : folder_), error);
+    const fs::path target = fs::weakly_canonical(fs::absolute(file), error);
+    const auto [baseEnd, unused] =
+        std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    (void)unused;
+    if (baseEnd != base.end()) {
+        fail(pathNode,
+             "the PNG path '" + relative.string() + "' leads outside the source's folder");
+    }
+    try {
+        pngsRead_.push_back(file);
+        return files::decodePng(files::readFile(file, files::kMaxPngBytes, "PNG"));
+    } catch (const std::exception& e) {
+        fail(pathNode, e.what());
+    }
+}
+
+// A raw size: as given, or the PNG's where it stands in for it.
+void Compiler::writeRawSize(const ClassSchema& schema, const FieldSchema& field,
+                            const YAML::Node& value, const YAML::Node& node,
+                            std::optional<int32_t> fromImage) {
+    if (!value) {
+        if (!fromImage) fail(node, std::string(schema.name) + " needs '" + field.name + "'");
+        w_.int32(*fromImage);
+        return;
+    }
+    mark(value);
+    const int32_t v = int32(value, "an integer");
+    if (fromImage && v != *fromImage) {
+        fail(value, std::string(field.name) + " is " + std::to_string(v) + " but the PNG's is " +
+                        std::to_string(*fromImage));
+    }
+    w_.int32(v);
+}
+
+// A text: a plain string, or {hex: ...} for bytes that are not plain ASCII; none is empty.
+void Compiler::writeText(const YAML::Node& value, const YAML::Node& node) {
+    mark(value ? value : node);
+    if (!value) {
+        w_.string("");
+    } else if (value.IsMap()) {
+        checkKeys(value, {"hex"}, "a text");
+        const std::string hex = scalarText(value["hex"], "hexadecimal bytes");
+        if (hex.size() % 2) fail(value, "hexadecimal bytes come in pairs of digits");
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            uint8_t b = 0;
+            const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, b, 16);
+            if (ec != std::errc() || end != hex.data() + i + 2 || b == 0) {
+                fail(value, "expected hexadecimal bytes other than 00");
+            }
+            w_.byte(b);
+        }
+        w_.byte(0);
+    } else {
+        const std::string text = scalarText(value, "a text");
+        if (text.find('\0') != std::string::npos) fail(value, "a text may not contain NUL");
+        w_.string(text);
+    }
+}
+
 void Compiler::writeNode(const YAML::Node& node, const Section& section) {
     const YAML::Node classNode = node[std::string(kClassKey)];
     if (!classNode) fail(node, "a node needs a 'class'");
     const std::string className = scalarText(classNode, "a class name");
     const ClassSchema* schema = findClassByName(className);
     if (!schema) fail(classNode, "unknown class '" + className + "'");
-
-    // Every key is a field of the class or one of the node's own keys.
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string key = scalarText(it->first, "a key");
-        if (key == kClassKey || key == kNameKey || key == kChildrenKey || key == kChildCountKey ||
-            key == kChildrenFollowKey)
-            continue;
-        const bool known = std::any_of(schema->fields.begin(), schema->fields.end(),
-                                       [&](const FieldSchema& f) { return key == f.name; });
-        if (!known) {
-            std::string fields;
-            for (const FieldSchema& f : schema->fields)
-                fields += (fields.empty() ? "" : ", ") + std::string(f.name);
-            fail(it->first,
-                 className + " has no field '" + key + "'" +
-                     (fields.empty() ? " (it has none)" : " (its fields: " + fields + ")"));
-        }
-    }
+    checkNodeKeys(node, *schema);
 
     mark(node);
     w_.int32(schema->typeId);
 
     // A pixel block comes from a PNG; its size may stand in for the two sizes before it.
     std::optional<files::RgbaImage> image;
-    // Not a YAML::Node assigned later: assigning a missing key's node to one throws.
-    std::optional<YAML::Node> pixels;
     for (const FieldSchema& f : schema->fields) {
-        if (f.kind != FieldKind::PixelBlock) continue;
-        if (!node[f.name]) break;
-        pixels.emplace(node[f.name]);
-        const YAML::Node& pixelsNode = *pixels;
-        if (!pixelsNode.IsMap() || !pixelsNode["png"]) fail(pixelsNode, "expected {png: FILE.png}");
-        checkKeys(pixelsNode, {"png"}, "pixels");
-        const YAML::Node pathNode = pixelsNode["png"];
-        const fs::path relative = scalarText(pathNode, "a PNG file name");
-        // The file must stay inside the source's folder: no absolute paths, no way up.
-        const fs::path normal = relative.lexically_normal();
-        if (relative.empty() || relative.is_absolute() || normal.empty() ||
-            *normal.begin() == "..") {
-            fail(pathNode, "the PNG path '" + relative.string() +
-                               "' must name a file inside the source's folder");
-        }
-        // Nor through a symbolic link that points elsewhere.
-        std::error_code error;
-        const fs::path base = fs::weakly_canonical(folder_.empty() ? "." : folder_, error);
-        const fs::path target = fs::weakly_canonical(folder_ / normal, error);
-        const auto [baseEnd, unused] =
-            std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-        (void)unused;
-        if (baseEnd != base.end()) {
-            fail(pathNode,
-                 "the PNG path '" + relative.string() + "' leads outside the source's folder");
-        }
-        try {
-            pngsRead_.push_back(folder_ / normal);
-            image = files::decodePng(files::readFile(folder_ / normal, files::kMaxPngBytes, "PNG"));
-        } catch (const std::exception& e) {
-            fail(pathNode, e.what());
-        }
+        if (f.kind == FieldKind::PixelBlock && node[f.name]) image = readPng(node[f.name]);
     }
-
     int32_t rawInts = 0;
     for (const FieldSchema& f : schema->fields) {
         const YAML::Node value = node[f.name];
         switch (f.kind) {
             case FieldKind::Parameter:
-                writeParameter(f.param, value, node, section);
+                writeParameter(f, value, node, section);
                 break;
-            case FieldKind::Int32: {
-                const int32_t fromImage =
-                    rawInts == 0 ? (image ? image->width : 0) : (image ? image->height : 0);
+            case FieldKind::Int32:
+                writeRawSize(*schema, f, value, node,
+                             image ? std::optional(rawInts == 0 ? image->width : image->height)
+                                   : std::nullopt);
                 ++rawInts;
-                if (value) {
-                    mark(value);
-                    const int32_t v = int32(value, "an integer");
-                    if (image && v != fromImage) {
-                        fail(value, std::string(f.name) + " is " + std::to_string(v) +
-                                        " but the PNG's is " + std::to_string(fromImage));
-                    }
-                    w_.int32(v);
-                } else if (image) {
-                    w_.int32(fromImage);
-                } else {
-                    fail(node, className + " needs '" + f.name + "'");
-                }
                 break;
-            }
             case FieldKind::String:
-                mark(value ? value : node);
-                if (!value) {
-                    w_.string("");
-                } else if (value.IsMap()) {
-                    checkKeys(value, {"hex"}, "a text");
-                    const std::string hex = scalarText(value["hex"], "hexadecimal bytes");
-                    if (hex.size() % 2) fail(value, "hexadecimal bytes come in pairs of digits");
-                    for (size_t i = 0; i < hex.size(); i += 2) {
-                        uint8_t b = 0;
-                        const auto [end, ec] =
-                            std::from_chars(hex.data() + i, hex.data() + i + 2, b, 16);
-                        if (ec != std::errc() || end != hex.data() + i + 2 || b == 0) {
-                            fail(value, "expected hexadecimal bytes other than 00");
-                        }
-                        w_.byte(b);
-                    }
-                    w_.byte(0);
-                } else {
-                    const std::string text = scalarText(value, "a text");
-                    if (text.find('\0') != std::string::npos)
-                        fail(value, "a text may not contain NUL");
-                    w_.string(text);
-                }
+                writeText(value, node);
                 break;
             case FieldKind::PixelBlock:
                 if (image) {
-                    mark(*pixels);
+                    mark(value);
                     w_.raw(image->pixels);
                 }
                 break;
@@ -373,20 +389,21 @@ void Compiler::writeNode(const YAML::Node& node, const Section& section) {
 
 // [SECTION] Parameters and curves
 
-void Compiler::writeParameter(ParamKind kind, const YAML::Node& value, const YAML::Node& owner,
-                              const Section& section) {
+void Compiler::writeParameter(const FieldSchema& field, const YAML::Node& value,
+                              const YAML::Node& owner, const Section& section) {
     mark(value ? value : owner);
+    const ParamKind kind = field.param;
     const int components = componentCount(kind);
     const bool scalar = components == 1;
-    if (!value) {  // missing: the constant zero
+    if (!value) {  // missing: the field's default
         w_.byte(kConstant);
-        for (int i = 0; i < components; ++i) {
+        for (int32_t v : defaultConstant(field)) {
             if (kind == ParamKind::Color)
-                w_.byte(0);
+                w_.byte(static_cast<uint8_t>(v));
             else if (isIntegerKind(kind))
-                w_.int32(0);
+                w_.int32(v);
             else
-                w_.fixed(0);
+                w_.fixed(v / 1024.0);
         }
         return;
     }

@@ -275,10 +275,8 @@ private:
 
     void field(const Node& n, const FieldSchema& schema, const Field& f) {
         if (const auto* p = std::get_if<Parameter>(&f)) {
-            // A constant zero is what a missing field means.
-            if (p->mode == kConstant && std::all_of(p->constant.begin(), p->constant.end(),
-                                                    [](int32_t v) { return v == 0; }))
-                return;
+            // A missing field means its default.
+            if (p->mode == kConstant && p->constant == defaultConstant(schema)) return;
             y_ << YAML::Key << schema.name << YAML::Value;
             parameter(*p);
         } else if (const auto* v = std::get_if<int32_t>(&f)) {

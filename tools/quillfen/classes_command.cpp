@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -143,6 +144,28 @@ Json classSummaryJson(const ClassSchema& cls) {
             {"summary", cls.doc.summary}};
 }
 
+// A limit as a number, or null where there is none.
+Json limitJson(double limit) {
+    return std::isinf(limit) ? Json(nullptr) : Json(limit);
+}
+
+Json fieldJson(const ClassSchema& cls, size_t index) {
+    const FieldSchema& f = cls.fields[index];
+    Json values = Json::array();
+    for (const NamedValue& v : f.doc.values)
+        values.push_back({{"value", v.value}, {"name", v.name}});
+    return {{"index", index},
+            {"name", f.name},
+            {"kind", kindName(f)},
+            {"unit", std::string(f.doc.unit)},
+            {"range", rangeText(f)},
+            {"min", limitJson(f.doc.min)},
+            {"max", limitJson(f.doc.max)},
+            {"values", values},
+            {"default", fieldDefault(cls, f)},
+            {"meaning", f.doc.meaning}};
+}
+
 Json classJson(const ClassSchema& cls) {
     Json out = classSummaryJson(cls);
     const InputsDoc& in = cls.doc.inputs;
@@ -151,16 +174,7 @@ Json classJson(const ClassSchema& cls) {
                      {"families", familyNames(in.families)},
                      {"roles", std::string(in.roles)}};
     Json fields = Json::array();
-    for (size_t i = 0; i < cls.fields.size(); ++i) {
-        const FieldSchema& f = cls.fields[i];
-        fields.push_back({{"index", i},
-                          {"name", f.name},
-                          {"kind", kindName(f)},
-                          {"unit", std::string(f.doc.unit)},
-                          {"range", std::string(f.doc.range)},
-                          {"default", fieldDefault(cls, f)},
-                          {"meaning", f.doc.meaning}});
-    }
+    for (size_t i = 0; i < cls.fields.size(); ++i) fields.push_back(fieldJson(cls, i));
     out["fields"] = fields;
     return out;
 }
@@ -187,7 +201,8 @@ void printClass(const ClassSchema& cls) {
         const FieldSchema& f = cls.fields[i];
         std::string facts = kindName(f);
         if (*f.doc.unit) facts += ", " + std::string(f.doc.unit);
-        if (*f.doc.range) facts += ", range " + std::string(f.doc.range);
+        if (const std::string range = rangeText(f); !range.empty())
+            facts += (f.doc.values.empty() ? ", range " : ", values ") + range;
         facts += ", default " + fieldDefault(cls, f);
         std::printf("  %2zu %s (%s)\n       %s\n", i, f.name, facts.c_str(), f.doc.meaning);
     }
@@ -214,7 +229,7 @@ std::string classMarkdown(const ClassSchema& cls) {
     for (size_t i = 0; i < cls.fields.size(); ++i) {
         const FieldSchema& f = cls.fields[i];
         md += "| " + std::to_string(i) + " | `" + f.name + "` | " + kindName(f) + " | " +
-              cell(f.doc.unit) + " | " + cell(f.doc.range) + " | `" + fieldDefault(cls, f) +
+              cell(f.doc.unit) + " | " + cell(rangeText(f)) + " | `" + fieldDefault(cls, f) +
               "` | " + cell(f.doc.meaning) + " |\n";
     }
     return md;

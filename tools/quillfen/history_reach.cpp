@@ -9,6 +9,7 @@
 #include "array/array_fifo.h"
 #include "core/animation_operator.h"
 #include "core/demo_context.h"
+#include "core/field_limits.h"
 #include "core/float_operator.h"
 #include "core/graph.h"
 #include "core/local_time.h"
@@ -170,7 +171,7 @@ private:
             }
             // The current picture and length - 1 before it.
             computations = std::clamp(static_cast<IntOperator*>(length)->getValue(), 1,
-                                      RenderTextureFIFO::kMaxLength) -
+                                      kMaxTextureFifoLength) -
                            1;
         } else {
             // A MathInterpolator wired to a clock keeps moving from where it was; wired

@@ -37,11 +37,27 @@ Json strictObject(Json properties, std::initializer_list<const char*> required =
     return object;
 }
 
+// A constant number of the field: an integer for the integer kinds and raw sizes, within the
+// field's limits. Named values are offered as examples, not required: a field that a show
+// leaves unused (a blend factor with blending off) keeps whatever the stream held.
+Json fieldNumber(const FieldSchema& field) {
+    const bool integers = field.kind == FieldKind::Int32 || isIntegerKind(field.param) ||
+                          field.param == ParamKind::Color;
+    Json number = {{"type", integers ? "integer" : "number"}};
+    if (field.doc.min != -kUnlimited) number["minimum"] = field.doc.min;
+    if (field.doc.max != kUnlimited) number["maximum"] = field.doc.max;
+    if (!field.doc.values.empty()) {
+        number["examples"] = Json::array();
+        for (const NamedValue& v : field.doc.values) number["examples"].push_back(v.value);
+    }
+    return number;
+}
+
 // A parameter's value as a source may give it, by kind.
-Json parameterValue(ParamKind kind) {
+Json parameterValue(const FieldSchema& field) {
+    const ParamKind kind = field.param;
     const int components = componentCount(kind);
-    const bool integers = isIntegerKind(kind) || kind == ParamKind::Color;
-    const Json number = {{"type", integers ? "integer" : "number"}};
+    const Json number = fieldNumber(field);
     std::vector<Json> choices = {definitionRef("link"), definitionRef("unknownMode")};
     if (kind == ParamKind::Color) {
         choices.push_back({{"type", "string"}, {"pattern", "^#[0-9a-fA-F]{8}$"}});
@@ -62,9 +78,9 @@ Json parameterValue(ParamKind kind) {
 Json fieldValue(const FieldSchema& field) {
     switch (field.kind) {
         case FieldKind::Parameter:
-            return parameterValue(field.param);
+            return parameterValue(field);
         case FieldKind::Int32:
-            return {{"type", "integer"}};
+            return fieldNumber(field);
         case FieldKind::String:
             return anyOf(
                 {{{"type", "string"}},
@@ -79,10 +95,33 @@ Json fieldValue(const FieldSchema& field) {
 // What an editor shows beside a field: its meaning, then its unit, range and default.
 std::string fieldDescription(const ClassSchema& schema, const FieldSchema& field) {
     std::string facts;
-    for (const char* fact : {field.doc.unit, field.doc.range})
-        if (*fact) facts += std::string(fact) + "; ";
+    for (const std::string& fact : {std::string(field.doc.unit), rangeText(field)})
+        if (!fact.empty()) facts += fact + "; ";
     return std::string(field.doc.meaning) + " (" + facts + "default " +
            fieldDefault(schema, field) + ")";
+}
+
+// What a source that leaves the field out gets: the reference's text of it, which is JSON too;
+// null for raw sizes and pixels, which have none.
+Json defaultValue(const ClassSchema& schema, const FieldSchema& field) {
+    if (field.kind != FieldKind::Parameter && field.kind != FieldKind::String) return nullptr;
+    return Json::parse(fieldDefault(schema, field));
+}
+
+// The raw sizes a class needs: all of them, or, beside a pixel block, them or the pixels.
+void requireRawSizes(const ClassSchema& schema, Json& node) {
+    Json sizes = Json::array();
+    const char* pixels = nullptr;
+    for (const FieldSchema& field : schema.fields) {
+        if (field.kind == FieldKind::Int32) sizes.push_back(field.name);
+        if (field.kind == FieldKind::PixelBlock) pixels = field.name;
+    }
+    if (sizes.empty()) return;
+    if (!pixels) {
+        for (const Json& size : sizes) node["required"].push_back(size);
+        return;
+    }
+    node["anyOf"] = {{{"required", {pixels}}}, {{"required", sizes}}};
 }
 
 Json classNode(const ClassSchema& schema) {
@@ -96,9 +135,12 @@ Json classNode(const ClassSchema& schema) {
     for (const FieldSchema& field : schema.fields) {
         Json value = fieldValue(field);
         value["description"] = fieldDescription(schema, field);
+        if (Json fallback = defaultValue(schema, field); !fallback.is_null())
+            value["default"] = fallback;
         properties[field.name] = std::move(value);
     }
     Json node = strictObject(std::move(properties), {"class"});
+    requireRawSizes(schema, node);
     node["description"] = std::string(familyName(schema.family)) + " class " + schema.name + ": " +
                           schema.doc.summary;
     return node;
