@@ -21,10 +21,11 @@ protected:
 private:
     FloatOperator* glowFactor_ = addParameter<FloatOperator>("glowFactor");
     IntOperator* texelCount_ = addParameter<IntOperator>("texelCount");  // steps per texture side
-    ShaderProgram program_;                                              // both directions
 
     // One direction from `picture` into `output`.
     void blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV);
+    // The program of both directions, built on first use.
+    ShaderProgram& program() const;
 };
 
 }  // namespace qf

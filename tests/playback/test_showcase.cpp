@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "content/embedded_stream.h"
 #include "core/graph_loader.h"
 #include "playback/frame_loop.h"
-#include "render/render_texture.h"
+#include "render/drawing_context.h"
 #include "support/gl_test.h"
 
 namespace qf {
@@ -29,7 +32,9 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
     settings.height = height;
     settings.samples = 2;
     settings.msLinear = true;
+    DrawingContext drawing;
     GraphLoader loader(embeddedStream(), settings);
+    loader.graph().context.attachDrawing(&drawing);
     loader.load();
     const auto graph = loader.release();
     prepareFrameState();
@@ -37,8 +42,8 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
     const testing::Picture picture = testing::readPixels(width, height);
 
     Drawn drawn;
-    for (int32_t i = 0; i < RenderTexturePool::instance().textureCount(); ++i) {
-        const RenderTexture& texture = RenderTexturePool::instance().texture(i);
+    for (int32_t i = 0; i < drawing.textures.textureCount(); ++i) {
+        const RenderTexture& texture = drawing.textures.texture(i);
         drawn.textureSizes.insert({texture.width(), texture.height()});
     }
     for (int by = 0; by < 6; ++by) {
@@ -53,7 +58,6 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
             drawn.blocks.push_back(sum / n);
         }
     }
-    RenderTexturePool::instance().reset();
     return drawn;
 }
 
@@ -89,6 +93,51 @@ TEST_F(ShowcaseTest, QualityAndScreenSizeSetTheTargetsAndKeepTheLayout) {
     EXPECT_GT(brightest, 60.0);
     EXPECT_LT(layoutDifference(poor, ultra), 40.0);
     EXPECT_LT(layoutDifference(smallUltra, ultra), 30.0);
+}
+
+// What play --watch does at every save: the show read again into the playing show's drawing
+// context and swapped in between frames. The old show's textures go back when it goes and the
+// pool deletes them a few frames later, so after each reload the pool, and every GL texture
+// the shows made, are as after the first.
+TEST_F(ShowcaseTest, ReloadsKeepTheTexturesFlat) {
+    DisplaySettings settings;
+    settings.quality = 0;
+    settings.width = 64;
+    settings.height = 48;
+    DrawingContext drawing;
+    auto load = [&] {
+        GraphLoader loader(embeddedStream(), settings);
+        loader.graph().context.attachDrawing(&drawing);
+        loader.load();
+        return loader.release();
+    };
+    auto alive = [] {
+        int32_t textures = 0;
+        for (GLuint name = 1; name < 8192; ++name) textures += gl.IsTexture(name) ? 1 : 0;
+        return textures;
+    };
+    prepareFrameState();
+    std::unique_ptr<Graph> graph = load();
+    struct Held {
+        int32_t textures;
+        int64_t bytes;
+        int32_t alive;
+    };
+    std::vector<Held> afterReload;
+    for (int reload = 0; reload < 24; ++reload) {
+        graph = load();  // the old show goes once the new one is loaded
+        for (int frame = 0; frame < RenderTexturePool::kIdleFrames; ++frame)
+            drawShowFrame(*graph, 12.0f + 0.1f * static_cast<float>(frame));
+        afterReload.push_back({drawing.textures.textureCount(), drawing.textures.bytes(), alive()});
+    }
+    ASSERT_GT(afterReload.front().textures, 0);
+    for (size_t i = 1; i < afterReload.size(); ++i) {
+        SCOPED_TRACE("reload " + std::to_string(i + 1));
+        EXPECT_EQ(afterReload[i].textures, afterReload.front().textures);
+        EXPECT_EQ(afterReload[i].bytes, afterReload.front().bytes);
+        EXPECT_EQ(afterReload[i].alive, afterReload.front().alive);
+    }
+    graph.reset();
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(PostEffectTest, DepthOfFieldBlendsByDistanceFromTheFocus) {
     }
     gl.End();
     gl.PopAttrib();
-    CurrentRenderTarget::instance().set(nullptr);
+    show.drawing->target.set(nullptr);
 
     RenderOperator* fx = renderNode(show, "fx");
     fx->process();
@@ -218,15 +218,15 @@ TEST_F(PostEffectTest, ResizeSetsTheSizeOfTheEffectsAfterIt) {
     mixer->process();
     EXPECT_EQ(mixer->renderTexture()->size(), (Vec2i{24, 12}));
     EXPECT_EQ(resize->renderTexture()->size(), (Vec2i{24, 12}));
-    EXPECT_EQ(first->useCount, 0);
-    const int32_t pooled = RenderTexturePool::instance().textureCount();
+    EXPECT_FALSE(first->isHeld());
+    const int32_t pooled = show.drawing->textures.textureCount();
 
     // Back to the first size: the free textures are taken again, nothing new is made.
     intParameter(resize, 0).setValue(16);
     intParameter(resize, 1).setValue(8);
     mixer->process();
-    EXPECT_EQ(RenderTexturePool::instance().textureCount(), pooled);
-    EXPECT_EQ(first->useCount, 1);
+    EXPECT_EQ(show.drawing->textures.textureCount(), pooled);
+    EXPECT_TRUE(first->isHeld());
 
     // Sizes no texture can have leave both without output, and nothing breaks.
     for (Vec2i size : {Vec2i{0, 8}, Vec2i{-3, 5}, Vec2i{100000, 8}, Vec2i{16, 1 << 30}}) {
@@ -236,7 +236,7 @@ TEST_F(PostEffectTest, ResizeSetsTheSizeOfTheEffectsAfterIt) {
         EXPECT_EQ(mixer->texture(), 0u);
         EXPECT_EQ(resize->texture(), 0u);
     }
-    EXPECT_EQ(first->useCount, 0) << "given back when the size became unusable";
+    EXPECT_FALSE(first->isHeld()) << "given back when the size became unusable";
 }
 
 TEST_F(PostEffectTest, BlurTemporaryTextureReturnsToThePoolEveryPass) {
@@ -246,11 +246,11 @@ TEST_F(PostEffectTest, BlurTemporaryTextureReturnsToThePoolEveryPass) {
     for (int pass = 0; pass < 3; ++pass) {
         fx->process();
         // The output and one free temporary: BitmapToRender holds no pooled texture.
-        EXPECT_EQ(RenderTexturePool::instance().textureCount(), 2);
-        EXPECT_EQ(fx->renderTexture()->useCount, 1);
+        EXPECT_EQ(show.drawing->textures.textureCount(), 2);
+        EXPECT_TRUE(fx->renderTexture()->isHeld());
     }
-    RenderTexture* free = RenderTexturePool::instance().acquire({32, 32}, false);
-    EXPECT_NE(free, fx->renderTexture()) << "the temporary is free between passes";
+    PooledTexture free = show.drawing->textures.acquire({32, 32}, false);
+    EXPECT_NE(free.get(), fx->renderTexture()) << "the temporary is free between passes";
 }
 
 TEST_F(PostEffectTest, EveryProcessRendersThePassAgain) {
@@ -297,7 +297,7 @@ TEST_F(PostEffectTest, WrongInputsLeaveNoOutputAndBreakNothing) {
             fx->process();
             fx->draw();
             EXPECT_EQ(fx->texture(), 0u);
-            EXPECT_EQ(RenderTexturePool::instance().textureCount(), 0);
+            EXPECT_EQ(show.drawing->textures.textureCount(), 0);
         }
     }
 }
