@@ -199,7 +199,7 @@ RenderTexturePool::~RenderTexturePool() {
 
 PooledTexture RenderTexturePool::acquire(Vec2i size, bool hasDepth) {
     for (const std::unique_ptr<RenderTexture>& texture : textures_) {
-        if (!texture->held_ && texture->size() == size) {
+        if (!texture->held_ && texture->size() == size && texture->hasDepth() == hasDepth) {
             texture->held_ = true;
             texture->idleFrames_ = 0;
             return PooledTexture(texture.get());

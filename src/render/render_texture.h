@@ -118,10 +118,11 @@ private:
     RenderTexture* texture_ = nullptr;  // owned by the pool
 };
 
-// Off-screen textures of one drawing context, shared by exact size: a holder gives one back by
-// letting its handle go, and the next request of that size takes it again. A texture nobody
-// has held for a few frames is deleted, so that sizes which keep changing (an animated resize,
-// a target following an animated size) do not pile up textures for the rest of the run.
+// Off-screen textures of one drawing context, shared by exact size and attachments: a holder
+// gives one back by letting its handle go, and the next request of that kind takes it again.
+// A texture nobody has held for a few frames is deleted, so that sizes which keep changing (an
+// animated resize, a target following an animated size) do not pile up textures for the rest
+// of the run.
 class RenderTexturePool {
 public:
     RenderTexturePool() = default;
@@ -131,8 +132,10 @@ public:
     RenderTexturePool(const RenderTexturePool&) = delete;
     RenderTexturePool& operator=(const RenderTexturePool&) = delete;
 
-    // A texture of this size that the caller now holds. A free texture of equal size is reused
-    // whatever its depth and multisample settings.
+    // A texture of this size, with a depth texture or without, that the caller now holds. A
+    // free texture of equal size and depth is reused whatever its multisample settings (a
+    // target sets its own). Depth is matched both ways: a target given one without would draw
+    // without depth testing and read depth 0, and an effect needs none.
     PooledTexture acquire(Vec2i size, bool hasDepth);
     // Called once a frame, after it is drawn: deletes the textures that have been free at the
     // end of kIdleFrames frames in a row. A texture given back and taken again within a frame

@@ -14,6 +14,7 @@
 #include "core/graph_loader.h"
 #include "playback/frame_loop.h"
 #include "render/drawing_context.h"
+#include "render/render_operator.h"
 #include "support/gl_test.h"
 
 namespace qf {
@@ -95,15 +96,29 @@ TEST_F(ShowcaseTest, QualityAndScreenSizeSetTheTargetsAndKeepTheLayout) {
     EXPECT_LT(layoutDifference(smallUltra, ultra), 30.0);
 }
 
+// The picture of the show's depth of field, which reads the shot's depth.
+std::vector<uint8_t> focusedShot(const Graph& graph) {
+    for (Operator* op : graph.items)
+        if (op && op->getType() == type_id::DepthOfField)
+            return testing::readTexture(asRender(op)->texture()).rgba;
+    ADD_FAILURE() << "no depth of field";
+    return {};
+}
+
 // What play --watch does at every save: the show read again into the playing show's drawing
 // context and swapped in between frames. The old show's textures go back when it goes and the
-// pool deletes them a few frames later, so after each reload the pool, and every GL texture
-// the shows made, are as after the first.
-TEST_F(ShowcaseTest, ReloadsKeepTheTexturesFlat) {
+// pool deletes them a few frames later, so after each reload the pool, every GL texture the
+// shows made and the picture are as after the first load: the new shot's target gets a
+// texture with depth again, not one of the old show's effects' textures of its size.
+TEST_F(ShowcaseTest, ReloadsLeaveTexturesAndPictureAsAtTheFirstLoad) {
+    // The player's defaults: the shot is drawn at 512 x 384 with depth, the blurs' copies are
+    // a quarter as wide.
     DisplaySettings settings;
-    settings.quality = 0;
-    settings.width = 64;
-    settings.height = 48;
+    settings.quality = 2;
+    settings.width = 1024;
+    settings.height = 768;
+    settings.samples = 2;
+    settings.msLinear = true;
     DrawingContext drawing;
     auto load = [&] {
         GraphLoader loader(embeddedStream(), settings);
@@ -122,20 +137,23 @@ TEST_F(ShowcaseTest, ReloadsKeepTheTexturesFlat) {
         int32_t textures;
         int64_t bytes;
         int32_t alive;
+        std::vector<uint8_t> picture;  // the depth of field's
     };
-    std::vector<Held> afterReload;
-    for (int reload = 0; reload < 24; ++reload) {
-        graph = load();  // the old show goes once the new one is loaded
+    std::vector<Held> afterReload;  // [0]: the show as first loaded
+    for (int reload = 0; reload <= 12; ++reload) {
+        if (reload > 0) graph = load();  // the old show goes once the new one is loaded
         for (int frame = 0; frame < RenderTexturePool::kIdleFrames; ++frame)
             drawShowFrame(*graph, 12.0f + 0.1f * static_cast<float>(frame));
-        afterReload.push_back({drawing.textures.textureCount(), drawing.textures.bytes(), alive()});
+        afterReload.push_back({drawing.textures.textureCount(), drawing.textures.bytes(), alive(),
+                               focusedShot(*graph)});
     }
     ASSERT_GT(afterReload.front().textures, 0);
     for (size_t i = 1; i < afterReload.size(); ++i) {
-        SCOPED_TRACE("reload " + std::to_string(i + 1));
+        SCOPED_TRACE("reload " + std::to_string(i));
         EXPECT_EQ(afterReload[i].textures, afterReload.front().textures);
         EXPECT_EQ(afterReload[i].bytes, afterReload.front().bytes);
         EXPECT_EQ(afterReload[i].alive, afterReload.front().alive);
+        EXPECT_TRUE(afterReload[i].picture == afterReload.front().picture);
     }
     graph.reset();
 }

@@ -47,12 +47,22 @@ TEST_F(RenderTexturePoolTest, SharesTexturesOfEqualSizeOnlyWhenFree) {
     a.reset();
     EXPECT_FALSE(a);
     EXPECT_FALSE(released->isHeld());
-    // The free one comes back, though it has no depth and the new holder asks for depth.
-    PooledTexture c = pool.acquire({64, 32}, true);
+    // A holder that needs depth never gets the free one without: a new texture instead.
+    PooledTexture withDepth = pool.acquire({64, 32}, true);
+    EXPECT_NE(withDepth.get(), released);
+    EXPECT_TRUE(withDepth->hasDepth());
+    EXPECT_EQ(pool.textureCount(), 4);
+    // The free one comes back for a holder that needs none, and one with depth stays for its
+    // kind.
+    PooledTexture c = pool.acquire({64, 32}, false);
     EXPECT_EQ(c.get(), released);
-    EXPECT_FALSE(c->hasDepth());
     EXPECT_TRUE(c->isHeld());
-    EXPECT_EQ(pool.textureCount(), 3);
+    RenderTexture* depthTexture = withDepth.get();
+    withDepth.reset();
+    PooledTexture d = pool.acquire({64, 32}, false);
+    EXPECT_NE(d.get(), depthTexture);
+    EXPECT_FALSE(d->hasDepth());
+    EXPECT_EQ(pool.acquire({64, 32}, true).get(), depthTexture);
 }
 
 // A handle gives its texture back however it goes: reset, destroyed, assigned over or moved
