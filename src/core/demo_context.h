@@ -2,6 +2,7 @@
 
 // The time, time listeners, timeline and screen size of one loaded show. Each Graph owns one, so
 // several shows can live in one process; its operators reach it through Operator::context().
+// A show that is drawn also points to the drawing context it draws with.
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 
 namespace qf {
 
+struct DrawingContext;  // render/drawing_context.h
 class FloatOperator;
 class Operator;
 
@@ -38,6 +40,11 @@ public:
     // Tracks in order; each track a PtrList of TimelineClip pointers. Not owned.
     PtrList& timeline() { return timeline_; }
 
+    // The textures, current target and programs the show draws with, owned by whoever opened
+    // it for drawing (which outlives the graph); null for a show that is not drawn.
+    void attachDrawing(DrawingContext* drawing) { drawing_ = drawing; }
+    DrawingContext* drawing() const { return drawing_; }
+
 private:
     PtrList timeListeners_;
     float time_ = 0.0f;  // seconds
@@ -45,6 +52,7 @@ private:
     int32_t screenWidth_ = 640;   // pixels
     int32_t screenHeight_ = 480;  // pixels
     PtrList timeline_;
+    DrawingContext* drawing_ = nullptr;
 };
 
 }  // namespace qf

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl_state.h"
+
 namespace qf {
 
 void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) {
@@ -61,23 +63,6 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GL
                   static_cast<GLfloat>(-eyeZ));
 }
 
-void pushMatrixStacks() {
-    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
-        gl.MatrixMode(mode);
-        gl.PushMatrix();
-        gl.LoadIdentity();
-    }
-}
-
-void popMatrixStacks() {
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
-}
-
 std::vector<uint8_t> halveRgba8(const uint8_t* pixels, int32_t width, int32_t height) {
     const int32_t w = std::max(width / 2, 1), h = std::max(height / 2, 1);
     std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
@@ -113,9 +98,8 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
     // The levels are averaged here, as GLU does, rather than by the driver: a software
     // rasteriser builds and compiles a blit pipeline for its first mipmap generation, which
     // costs far more than halving a texture on the CPU.
-    GLint alignment = 4;
-    gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GlStateGuard state;
+    state.pixelStore(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> level;
     const auto* above = static_cast<const uint8_t*>(data);
     for (GLint index = 1; width > 1 || height > 1; ++index) {
@@ -125,7 +109,6 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
         gl.TexImage2D(target, index, internalFormat, width, height, 0, format, type, level.data());
         above = level.data();
     }
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return 0;
 }
 

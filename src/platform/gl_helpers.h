@@ -21,14 +21,6 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GL
 // undefined ones too).
 inline constexpr GLbitfield kAllAttribBits = 0xFFFFF;
 
-// Pushes the projection, texture and modelview stacks, in that order, each then loaded with
-// the identity, leaving the modelview selected: the opening of a pass that popMatrixStacks
-// closes.
-void pushMatrixStacks();
-// Pops the modelview, texture and projection stacks, in that order, leaving the projection
-// selected: the close of a pass that pushed all three.
-void popMatrixStacks();
-
 // The next mipmap level of a tightly packed RGBA8 image: half the size (at least 1), each texel
 // the rounded average of a 2x2 block.
 std::vector<uint8_t> halveRgba8(const uint8_t* pixels, int32_t width, int32_t height);

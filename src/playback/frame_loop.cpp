@@ -9,10 +9,11 @@
 #include "core/timeline_clip.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/gl_state.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
+#include "render/drawing_context.h"
 #include "render/render_operator.h"
-#include "render/render_texture.h"
 
 namespace qf {
 
@@ -47,15 +48,15 @@ void drawShowFrame(const Graph& graph, float t) {
     gl.CullFace(GL_BACK);
     gl.Enable(GL_CULL_FACE);
     for (const TimelineClip* clip : activeClips(context.timeline(), t)) {
-        gl.PushAttrib(GL_LIGHTING_BIT);
+        GlStateGuard lighting;
+        lighting.attributes(GL_LIGHTING_BIT);
         clip->apply(t);
         Operator* op = clip->op();
         if (op->isRenderable())
             if (RenderOperator* render = asRender(op)) render->draw();
-        gl.PopAttrib();
     }
     bindScreen();
-    RenderTexturePool::instance().endFrame();
+    drawingOf(context).endFrame();
 }
 
 float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {

@@ -28,7 +28,8 @@ float demoTimeOfMs(int64_t ms);
 void prepareFrameState();
 
 // Sets demo time t and draws the active clips of the timeline, each in its own lighting scope,
-// then binds the window's frame-buffer again. Does not present.
+// then binds the window's frame-buffer again and ends the frame of the show's drawing context
+// (which must be attached). Does not present.
 void drawShowFrame(const Graph& graph, float t);
 
 struct FrameLoopResult {

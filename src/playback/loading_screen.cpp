@@ -6,6 +6,7 @@
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
+#include "platform/gl_state.h"
 #include "render/render_operator.h"
 
 namespace qf {
@@ -45,13 +46,13 @@ void LoadingScreen::show(const GraphLoader& loader) {
     const Vec2i screen = loader.graph().context.getScreenSize();
     gl.Viewport(0, 0, screen.x, screen.y);
 
-    gl.PushAttrib(kAllAttribBits);
+    GlStateGuard state;
+    state.attributes(kAllAttribBits);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Disable(GL_LIGHTING);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LESS);
-    GLint program = 0;
-    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    state.program();
     gl.UseProgram(0);
 
     const float p = loader.loadingProgress();
@@ -68,8 +69,7 @@ void LoadingScreen::show(const GraphLoader& loader) {
         drawBar(p);
     }
 
-    gl.UseProgram(static_cast<GLuint>(program));
-    gl.PopAttrib();
+    state.restore();
     window_.present();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
+#include "platform/gl_state.h"
 #include "playback/frame_stats.h"
 
 namespace qf {
@@ -71,9 +72,9 @@ void PlayerOverlay::draw(MainWindow& window, const Graph& graph, float t, bool s
         remember(drawing_, std::chrono::duration<double>(Clock::now() - frameStart_).count());
     if (!showFigures && banner_.text.empty()) return;
 
-    gl.PushAttrib(kAllAttribBits);
-    GLint program = 0;
-    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GlStateGuard state;
+    state.attributes(kAllAttribBits);
+    state.program();
     gl.UseProgram(0);
     gl.Viewport(0, 0, window.width(), window.height());
     for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST})
@@ -84,7 +85,7 @@ void PlayerOverlay::draw(MainWindow& window, const Graph& graph, float t, bool s
     gl.Enable(GL_TEXTURE_2D);
     gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    pushMatrixStacks();
+    state.matrixStacks();
     gl.MatrixMode(GL_PROJECTION);
     gluOrtho2D(0.0, window.width(), window.height(), 0.0);  // pixels, y down
     gl.MatrixMode(GL_MODELVIEW);
@@ -104,11 +105,7 @@ void PlayerOverlay::draw(MainWindow& window, const Graph& graph, float t, bool s
         drawPanel(banner_, 0, window.height() - kLineHeight - kMargin, window.width(), 0xE0201080u,
                   true);
 
-    popMatrixStacks();
-    gl.MatrixMode(GL_MODELVIEW);
     gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.UseProgram(static_cast<GLuint>(program));
-    gl.PopAttrib();
 }
 
 void PlayerOverlay::drawPanel(Panel& panel, int32_t x, int32_t y, int32_t width,

@@ -125,6 +125,7 @@ int runPlayer(const PlayerOptions& options) {
             // the new one replaces it.
             try {
                 GraphLoader loader(update->stream, settings);
+                loader.graph().context.attachDrawing(&session.drawing());
                 loader.load();
                 std::unique_ptr<Graph> fresh = loader.release();
                 auto freshFeed = std::make_unique<AudioFeed>(*music, fresh->audioTarget);

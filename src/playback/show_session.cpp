@@ -10,8 +10,6 @@
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "playback/frame_loop.h"
-#include "render/current_render_target.h"
-#include "render/render_texture.h"
 #include "scene/drawing_families.h"
 
 namespace qf {
@@ -32,18 +30,7 @@ double msSince(Clock::time_point start) {
 
 ShowSession::ShowSession(SessionOptions options) : options_(std::move(options)) {}
 
-// The feed goes before the music it reads and the graph before the context it drew with; the
-// targets and pooled textures the show left go while that context is still there, so the next
-// session in the process starts clean.
-ShowSession::~ShowSession() {
-    feed_.reset();
-    graph_.reset();
-    if (window_) {
-        CurrentRenderTarget::instance().forget();
-        RenderTexturePool::instance().reset();
-    }
-    window_.reset();
-}
+ShowSession::~ShowSession() = default;
 
 void ShowSession::startMusic() {
     if (!options_.music) return;
@@ -112,6 +99,7 @@ void ShowSession::open(const Hooks& hooks) {
     try {
         if (loadFailure) std::rethrow_exception(loadFailure);
         if (!options_.settings.vertexTextures) loader->rebindVertexTextures(false);
+        loader->graph().context.attachDrawing(&drawing_);
         loader->setProgressHook(hooks.progress);
         loader->precalculate();
         graph_ = loader->release();

@@ -23,6 +23,7 @@
 #include "platform/gl_context.h"
 #include "playback/audio_feed.h"
 #include "playback/music_stream.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -77,6 +78,9 @@ public:
     const std::string& streamLabel() const { return options_.streamLabel; }
     MainWindow& window() { return *window_; }
     Graph& graph() { return *graph_; }
+    // The textures, current target and programs of the show's drawing. A graph loaded to take
+    // the show's place (a reload) is attached to it too.
+    DrawingContext& drawing() { return drawing_; }
     // Hands the graph to a caller that may replace it (a reload); it must go before the
     // session does.
     std::unique_ptr<Graph> releaseGraph();
@@ -102,9 +106,13 @@ private:
     void startMusic();
     void openContext();
 
+    // In the order they are made, so they go in reverse: the feed before the music it reads
+    // and the graph it writes, the graph before the drawing context it drew with, and that
+    // while the GL context is still there.
     SessionOptions options_;
     std::optional<MusicStream> music_;
     std::unique_ptr<MainWindow> window_;
+    DrawingContext drawing_;
     std::unique_ptr<Graph> graph_;
     std::optional<AudioFeed> feed_;
     Timings timings_;

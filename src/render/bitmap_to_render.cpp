@@ -8,6 +8,11 @@
 
 namespace qf {
 
+BitmapToRender::~BitmapToRender() {
+    // Only an operator that made a texture calls GL: one that never drew may have no context.
+    if (bitmapTexture_ != 0) gl.DeleteTextures(1, &bitmapTexture_);
+}
+
 void BitmapToRender::process() {
     // An input of another family counts as none.
     BitmapOperator* bitmap = inputCount() > 0 ? asBitmap(input(0)) : nullptr;

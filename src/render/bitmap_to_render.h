@@ -6,9 +6,10 @@
 namespace qf {
 
 // A bitmap's pixels as a GL texture, uploaded whenever the bitmap changed. The texture is kept
-// for the run and deleted only when the operator has no bitmap input.
+// while the operator lives, and deleted early when it has no bitmap input.
 class BitmapToRender : public RenderOperator {
 public:
+    ~BitmapToRender() override;
     int32_t getType() const override { return type_id::BitmapToRender; }
 
     void process() override;

@@ -7,11 +7,6 @@
 
 namespace qf {
 
-CurrentRenderTarget& CurrentRenderTarget::instance() {
-    static CurrentRenderTarget* current = new CurrentRenderTarget;  // kept until the process ends
-    return *current;
-}
-
 void CurrentRenderTarget::set(RenderTarget* target) {
     if (target_) target_->endTarget();
     target_ = target;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The one RenderTarget that drawing currently goes to. Setting another target ends the previous
-// one (which resolves its multisampling and dirties its readers).
+// The one RenderTarget that drawing of a drawing context currently goes to. Setting another
+// target ends the previous one (which resolves its multisampling and dirties its readers).
 
 #include "base/vector.h"
 
@@ -12,7 +12,9 @@ class RenderTarget;
 
 class CurrentRenderTarget {
 public:
-    static CurrentRenderTarget& instance();
+    CurrentRenderTarget() = default;
+    CurrentRenderTarget(const CurrentRenderTarget&) = delete;
+    CurrentRenderTarget& operator=(const CurrentRenderTarget&) = delete;
 
     // Ends the recorded target, if any, then records target (which may be null).
     void set(RenderTarget* target);
@@ -22,12 +24,10 @@ public:
     // The recorded target's size, or (0, 0) with none.
     Vec2i currentSize() const;
     RenderTarget* get() const { return target_; }
-    // Records no target without ending the recorded one; for tools and tests whose graph is
-    // gone.
+    // Records no target without ending the recorded one: a target that goes forgets itself.
     void forget() { target_ = nullptr; }
 
 private:
-    CurrentRenderTarget() = default;
     RenderTarget* target_ = nullptr;
 };
 

@@ -1,26 +1,33 @@
 #include "render/fx_ps2_blur.h"
 
+#include "render/drawing_context.h"
 #include "render/render_radial_blur.h"
 #include "render/render_shaders.h"
 
 namespace qf {
 
+ShaderProgram& fxPS2Blur::program() const {
+    ShaderProgram& program = drawingOf(*this).programs.slot("fxPS2Blur");
+    if (!program.built()) program.build({}, shaders::fx_ps2_blur_frag, {}, "fxPS2Blur");
+    return program;
+}
+
 void fxPS2Blur::prepare() {
-    if (!program_.built()) program_.build({}, shaders::fx_ps2_blur_frag, {}, "fxPS2Blur");
+    program();
 }
 
 void fxPS2Blur::blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV) {
-    beginPass(output, {});
+    const ShaderProgram& blur = program();
+    const Pass pass(*this, output, {}, 1);
     bindTextureUnit(0, picture);
     gl.Enable(GL_TEXTURE_2D);
-    program_.use();
-    program_.setUniformInt("inputTexture", 0);
-    program_.setUniformFloat("glowFactor", *glowFactor_);
-    program_.setUniformFloat("stepH", stepH);
-    program_.setUniformFloat("stepV", stepV);
+    blur.use();
+    blur.setUniformInt("inputTexture", 0);
+    blur.setUniformFloat("glowFactor", *glowFactor_);
+    blur.setUniformFloat("stepH", stepH);
+    blur.setUniformFloat("stepV", stepV);
     setWrap(GL_CLAMP_TO_EDGE);
     drawFullTargetQuad();
-    endPass(output, 1);
 }
 
 void fxPS2Blur::renderPass() {
@@ -30,17 +37,18 @@ void fxPS2Blur::renderPass() {
     // The horizontal result lives in a texture held for this frame only: the vertical pass
     // gives it back to the pool as soon as it is bound.
     const GLuint picture = source(0).texture();
-    RenderTexture* horizontalResult = nullptr;
-    if (!holdPooledTexture(horizontalResult, size)) {
-        releaseHeld(renderTexture_);
+    RenderTexturePool& pool = drawingOf(*this).textures;
+    PooledTexture horizontalResult;
+    if (!holdPooledTexture(pool, horizontalResult, size)) {
+        output_.reset();
         return;
     }
     blurPass(*horizontalResult, picture, step, 0.0f);
 
-    holdPooledTexture(renderTexture_, size);
+    holdOutput(size);
     const GLuint horizontal = horizontalResult->colorTexture();
-    releaseHeld(horizontalResult);  // still bound for this draw
-    blurPass(*renderTexture_, horizontal, 0.0f, step);
+    horizontalResult.reset();  // still bound for this draw
+    blurPass(*output_, horizontal, 0.0f, step);
 }
 
 }  // namespace qf

@@ -21,10 +21,11 @@ protected:
 private:
     FloatOperator* glowFactor_ = bind<FloatOperator>("glowFactor");
     IntOperator* texelCount_ = bind<IntOperator>("texelCount");
-    ShaderProgram program_;  // both directions
 
     // One direction from `picture` into `output`.
     void blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV);
+    // The program of both directions, built on first use.
+    ShaderProgram& program() const;
 };
 
 }  // namespace qf

@@ -11,13 +11,12 @@ void fxResize::prepare() {
 
 void fxResize::renderPass() {
     const GLuint picture = source(0).texture();
-    if (!holdPooledTexture(renderTexture_, {resizeWidth_, resizeHeight_})) return;
-    beginPass(*renderTexture_,
-              {.attributes = kPassAttributes | GL_VIEWPORT_BIT, .keepBlending = true});
+    if (!holdOutput({resizeWidth_, resizeHeight_})) return;
+    const Pass pass(*this, *output_,
+                    {.attributes = kPassAttributes | GL_VIEWPORT_BIT, .keepBlending = true}, 0);
     bindTextureUnit(0, picture);
     gl.Enable(GL_TEXTURE_2D);
     drawFullTargetQuad();
-    endPass(*renderTexture_, 0);
 }
 
 }  // namespace qf

@@ -5,8 +5,8 @@
 
 #include "core/demo_context.h"
 #include "platform/gl_helpers.h"
-#include "render/current_render_target.h"
-#include "render/render_visit.h"
+#include "platform/gl_state.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -45,26 +45,27 @@ LayerRect layerRect(Vec2i target, Vec2i input, bool fitWidth, Vec2 scale, Vec2 a
 }
 
 void Layer2D::process() {
-    const RenderVisit visit;
+    const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed() || inputCount() == 0) return;
     if (RenderOperator* layer = asRender(input(0))) layer->process();
 }
 
 void Layer2D::draw() {
-    const RenderVisit visit;
+    const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed()) return;
     process();
     RenderOperator* layer = inputCount() == 1 ? asRender(input(0)) : nullptr;
     if (!layer) return;
     const GLuint picture = layer->texture();
     // Reading the texture may have drawn a merge into its own destination.
-    CurrentRenderTarget& current = CurrentRenderTarget::instance();
+    CurrentRenderTarget& current = drawingOf(*this).target;
     current.restore(*context());
 
-    gl.PushAttrib(kAllAttribBits);
+    GlStateGuard state;
+    state.attributes(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
-    pushMatrixStacks();
+    state.matrixStacks();
     gl.MatrixMode(GL_PROJECTION);
     gluOrtho2D(-0.5, 0.5, -0.5, 0.5);
     gl.MatrixMode(GL_MODELVIEW);
@@ -98,9 +99,6 @@ void Layer2D::draw() {
     gl.TexCoord2f(0.0f, 1.0f);
     gl.Vertex2f(r.x0 - 0.5f, r.y1 - 0.5f);
     gl.End();
-
-    popMatrixStacks();
-    gl.PopAttrib();
 }
 
 }  // namespace qf

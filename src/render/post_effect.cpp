@@ -2,8 +2,7 @@
 
 #include "core/demo_context.h"
 #include "platform/gl_helpers.h"
-#include "render/render_visit.h"
-#include "render/shader_program.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -11,16 +10,20 @@ bool usablePooledSize(Vec2i size) {
     return size.x > 0 && size.y > 0 && size.x <= kMaxTextureSide && size.y <= kMaxTextureSide;
 }
 
-bool holdPooledTexture(RenderTexture*& held, Vec2i size) {
-    if (held && held->size() != size) releaseHeld(held);
+bool holdPooledTexture(RenderTexturePool& pool, PooledTexture& held, Vec2i size) {
+    if (held && held->size() != size) held.reset();
     if (!usablePooledSize(size)) return false;
-    if (!held) held = RenderTexturePool::instance().acquire(size, false);
+    if (!held) held = pool.acquire(size, false);
     return true;
+}
+
+bool PostEffect::holdOutput(Vec2i size) {
+    return holdPooledTexture(drawingOf(*this).textures, output_, size);
 }
 
 void PostEffect::process() {
     clearDirty();
-    const RenderVisit visit;
+    const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed() || inputCount() != inputCount_) return;
     for (int32_t i = 0; i < inputCount_; ++i)
         if (!asRender(input(i))) return;
@@ -29,30 +32,31 @@ void PostEffect::process() {
     renderPass();
 }
 
-void PostEffect::beginPass(RenderTexture& output, const PassStyle& style) {
+PostEffect::Pass::Pass(const PostEffect& effect, RenderTexture& output, const PassStyle& style,
+                       int32_t boundUnits)
+    : effect_(effect), output_(output), boundUnits_(boundUnits) {
     output.bind();
-    gl.PushAttrib(style.attributes);
+    state_.attributes(style.attributes);
     if (style.clearOpaqueBlack) gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Disable(GL_LIGHTING);
     if (!style.keepBlending) gl.Disable(GL_BLEND);
     if (style.disableDepthTest) gl.Disable(GL_DEPTH_TEST);
-    // The texture matrix is per unit; the pass pushes and pops the one of unit 0.
+    // The texture matrix is per unit; the pass saves the one of unit 0.
     gl.ActiveTexture(GL_TEXTURE0);
-    pushMatrixStacks();
+    state_.matrixStacks();
     gl.MatrixMode(GL_PROJECTION);
     gluOrtho2D(-1.0, 1.0, -1.0, 1.0);
     gl.MatrixMode(GL_MODELVIEW);
 }
 
-void PostEffect::endPass(RenderTexture& output, int32_t boundUnits) const {
-    if (boundUnits > 0) {
+PostEffect::Pass::~Pass() {
+    if (boundUnits_ > 0) {
         gl.UseProgram(0);
-        unbindTextureUnits(boundUnits);
+        unbindTextureUnits(boundUnits_);
     }
-    popMatrixStacks();
-    gl.PopAttrib();
-    output.resolve(*context());
+    state_.restore();
+    output_.resolve(*effect_.context());
 }
 
 void PostEffect::setWrap(GLint mode) {

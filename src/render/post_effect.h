@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/field_limits.h"
+#include "platform/gl_state.h"
 #include "render/render_operator.h"
 #include "render/render_texture.h"
 
@@ -17,9 +18,9 @@ namespace qf {
 bool usablePooledSize(Vec2i size);
 
 // The holding protocol: keeps `held` when it has `size`; otherwise gives it back and takes one
-// of that size, without depth, from the pool. A size outside 1..kMaxTextureSide leaves nothing
-// held and returns false.
-bool holdPooledTexture(RenderTexture*& held, Vec2i size);
+// of that size, without depth, from pool. A size outside 1..kMaxTextureSide leaves nothing held
+// and returns false.
+bool holdPooledTexture(RenderTexturePool& pool, PooledTexture& held, Vec2i size);
 
 class PostEffect : public RenderOperator {
 public:
@@ -50,13 +51,27 @@ protected:
         bool disableDepthTest = false;
     };
 
-    // Binds output (viewport on its size), pushes the attributes, clears colour and depth,
-    // turns lighting and the listed states off, and sets identity matrices with a (-1..1)
-    // orthographic projection. Texture unit 0 is active afterwards.
-    static void beginPass(RenderTexture& output, const PassStyle& style);
-    // Turns the program off and unbinds units boundUnits-1..0 (none when no program drew), pops
-    // the matrices and attributes, and resolves output (in this show's context).
-    void endPass(RenderTexture& output, int32_t boundUnits) const;
+    // One full-target pass into output. Made, it binds output (viewport on its size), saves
+    // the style's attributes and the matrices, clears colour and depth, turns lighting and the
+    // listed states off and sets identity matrices with a (-1..1) orthographic projection,
+    // texture unit 0 active. Gone, it turns the program off and unbinds units boundUnits-1..0
+    // (none when no program drew), puts the state back and resolves output.
+    class Pass {
+    public:
+        Pass(const PostEffect& effect, RenderTexture& output, const PassStyle& style,
+             int32_t boundUnits);
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        const PostEffect& effect_;
+        RenderTexture& output_;
+        int32_t boundUnits_;
+        GlStateGuard state_;
+    };
+    // Holds a texture of size as output (see holdPooledTexture).
+    bool holdOutput(Vec2i size);
     // Wrap mode S and T of the texture on the active unit; it stays with that texture.
     static void setWrap(GLint mode);
 

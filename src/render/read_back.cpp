@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/gl_context.h"
+#include "platform/gl_state.h"
 
 namespace qf {
 
@@ -28,46 +29,32 @@ Picture readFramebuffer(int32_t width, int32_t height) {
                               GL_NEAREST);
         gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
     }
-    GLint alignment = 4;
-    gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+    {
+        GlStateGuard packing;
+        packing.pixelStore(GL_PACK_ALIGNMENT, 1);
+        gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    }
     if (screen != 0) bindScreen();
     flipRows(p.rgba, width, height);
     return p;
 }
 
 Picture readTexture(GLuint texture) {
-    GLint width = 0, height = 0, alignment = 4, previous = 0;
-    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GlStateGuard state;
+    state.texture2D();
+    GLint width = 0, height = 0;
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-    gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    state.pixelStore(GL_PACK_ALIGNMENT, 1);
     if (!p.rgba.empty()) gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
-    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    state.restore();
     flipRows(p.rgba, width, height);
     return p;
 }
 
 namespace {
-
-// Packs rows without padding for the read that follows, and restores what was set.
-class TightPacking {
-public:
-    TightPacking() {
-        gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment_);
-        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    }
-    ~TightPacking() { gl.PixelStorei(GL_PACK_ALIGNMENT, alignment_); }
-
-private:
-    GLint alignment_ = 4;
-};
 
 bool bufferObjectsOffered() {
     return gl.GenBuffers && gl.BindBuffer && gl.BufferData && gl.MapBuffer && gl.UnmapBuffer &&
@@ -97,7 +84,9 @@ AsyncReadBack::~AsyncReadBack() {
 }
 
 void AsyncReadBack::request() {
-    const TightPacking packing;
+    // Rows without padding for the read.
+    GlStateGuard packing;
+    packing.pixelStore(GL_PACK_ALIGNMENT, 1);
     if (buffers_.empty()) {
         read_.emplace_back(bytes_);
         gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, read_.back().data());

@@ -13,9 +13,12 @@ public:
 
     // When dirty: picks the frame. An input that is not a RenderTextureFIFO gives no picture.
     void process() override;
+    // The frame picked, held by the FIFO; null when there is none.
+    RenderTexture* renderTexture() override;
 
 private:
     IntOperator* delay_ = bind<IntOperator>("delay");
+    int32_t picked_ = -1;  // index of the frame in the FIFO's ring, -1 for none
 };
 
 }  // namespace qf

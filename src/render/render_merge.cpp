@@ -2,8 +2,8 @@
 
 #include "core/demo_context.h"
 #include "platform/gl_helpers.h"
-#include "render/current_render_target.h"
-#include "render/render_visit.h"
+#include "platform/gl_state.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -12,19 +12,20 @@ RenderTarget* RenderMerge::target() const {
 }
 
 void RenderMerge::process() {
-    const RenderVisit visit;
+    const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed()) return;
     for (Operator* in : inputs())
         if (RenderOperator* picture = asRender(in)) picture->process();
 }
 
 void RenderMerge::draw() {
-    const RenderVisit visit;
+    DrawingContext& drawing = drawingOf(*this);
+    const RenderVisit visit(drawing.visits);
     if (!visit.allowed()) return;
     process();
     RenderTarget* first = target();
     if (!first) return;
-    CurrentRenderTarget& current = CurrentRenderTarget::instance();
+    CurrentRenderTarget& current = drawing.target;
     RenderTarget* previous = current.get();
     current.set(first);
     first->draw();
@@ -33,9 +34,9 @@ void RenderMerge::draw() {
     for (int32_t i = 1; first->hasDestination() && i < inputCount(); ++i) {
         RenderOperator* picture = asRender(input(i));
         if (!picture) continue;
-        gl.PushAttrib(kAllAttribBits);
+        GlStateGuard state;
+        state.attributes(kAllAttribBits);
         picture->draw();
-        gl.PopAttrib();
     }
     current.set(previous);
     current.restore(*context());

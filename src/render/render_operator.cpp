@@ -2,7 +2,7 @@
 
 #include "core/operator_schema.h"
 #include "platform/gl_helpers.h"
-#include "render/render_texture.h"
+#include "platform/gl_state.h"
 
 namespace qf {
 
@@ -28,12 +28,11 @@ void drawFullTargetQuad() {
 }
 
 void RenderOperator::draw() {
-    gl.PushAttrib(kAllAttribBits);
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PushMatrix();
+    GlStateGuard state;
+    state.attributes(kAllAttribBits);
+    state.matrix(GL_TEXTURE);
     gl.LoadIdentity();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
+    state.matrix(GL_MODELVIEW);
     gl.LoadIdentity();
     // The projection is left alone: with an identity projection the quad covers the viewport.
     gl.Disable(GL_LIGHTING);
@@ -43,19 +42,16 @@ void RenderOperator::draw() {
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawFullTargetQuad();
     gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_TEXTURE);
-    gl.PopMatrix();
-    gl.PopAttrib();
 }
 
 GLuint RenderOperator::texture() {
-    return renderTexture_ ? renderTexture_->colorTexture() : 0;
+    RenderTexture* held = renderTexture();
+    return held ? held->colorTexture() : 0;
 }
 
 GLuint RenderOperator::depthTexture() {
-    return renderTexture_ ? renderTexture_->depthTexture() : 0;
+    RenderTexture* held = renderTexture();
+    return held ? held->depthTexture() : 0;
 }
 
 Vec2i RenderOperator::outputSize() {

@@ -9,10 +9,9 @@
 #include "base/vector.h"
 #include "core/operator.h"
 #include "platform/gl_api.h"
+#include "render/render_texture.h"
 
 namespace qf {
-
-class RenderTexture;
 
 class RenderOperator : public Operator {
 public:
@@ -23,17 +22,17 @@ public:
     virtual void draw();
     // Called when this stops being the current target.
     virtual void endTarget() {}
-    // Colour texture of the held render texture, or 0. Subclasses that render on demand do so
-    // here.
+    // Colour texture of renderTexture(), or 0. Subclasses that render on demand do so here.
     virtual GLuint texture();
     virtual GLuint depthTexture();
-    virtual RenderTexture* renderTexture() { return renderTexture_; }
+    // The pooled texture that holds the picture, or null: by default the one held as output.
+    virtual RenderTexture* renderTexture() { return output_.get(); }
     // The first input's size if there is one, otherwise the nominal (width, height).
     virtual Vec2i outputSize();
 
 protected:
-    RenderTexture* renderTexture_ = nullptr;  // held from the pool, may be null
-    int32_t width_ = 0, height_ = 0;          // nominal output size in pixels
+    PooledTexture output_;            // held from the show's pool, may be empty
+    int32_t width_ = 0, height_ = 0;  // nominal output size in pixels
 };
 
 // The render operator behind op, or null when it is not one: a stream that wires another family

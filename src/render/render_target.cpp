@@ -3,8 +3,7 @@
 #include "core/demo_context.h"
 #include "core/field_limits.h"
 #include "platform/gl_context.h"
-#include "render/current_render_target.h"
-#include "render/render_texture.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -15,34 +14,36 @@ bool usableSize(int32_t w, int32_t h) {
 }  // namespace
 
 RenderTarget::~RenderTarget() {
-    if (CurrentRenderTarget::instance().get() == this) CurrentRenderTarget::instance().forget();
+    const DemoContext* show = context();
+    if (!show || !show->drawing()) return;
+    CurrentRenderTarget& current = show->drawing()->target;
+    if (current.get() == this) current.forget();
 }
 
 bool RenderTarget::hasDestination() const {
-    return mode_->getValue() == 0 || renderTexture_ != nullptr;
+    return mode_->getValue() == 0 || output_;
 }
 
 void RenderTarget::process() {
     width_ = width_p_->getValue();
     height_ = height_p_->getValue();
-    if (renderTexture_)
-        renderTexture_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
+    if (output_) output_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
     clearDirty();
 }
 
 void RenderTarget::draw() {
+    DrawingContext& drawing = drawingOf(*this);
     if (mode_->getValue() == 1) {
-        if (renderTexture_ && renderTexture_->size() != Vec2i{width_, height_})
-            releaseHeld(renderTexture_);
+        if (output_ && output_->size() != Vec2i{width_, height_}) output_.reset();
         const int32_t w = width_p_->getValue(), h = height_p_->getValue();
         // A size GL cannot make stays without a texture; binding then leaves the destination
         // as it was.
-        if (!renderTexture_ && usableSize(w, h)) {
-            renderTexture_ = RenderTexturePool::instance().acquire({w, h}, true);
-            renderTexture_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
+        if (!output_ && usableSize(w, h)) {
+            output_ = drawing.textures.acquire({w, h}, true);
+            output_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
         }
     }
-    CurrentRenderTarget::instance().set(this);
+    drawing.target.set(this);
     // Clearing without a destination would wipe whatever target happens to be bound.
     if (!hasDestination()) return;
     bindTarget();
@@ -58,7 +59,7 @@ void RenderTarget::draw() {
 void RenderTarget::bindTarget() {
     if (mode_->getValue() != 0) {
         // Modes other than 0 and 1 never acquire a texture: nothing to bind then.
-        if (renderTexture_) renderTexture_->bind();
+        if (output_) output_->bind();
         return;
     }
     bindScreen();
@@ -68,18 +69,11 @@ void RenderTarget::bindTarget() {
 
 void RenderTarget::endTarget() {
     invalidate();
-    if (mode_->getValue() != 0 && renderTexture_) renderTexture_->resolve(*context());
-}
-
-GLuint RenderTarget::texture() {
-    if (!renderTexture_) return 0;
-    const GLuint name = renderTexture_->colorTexture();
-    if (renderTexture_->useCount == 0) renderTexture_ = nullptr;
-    return name;
+    if (mode_->getValue() != 0 && output_) output_->resolve(*context());
 }
 
 Vec2i RenderTarget::targetSize() const {
-    if (mode_->getValue() != 0) return renderTexture_ ? renderTexture_->size() : Vec2i{};
+    if (mode_->getValue() != 0) return output_ ? output_->size() : Vec2i{};
     return context()->getScreenSize();
 }
 

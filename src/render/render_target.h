@@ -26,8 +26,6 @@ public:
     bool hasDestination() const;
     // Dirties every reader, then resolves the texture.
     void endTarget() override;
-    // The held texture's colour texture; a texture nobody holds any more is forgotten.
-    GLuint texture() override;
     // Binds the destination with the viewport on its size.
     virtual void bindTarget();
 

@@ -1,7 +1,11 @@
 #include "render/render_texture.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "platform/gl_extensions.h"
-#include "render/current_render_target.h"
+#include "platform/gl_state.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -32,8 +36,8 @@ void makeDepthTexture(GLuint& name, int32_t w, int32_t h, GLint filter) {
 
 }  // namespace
 
-RenderTexture::RenderTexture(Vec2i size, int32_t initialUseCount, bool hasDepth)
-    : useCount(initialUseCount), width_(size.x), height_(size.y), hasDepth_(hasDepth) {
+RenderTexture::RenderTexture(Vec2i size, bool hasDepth)
+    : width_(size.x), height_(size.y), hasDepth_(hasDepth) {
     settleMultisampleTargetSupport();
     create();
 }
@@ -148,20 +152,20 @@ void RenderTexture::bind() {
 void RenderTexture::copySamples(GLbitfield buffers) {
     // The copy runs with multisampling off; whatever draws next (a multisampled window,
     // another target) finds it as it was.
-    const bool multisample = gl.IsEnabled(GL_MULTISAMPLE) != GL_FALSE;
+    GlStateGuard state;
+    state.capability(GL_MULTISAMPLE);
     gl.Disable(GL_MULTISAMPLE);
     if (gl.IsFramebufferEXT(framebuffer_) && gl.IsFramebufferEXT(msFramebuffer_)) {
         gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, msFramebuffer_);
         gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
         gl.BlitFramebufferEXT(0, 0, width_, height_, 0, 0, width_, height_, buffers, GL_NEAREST);
     }
-    if (multisample) gl.Enable(GL_MULTISAMPLE);
 }
 
 void RenderTexture::resolve(const DemoContext& show) {
     const bool copy = multisampleTargetSupport == 1 && samples_ != 0 && unresolved_;
     if (copy) copySamples(GL_COLOR_BUFFER_BIT);
-    CurrentRenderTarget::instance().restore(show);
+    drawingOf(show).target.restore(show);
     // Rebinding the current target (often this one) is part of ending it, not new drawing.
     if (copy) {
         unresolved_ = false;
@@ -174,48 +178,52 @@ GLuint RenderTexture::depthTexture() {
         depthUnresolved_ = false;
         // Asked for in the middle of other drawing (a scene binding its shadow maps): the
         // bindings go back exactly as they were, viewport untouched.
-        GLint draw = 0, read = 0;
-        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &draw);
-        gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
+        GlStateGuard bindings;
+        bindings.framebuffers();
         copySamples(GL_DEPTH_BUFFER_BIT);
-        gl.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(draw));
-        gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(read));
     }
     return depthTexture_;
 }
 
-RenderTexturePool& RenderTexturePool::instance() {
-    static RenderTexturePool* pool = new RenderTexturePool;  // kept until the process ends
-    return *pool;
+int64_t RenderTexture::bytes() const {
+    const int64_t pixels = int64_t{width_} * height_;
+    const int64_t perPixel = hasDepth_ ? 8 : 4;  // RGBA8, and 24-bit depth in 32 bits
+    return pixels * perPixel * (multisampled() ? 1 + samples_ : 1);
 }
 
-RenderTexture* RenderTexturePool::acquire(Vec2i size, bool hasDepth) {
-    for (RenderTexture* texture : textures_) {
-        if (texture->useCount == 0 && texture->size() == size) {
-            texture->useCount = 1;
-            texture->idleFrames = 0;
-            return texture;
+RenderTexturePool::~RenderTexturePool() {
+    // A handle left over would give its texture back to a pool that is gone.
+    assert(std::none_of(textures_.begin(), textures_.end(),
+                        [](const std::unique_ptr<RenderTexture>& t) { return t->held_; }));
+}
+
+PooledTexture RenderTexturePool::acquire(Vec2i size, bool hasDepth) {
+    for (const std::unique_ptr<RenderTexture>& texture : textures_) {
+        if (!texture->held_ && texture->size() == size && texture->hasDepth() == hasDepth) {
+            texture->held_ = true;
+            texture->idleFrames_ = 0;
+            return PooledTexture(texture.get());
         }
     }
-    textures_.push_back(new RenderTexture(size, 1, hasDepth));
-    return textures_.back();
+    textures_.push_back(std::make_unique<RenderTexture>(size, hasDepth));
+    textures_.back()->held_ = true;
+    return PooledTexture(textures_.back().get());
 }
 
 void RenderTexturePool::endFrame() {
-    std::erase_if(textures_, [](RenderTexture* texture) {
-        if (texture->useCount > 0) {
-            texture->idleFrames = 0;
+    std::erase_if(textures_, [](const std::unique_ptr<RenderTexture>& texture) {
+        if (texture->held_) {
+            texture->idleFrames_ = 0;
             return false;
         }
-        if (++texture->idleFrames < kIdleFrames) return false;
-        delete texture;
-        return true;
+        return ++texture->idleFrames_ >= kIdleFrames;
     });
 }
 
-void RenderTexturePool::reset() {
-    for (RenderTexture* texture : textures_) delete texture;
-    textures_.clear();
+int64_t RenderTexturePool::bytes() const {
+    int64_t total = 0;
+    for (const std::unique_ptr<RenderTexture>& texture : textures_) total += texture->bytes();
+    return total;
 }
 
 }  // namespace qf

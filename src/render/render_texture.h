@@ -1,10 +1,13 @@
 #pragma once
 
 // One off-screen colour target (an RGBA8 texture, optionally a depth texture) behind a
-// frame-buffer object. When multisampled, drawing goes into multisampled renderbuffers that
-// resolve() blits into the textures.
+// frame-buffer object, and the pool of a drawing context that hands them out as handles. When
+// multisampled, drawing goes into multisampled renderbuffers that resolve() blits into the
+// textures.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/vector.h"
 #include "platform/gl_api.h"
@@ -12,11 +15,12 @@
 namespace qf {
 
 class DemoContext;
+class RenderTexturePool;
 
 class RenderTexture {
 public:
     // Settles multisampleTargetSupport on first construction, then makes the GL objects.
-    RenderTexture(Vec2i size, int32_t initialUseCount, bool hasDepth);
+    RenderTexture(Vec2i size, bool hasDepth);
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
@@ -28,11 +32,11 @@ public:
     // Makes this the destination of drawing, with the viewport on its size. Objects that went
     // missing are made anew first.
     void bind();
-    // Ends drawing into it: resolves multisampling, then rebinds the current target (or the
-    // show's window). A resolve with nothing bound for drawing since the last one would copy the
-    // same samples into the same texture again, so it skips the copy. The depth samples are
-    // copied only when the depth texture is asked for: most targets' depth is only ever tested
-    // against, and its copy cost about a third of a colour resolve.
+    // Ends drawing into it: resolves multisampling, then rebinds the current target of show's
+    // drawing context (or the show's window). A resolve with nothing bound for drawing since the
+    // last one would copy the same samples into the same texture again, so it skips the copy.
+    // The depth samples are copied only when the depth texture is asked for: most targets'
+    // depth is only ever tested against, and its copy cost about a third of a colour resolve.
     void resolve(const DemoContext& show);
 
     int32_t width() const { return width_; }
@@ -46,12 +50,15 @@ public:
     int32_t samples() const { return samples_; }
     bool linearFilter() const { return linearFilter_; }
     bool hasDepth() const { return hasDepth_; }
-    // Holders of this texture; 0 means the pool may hand it out again.
-    int32_t useCount = 0;
-    // Frame ends the texture has been free at in a row (the pool's bookkeeping).
-    int32_t idleFrames = 0;
+    // The graphics memory its buffers take: colour and depth, and their samples.
+    int64_t bytes() const;
+    // Whether a PooledTexture holds it; a free one may be handed out again.
+    bool isHeld() const { return held_; }
 
 private:
+    friend class PooledTexture;
+    friend class RenderTexturePool;
+
     bool multisampled() const;
     // Blits these buffers of the multisampled frame-buffer into the textures' one.
     void copySamples(GLbitfield buffers);
@@ -71,19 +78,65 @@ private:
     bool unresolved_ = true;
     // Whether the last resolve left the depth samples to be copied when asked for.
     bool depthUnresolved_ = false;
+    // The pool's bookkeeping: held by a handle, and frame ends it has been free at in a row.
+    bool held_ = false;
+    int32_t idleFrames_ = 0;
 };
 
-// Off-screen textures shared by exact size: a holder gives one back by lowering its use count,
-// and the next request of that size takes it again. A texture nobody has held for a few frames
-// is deleted, so that sizes which keep changing (an animated resize, a target following an
-// animated size) do not pile up textures for the rest of the run.
+// A texture held from a pool, given back when the handle goes, is reset or is assigned
+// another: whoever holds a pooled texture owns the handle, so a graph that goes takes back
+// everything it held. Move-only; an empty handle holds nothing.
+class PooledTexture {
+public:
+    PooledTexture() = default;
+    PooledTexture(PooledTexture&& other) noexcept : texture_(other.texture_) {
+        other.texture_ = nullptr;
+    }
+    PooledTexture& operator=(PooledTexture&& other) noexcept {
+        if (this != &other) {
+            reset();
+            texture_ = other.texture_;
+            other.texture_ = nullptr;
+        }
+        return *this;
+    }
+    ~PooledTexture() { reset(); }
+
+    // Gives the texture back now; the handle is empty afterwards.
+    void reset() {
+        if (texture_) texture_->held_ = false;
+        texture_ = nullptr;
+    }
+    RenderTexture* get() const { return texture_; }
+    RenderTexture* operator->() const { return texture_; }
+    RenderTexture& operator*() const { return *texture_; }
+    explicit operator bool() const { return texture_ != nullptr; }
+
+private:
+    friend class RenderTexturePool;
+    explicit PooledTexture(RenderTexture* texture) : texture_(texture) {}
+    RenderTexture* texture_ = nullptr;  // owned by the pool
+};
+
+// Off-screen textures of one drawing context, shared by exact size and attachments: a holder
+// gives one back by letting its handle go, and the next request of that kind takes it again.
+// A texture nobody has held for a few frames is deleted, so that sizes which keep changing (an
+// animated resize, a target following an animated size) do not pile up textures for the rest
+// of the run.
 class RenderTexturePool {
 public:
-    static RenderTexturePool& instance();
+    RenderTexturePool() = default;
+    // Deletes every texture; nothing may hold one by then (graphs go before the drawing
+    // context they draw with).
+    ~RenderTexturePool();
+    RenderTexturePool(const RenderTexturePool&) = delete;
+    RenderTexturePool& operator=(const RenderTexturePool&) = delete;
 
-    // A texture of this size that the caller now holds. A free texture of equal size is reused
-    // whatever its depth and multisample settings.
-    RenderTexture* acquire(Vec2i size, bool hasDepth);
+    // A texture of this size, with a depth texture or without, that the caller now holds. A
+    // free texture of equal size and depth is reused whatever its multisample settings (a
+    // target sets its own). Depth is matched both ways: a target given one without would draw
+    // without depth testing and read depth 0, and an effect needs none.
+    PooledTexture acquire(Vec2i size, bool hasDepth);
     // Called once a frame, after it is drawn: deletes the textures that have been free at the
     // end of kIdleFrames frames in a row. A texture given back and taken again within a frame
     // (a pass's temporary) is never free here.
@@ -93,19 +146,11 @@ public:
     int32_t textureCount() const { return static_cast<int32_t>(textures_.size()); }
     // Texture i in insertion order, 0 <= i < textureCount().
     const RenderTexture& texture(int32_t i) const { return *textures_[static_cast<size_t>(i)]; }
-    // Deletes every texture; for tools and tests that draw several shows or contexts in turn.
-    void reset();
+    // The graphics memory of every texture, held or free.
+    int64_t bytes() const;
 
 private:
-    RenderTexturePool() = default;
-    std::vector<RenderTexture*> textures_;  // owned, in insertion order
+    std::vector<std::unique_ptr<RenderTexture>> textures_;  // in insertion order
 };
-
-// Gives up a held texture: one holder fewer, pointer forgotten.
-inline void releaseHeld(RenderTexture*& held) {
-    if (!held) return;
-    --held->useCount;
-    held = nullptr;
-}
 
 }  // namespace qf

@@ -5,9 +5,27 @@
 #include "core/demo_context.h"
 #include "core/field_limits.h"
 #include "platform/gl_helpers.h"
+#include "platform/gl_state.h"
+#include "render/drawing_context.h"
 #include "render/post_effect.h"
 
 namespace qf {
+
+namespace {
+
+// Clears the bound frame to transparent black, leaving the clear colour as it was.
+void clearFrame() {
+    GlStateGuard state;
+    state.attributes(GL_COLOR_BUFFER_BIT);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
+RenderTexture* RenderTextureFIFO::renderTexture() {
+    return frames_.empty() ? nullptr : frames_[static_cast<size_t>(newest_)].get();
+}
 
 void RenderTextureFIFO::process() {
     if (!isDirty()) return;
@@ -18,34 +36,33 @@ void RenderTextureFIFO::process() {
     const Vec2i size = picture->outputSize();
     const int32_t length = length_->getValue();
     if (length != lastLength_ || size != frameSize_) rebuild(length, size);
-    if (frames_.empty()) {
-        renderTexture_ = nullptr;
-        return;
-    }
+    if (frames_.empty()) return;
 
     // Read before a frame is bound: a merge asked for its texture draws itself and leaves its
     // own destination bound.
     const GLuint source = picture->texture();
     newest_ = (newest_ + 1) % frameCount();
-    renderTexture_ = frames_[static_cast<size_t>(newest_)];
-    renderTexture_->bind();
+    RenderTexture& frame = *frames_[static_cast<size_t>(newest_)];
+    frame.bind();
     // An input without a picture (a target never drawn, as at precalculation) still makes a
     // frame, so the history keeps time, but an empty one: copying texture 0 would write the
     // current colour instead.
     if (source == 0) {
-        gl.PushAttrib(GL_COLOR_BUFFER_BIT);
-        gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.PopAttrib();
-        renderTexture_->resolve(*context());
+        clearFrame();
+        frame.resolve(*context());
         return;
     }
+    copyIntoBoundFrame(source);
+    frame.resolve(*context());
+}
 
+void RenderTextureFIFO::copyIntoBoundFrame(GLuint source) {
     // A plain copy; blending and the texture environment are the caller's.
-    gl.PushAttrib(kAllAttribBits);
+    GlStateGuard state;
+    state.attributes(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
-    pushMatrixStacks();
+    state.matrixStacks();
     gl.MatrixMode(GL_PROJECTION);
     gluOrtho2D(0.0, 1.0, 0.0, 1.0);
     gl.MatrixMode(GL_MODELVIEW);
@@ -58,35 +75,27 @@ void RenderTextureFIFO::process() {
         gl.Vertex2f(x, y);
     }
     gl.End();
-    popMatrixStacks();
-    gl.PopAttrib();
-    renderTexture_->resolve(*context());
 }
 
 void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
     lastLength_ = length;
     frameSize_ = size;
-    for (RenderTexture*& held : frames_) releaseHeld(held);
     frames_.clear();
-    renderTexture_ = nullptr;
     newest_ = 0;
     if (!usablePooledSize(size)) return;
 
     const int64_t frameBytes = int64_t{size.x} * size.y * 4;
     const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
-    const int64_t count =
-        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
+    const int64_t count = std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
+    RenderTexturePool& pool = drawingOf(*this).textures;
     for (int64_t i = 0; i < count; ++i) {
-        RenderTexture* frame = RenderTexturePool::instance().acquire(size, false);
+        PooledTexture frame = pool.acquire(size, false);
         // A pooled texture may hold another operator's picture: frames not yet written show
         // nothing instead.
         frame->bind();
-        gl.PushAttrib(GL_COLOR_BUFFER_BIT);
-        gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.PopAttrib();
+        clearFrame();
         frame->resolve(*context());
-        frames_.push_back(frame);
+        frames_.push_back(std::move(frame));
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/int_operator.h"
 #include "render/render_operator.h"
-#include "render/render_texture.h"
 
 namespace qf {
 
@@ -24,19 +23,24 @@ public:
     // without a texture adds no frame.
     void process() override;
 
+    // The frame written last, or null before the first.
+    RenderTexture* renderTexture() override;
+
     int32_t frameCount() const { return static_cast<int32_t>(frames_.size()); }
-    RenderTexture* frame(int32_t i) const { return frames_[static_cast<size_t>(i)]; }
+    RenderTexture* frame(int32_t i) const { return frames_[static_cast<size_t>(i)].get(); }
     int32_t newest() const { return newest_; }
 
 private:
     // Gives every frame back and takes the frames for this length and size, cleared.
     void rebuild(int32_t length, Vec2i size);
+    // Draws source over the whole frame bound for drawing.
+    void copyIntoBoundFrame(GLuint source);
 
     IntOperator* length_ = bind<IntOperator>("length");
-    int32_t lastLength_ = -1;             // the length the frames were taken for
-    Vec2i frameSize_{};                   // the size they were taken at
-    std::vector<RenderTexture*> frames_;  // held from the pool
-    int32_t newest_ = 0;                  // index of the frame written last
+    int32_t lastLength_ = -1;            // the length the frames were taken for
+    Vec2i frameSize_{};                  // the size they were taken at
+    std::vector<PooledTexture> frames_;  // held from the pool
+    int32_t newest_ = 0;                 // index of the frame written last
 };
 
 }  // namespace qf

@@ -2,20 +2,14 @@
 
 namespace qf {
 
-namespace {
-// Main thread only, like all drawing.
-int32_t gDepth = 0;
-int32_t gVisitsLeft = 0;
-}  // namespace
-
-RenderVisit::RenderVisit() {
-    if (gDepth++ == 0) gVisitsLeft = kMaxVisits;
-    allowed_ = gVisitsLeft > 0;
-    if (allowed_) --gVisitsLeft;
+RenderVisit::RenderVisit(VisitBudget& budget) : budget_(budget) {
+    if (budget_.depth++ == 0) budget_.left = kMaxVisits;
+    allowed_ = budget_.left > 0;
+    if (allowed_) --budget_.left;
 }
 
 RenderVisit::~RenderVisit() {
-    --gDepth;
+    --budget_.depth;
 }
 
 }  // namespace qf

@@ -13,11 +13,17 @@
 
 namespace qf {
 
+// The count of one drawing context; main thread only, like all drawing.
+struct VisitBudget {
+    int32_t depth = 0;  // RenderVisits alive
+    int32_t left = 0;   // visits the outermost one has left
+};
+
 class RenderVisit {
 public:
     static constexpr int32_t kMaxVisits = 1 << 14;
 
-    RenderVisit();
+    explicit RenderVisit(VisitBudget& budget);
     ~RenderVisit();
     RenderVisit(const RenderVisit&) = delete;
     RenderVisit& operator=(const RenderVisit&) = delete;
@@ -26,6 +32,7 @@ public:
     bool allowed() const { return allowed_; }
 
 private:
+    VisitBudget& budget_;
     bool allowed_;
 };
 

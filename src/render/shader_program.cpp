@@ -1,7 +1,6 @@
 #include "render/shader_program.h"
 
 #include <cstdio>
-#include <map>
 #include <utility>
 
 #include "core/float_operator.h"
@@ -24,13 +23,6 @@ void reportFailure(const std::string& message) {
         failureReporter()(message);
     else
         std::fprintf(stderr, "%s\n", message.c_str());
-}
-
-// Program name to the class that built it. Names are reused after a program is deleted, so
-// the entry is replaced at every build.
-std::map<GLuint, const char*>& programOwners() {
-    static std::map<GLuint, const char*> owners;
-    return owners;
 }
 
 std::string shaderLog(GLuint shader) {
@@ -79,9 +71,14 @@ void ShaderProgram::setFailureReporter(std::function<void(const std::string&)> r
     failureReporter() = std::move(reporter);
 }
 
-const char* ShaderProgram::ownerOf(GLuint program) {
-    const auto found = programOwners().find(program);
-    return found == programOwners().end() ? nullptr : found->second;
+ShaderProgram& ProgramCache::slot(const char* ownerClass, int32_t variant) {
+    return programs_.try_emplace({ownerClass, variant}).first->second;
+}
+
+const char* ProgramCache::ownerOf(GLuint program) const {
+    for (const auto& [key, built] : programs_)
+        if (built.program() == program && program != 0) return key.first.data();
+    return nullptr;
 }
 
 void ShaderProgram::build(Source vertex, Source fragment,
@@ -90,7 +87,6 @@ void ShaderProgram::build(Source vertex, Source fragment,
     if (!vertex.empty()) vertexShader_ = compile(GL_VERTEX_SHADER, vertex, ownerClass);
     if (!fragment.empty()) fragmentShader_ = compile(GL_FRAGMENT_SHADER, fragment, ownerClass);
     program_ = gl.CreateProgram();
-    programOwners()[program_] = ownerClass;
     if (vertexShader_) gl.AttachShader(program_, vertexShader_);
     if (fragmentShader_) gl.AttachShader(program_, fragmentShader_);
     for (const AttributeBinding& binding : attributes)

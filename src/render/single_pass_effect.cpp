@@ -1,5 +1,7 @@
 #include "render/single_pass_effect.h"
 
+#include "render/drawing_context.h"
+
 namespace qf {
 
 SinglePassEffect::PassTextures SinglePassEffect::passTextures() {
@@ -7,22 +9,22 @@ SinglePassEffect::PassTextures SinglePassEffect::passTextures() {
 }
 
 void SinglePassEffect::renderPass() {
-    if (!program_.built()) program_.build({}, fragment_, {}, ownerClass_);
+    ShaderProgram& program = drawingOf(*this).programs.slot(ownerClass_);
+    if (!program.built()) program.build({}, fragment_, {}, ownerClass_);
     const PassTextures textures = passTextures();
-    if (!holdPooledTexture(renderTexture_, source(0).outputSize())) return;
-    beginPass(*renderTexture_, style_);
+    if (!holdOutput(source(0).outputSize())) return;
+    const Pass pass(*this, *output_, style_, textures.count);
     for (int32_t unit = 0; unit < textures.count; ++unit) {
         bindTextureUnit(static_cast<GLenum>(unit),
                         textures.units[static_cast<size_t>(unit)].texture);
     }
     gl.Enable(GL_TEXTURE_2D);
-    program_.use();
+    program.use();
     for (int32_t unit = 0; unit < textures.count; ++unit) {
-        program_.setUniformInt(textures.units[static_cast<size_t>(unit)].sampler, unit);
+        program.setUniformInt(textures.units[static_cast<size_t>(unit)].sampler, unit);
     }
-    setUniforms(program_);
+    setUniforms(program);
     drawFullTargetQuad();
-    endPass(*renderTexture_, textures.count);
 }
 
 }  // namespace qf

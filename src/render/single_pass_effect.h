@@ -1,9 +1,9 @@
 #pragma once
 
 // Base of the effects that draw one full-target quad through one fragment program into a
-// pooled texture the size of their first input: the program is built on first use, the input
-// textures are bound to units 0, 1, ... under their sampler names, and the subclass only sets
-// its own uniforms.
+// pooled texture the size of their first input: the program (one for the class, in the show's
+// cache) is built on first use, the input textures are bound to units 0, 1, ... under their
+// sampler names, and the subclass only sets its own uniforms.
 
 #include <array>
 #include <cstdint>
@@ -37,13 +37,10 @@ protected:
 
     void renderPass() final;
 
-    const ShaderProgram& program() const { return program_; }
-
 private:
     ShaderProgram::Source fragment_;
     const char* ownerClass_;
     PassStyle style_;
-    ShaderProgram program_;
 };
 
 }  // namespace qf

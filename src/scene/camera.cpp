@@ -7,7 +7,7 @@
 namespace qf {
 
 void Camera::draw(SceneRenderContext& ctx) {
-    bool texturePushed = false;
+    GlStateGuard state;
     if (ctx.pass != kShadowPass) {
         if (ctx.pass == kFinalPass) {
             float clear[4];
@@ -28,8 +28,7 @@ void Camera::draw(SceneRenderContext& ctx) {
                        shift.y * halfH - halfH / zoom.y, shift.y * halfH + halfH / zoom.y,
                        nearPlane, farPlane_->getValue());
         }
-        texturePushed = pushMatrixChecked(GL_TEXTURE);
-        if (texturePushed) gl.LoadIdentity();
+        if (state.matrix(GL_TEXTURE)) gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
 
@@ -49,10 +48,6 @@ void Camera::draw(SceneRenderContext& ctx) {
         processIfDirty(input(0));
         gl.LightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
         drawInput(input(0), ctx);
-    }
-    if (texturePushed) {
-        gl.MatrixMode(GL_TEXTURE);
-        gl.PopMatrix();
     }
 }
 

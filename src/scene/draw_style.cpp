@@ -7,7 +7,8 @@ namespace qf {
 void DrawStyle::draw(SceneRenderContext& ctx) {
     for (Operator* in : inputs()) {
         processIfDirty(in);
-        if (ctx.pass == kSetupPass || !pushAttribChecked(kAllAttribBits)) {
+        GlStateGuard state;
+        if (ctx.pass == kSetupPass || !state.attributes(kAllAttribBits)) {
             drawInput(in, ctx);
             continue;
         }
@@ -41,7 +42,6 @@ void DrawStyle::draw(SceneRenderContext& ctx) {
         gl.AlphaFunc(static_cast<GLenum>(alphaFunc_->getValue()), alphaRef_->getValue());
         gl.LineWidth(lineWidth_->getValue());
         drawInput(in, ctx);
-        gl.PopAttrib();
     }
 }
 

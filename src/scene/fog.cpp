@@ -4,9 +4,8 @@ namespace qf {
 
 void Fog::draw(SceneRenderContext& ctx) {
     if (inputCount() == 0) return;
-    const bool scoped =
-        ctx.pass == kFinalPass && pushAttribChecked(GL_HINT_BIT | GL_ENABLE_BIT | GL_FOG_BIT);
-    if (scoped) {
+    GlStateGuard state;
+    if (ctx.pass == kFinalPass && state.attributes(GL_HINT_BIT | GL_ENABLE_BIT | GL_FOG_BIT)) {
         gl.Enable(GL_FOG);
         gl.Hint(GL_FOG_HINT, GL_DONT_CARE);
         gl.Fogi(GL_FOG_MODE, fogMode_->getValue());
@@ -18,7 +17,6 @@ void Fog::draw(SceneRenderContext& ctx) {
         gl.Fogf(GL_FOG_END, fogEnd_->getValue());
     }
     drawInputs(ctx);
-    if (scoped) gl.PopAttrib();
 }
 
 }  // namespace qf

@@ -17,7 +17,8 @@ void frontMaterial(GLenum name, ColorOperator& colour) {
 void Material::draw(SceneRenderContext& ctx) {
     for (Operator* in : inputs()) {
         processIfDirty(in);
-        if (ctx.pass == kSetupPass || !pushAttribChecked(kAllAttribBits)) {
+        GlStateGuard state;
+        if (ctx.pass == kSetupPass || !state.attributes(kAllAttribBits)) {
             drawInput(in, ctx);
             continue;
         }
@@ -38,7 +39,6 @@ void Material::draw(SceneRenderContext& ctx) {
             gl.Enable(GL_BLEND);
         }
         drawInput(in, ctx);
-        gl.PopAttrib();
     }
 }
 

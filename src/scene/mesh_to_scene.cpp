@@ -94,9 +94,11 @@ void MeshToScene::draw(SceneRenderContext& ctx) {
         return;
     }
 
-    GLint activeUnit = GL_TEXTURE0, clientUnit = GL_TEXTURE0;
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    gl.GetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientUnit);
+    // The client-active unit is put back too, so later texture-coordinate arrays of other code
+    // do not land on unit 1.
+    GlStateGuard state;
+    state.activeTexture();
+    state.clientActiveTexture();
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_NORMAL_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
@@ -108,10 +110,6 @@ void MeshToScene::draw(SceneRenderContext& ctx) {
     gl.DisableClientState(GL_COLOR_ARRAY);
     gl.DisableClientState(GL_NORMAL_ARRAY);
     gl.DisableClientState(GL_VERTEX_ARRAY);
-    // The client-active unit is put back too, so later texture-coordinate arrays of other code
-    // do not land on unit 1.
-    gl.ClientActiveTexture(static_cast<GLenum>(clientUnit));
-    gl.ActiveTexture(static_cast<GLenum>(activeUnit));
 }
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 
 #include "base/lattice_noise.h"
 #include "platform/gl_helpers.h"
+#include "render/drawing_context.h"
 #include "render/render_operator.h"
 #include "scene/scene_limits.h"
 #include "scene/scene_shaders.h"
@@ -41,10 +42,11 @@ void SceneDustParticles::process() {
 }
 
 void SceneDustParticles::generateParticles() {
-    if (!program_.built()) {
-        program_.build(shaders::scene_dust_particles_vert, {},
-                       {{kVertexAddAttribute, "vertexAdd"}, {kRowAttribute, "row"}},
-                       "SceneDustParticles");
+    program_ = &drawingOf(*this).programs.slot("SceneDustParticles");
+    if (!program_->built()) {
+        program_->build(shaders::scene_dust_particles_vert, {},
+                        {{kVertexAddAttribute, "vertexAdd"}, {kRowAttribute, "row"}},
+                        "SceneDustParticles");
     }
     const int32_t count = std::clamp(particleCount_->getValue(), 0, kMaxDustParticles);
     const float f = gridSize_->getValue();
@@ -72,29 +74,31 @@ void SceneDustParticles::generateParticles() {
 void SceneDustParticles::draw(SceneRenderContext& ctx) {
     if (inputCount() != 1 || ctx.pass == kSetupPass) return;
     processIfDirty(input(0));
-    if (!program_.built()) return;
+    if (!program_ || !program_->built()) return;
+    const ShaderProgram& program = *program_;
     // Asked before the program is made current: it may render on demand.
     RenderOperator* atlas = asRender(input(0));
     const GLuint sprites = atlas ? atlas->texture() : 0;
-    if (!pushAttribChecked(kAllAttribBits)) return;
+    GlStateGuard state;
+    if (!state.attributes(kAllAttribBits)) return;
 
-    program_.use();
+    program.use();
     gl.Enable(GL_TEXTURE_2D);
     bindTextureUnit(0, sprites);
 
-    const GLuint p = program_.program();
+    const GLuint p = program.program();
     // The shader wraps by a whole number of units.
-    program_.setUniformFloat("gridSize", std::trunc(gridSize_->getValue()));
+    program.setUniformFloat("gridSize", std::trunc(gridSize_->getValue()));
     setVec3(p, "offset", *offset_);
     setVec3(p, "waveOffset", *waveOffset_);
     setVec3(p, "waveFrequency", *waveFrequency_);
     setVec3(p, "waveAmplitude", *waveAmplitude_);
     setVec3(p, "waveCenter", *waveCenter_);
-    program_.setUniformFloat("focusDistance", *focusDistance_);
-    program_.setUniformFloat("focusRange", *focusRange_);
-    program_.setUniformFloat("waveCenterDist", *waveCenterDist_);
-    program_.setUniformFloat("waveThickness", *waveThickness_);
-    program_.setUniformFloat("waveIntensity", *waveIntensity_);
+    program.setUniformFloat("focusDistance", *focusDistance_);
+    program.setUniformFloat("focusRange", *focusRange_);
+    program.setUniformFloat("waveCenterDist", *waveCenterDist_);
+    program.setUniformFloat("waveThickness", *waveThickness_);
+    program.setUniformFloat("waveIntensity", *waveIntensity_);
     const Vec2i cells = textureCells_->getComponents();
     gl.Uniform2i(gl.GetUniformLocation(p, "textureCells"), cells.x, cells.y);
 
@@ -112,7 +116,6 @@ void SceneDustParticles::draw(SceneRenderContext& ctx) {
 
     bindTextureUnit(0, 0);
     gl.UseProgram(0);
-    gl.PopAttrib();
 }
 
 }  // namespace qf

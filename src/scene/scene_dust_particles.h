@@ -30,7 +30,6 @@ public:
     virtual void generateParticles();
 
     const std::vector<Particle>& particles() const { return particles_; }
-    const ShaderProgram& program() const { return program_; }
 
     IntOperator& particleCount() { return *particleCount_; }
     IntOperator& seed() { return *seed_; }
@@ -65,7 +64,7 @@ private:
     FloatOperator* waveThickness_ = bind<FloatOperator>("waveThickness");
     FloatOperator* waveIntensity_ = bind<FloatOperator>("waveIntensity");
 
-    ShaderProgram program_;
+    ShaderProgram* program_ = nullptr;  // in the show's cache, once generated
     std::vector<Particle> particles_;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gl_helpers.h"
+#include "render/drawing_context.h"
 #include "render/render_operator.h"
 #include "render/render_target.h"
 #include "scene/scene_shaders.h"
@@ -37,8 +38,8 @@ const ShaderProgram& SceneNormalMapper::program(int32_t lightCount, uint32_t sha
     // The shader lights light 0 always and lights 1 and 2 when that many are on.
     const int32_t lit = std::clamp(lightCount, 1, kMaxLights);
     shadowMask &= (1u << std::min(lit, kShadowLights)) - 1u;
-    ShaderProgram& program =
-        programs_[static_cast<size_t>((lit - 1) << kShadowLights) + shadowMask];
+    const auto variant = static_cast<int32_t>(((lit - 1) << kShadowLights) + shadowMask);
+    ShaderProgram& program = drawingOf(*this).programs.slot("SceneNormalMapper", variant);
     if (!program.built()) {
         const std::string defines =
             "#define QF_LIGHTS " + std::to_string(lit) + "\n#define QF_SHADOW0 " +
@@ -64,6 +65,34 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
     // which would disturb bindings and the program made before.
     const GLuint baseMap = inputTexture(input(1));
     const GLuint normalMap = inputTexture(input(2));
+    const uint32_t shadowMask = shadowCasters(ctx);
+    const ShaderProgram& shader = program(ctx.lightCount, shadowMask);
+    GlStateGuard state;
+    if (!shader.built() || !state.attributes(kAllAttribBits)) return;
+
+    shader.use();
+    state.activeTexture();
+    gl.Enable(GL_TEXTURE_2D);
+    bindTextureUnit(0, baseMap);
+    bindTextureUnit(1, normalMap);
+    setMapUniforms(shader, ctx.lightCount);
+    bindShadowMaps(shader, ctx, shadowMask);
+    // The shader fogs every fragment by the linear fog parameters; without fog in force those
+    // are GL's defaults (end 1), which would turn everything past one unit into fog colour.
+    if (!gl.IsEnabled(GL_FOG)) {
+        gl.Fogf(GL_FOG_START, 0.0f);
+        gl.Fogf(GL_FOG_END, 1e30f);
+    }
+    drawTangentSpaceSubtree(shader, ctx);
+
+    for (int32_t i = kShadowLights - 1; i >= 0; --i)
+        if (shadowMask & (1u << i)) bindTextureUnit(static_cast<GLenum>(2 + i), 0);
+    bindTextureUnit(1, 0);
+    bindTextureUnit(0, 0);
+    gl.UseProgram(0);
+}
+
+uint32_t SceneNormalMapper::shadowCasters(const SceneRenderContext& ctx) {
     // Which of the first lights cast shadows decides the program.
     const int32_t shadowLights = std::min(ctx.lightCount, kShadowLights);
     uint32_t shadowMask = 0;
@@ -71,19 +100,13 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
         const LightShadowRecord& light = ctx.lights[static_cast<size_t>(i)];
         if (light.shadowEnabled && light.shadowTarget) shadowMask |= 1u << i;
     }
-    const ShaderProgram& shader = program(ctx.lightCount, shadowMask);
-    if (!shader.built()) return;
-    if (!pushAttribChecked(kAllAttribBits)) return;
+    return shadowMask;
+}
 
-    shader.use();
-    GLint activeUnit = GL_TEXTURE0;
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    gl.Enable(GL_TEXTURE_2D);
-    bindTextureUnit(0, baseMap);
-    bindTextureUnit(1, normalMap);
-
+void SceneNormalMapper::setMapUniforms(const ShaderProgram& shader, int32_t lightCount) {
     shader.setUniformInt("base", 0);
     shader.setUniformInt("normalMap", 1);
+    // The normal map is bound on the active unit.
     GLint width = 0, height = 0;
     gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
@@ -93,18 +116,13 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
     gl.Uniform2f(gl.GetUniformLocation(shader.program(), "parallaxScale"), parallax,
                  parallax * aspect);
     shader.setUniformFloat("vertexColorIntensity", vertexColorIntensity_->getValue());
-    shader.setUniformInt("numLights", ctx.lightCount);
+    shader.setUniformInt("numLights", lightCount);
+}
 
-    const int32_t savedScaleLocation = ctx.scaleLocation;
-    const int32_t savedTangentLocation = ctx.tangentLocation;
-    const int32_t savedBinormalLocation = ctx.binormalLocation;
-    ctx.scaleLocation = gl.GetUniformLocation(shader.program(), "scale");
-    ctx.tangentLocation = gl.GetAttribLocation(shader.program(), "tangent");
-    ctx.binormalLocation = gl.GetAttribLocation(shader.program(), "binormal");
-
-    // Shadow maps of the first three lights. Every shadow sampler gets its own unit, used or
-    // not: left on unit 0 it would share it with `base`, a sampler of another type, and GL
-    // refuses to draw with such a program.
+void SceneNormalMapper::bindShadowMaps(const ShaderProgram& shader, const SceneRenderContext& ctx,
+                                       uint32_t shadowMask) {
+    // Every shadow sampler gets its own unit, used or not: left on unit 0 it would share it
+    // with `base`, a sampler of another type, and GL refuses to draw with such a program.
     std::array<Matrix4, 8> lightProjections{};
     std::array<GLint, 8> shadowFlags{};
     Matrix4 bias;
@@ -125,16 +143,18 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
     gl.UniformMatrix4fv(gl.GetUniformLocation(shader.program(), "lightProjTCamera"), 8, GL_FALSE,
                         lightProjections[0].m);
     gl.Uniform1iv(gl.GetUniformLocation(shader.program(), "shadowEnabled"), 8, shadowFlags.data());
+}
 
-    // The shader fogs every fragment by the linear fog parameters; without fog in force those
-    // are GL's defaults (end 1), which would turn everything past one unit into fog colour.
-    if (!gl.IsEnabled(GL_FOG)) {
-        gl.Fogf(GL_FOG_START, 0.0f);
-        gl.Fogf(GL_FOG_END, 1e30f);
-    }
-
+void SceneNormalMapper::drawTangentSpaceSubtree(const ShaderProgram& shader,
+                                                SceneRenderContext& ctx) {
+    const int32_t savedScaleLocation = ctx.scaleLocation;
+    const int32_t savedTangentLocation = ctx.tangentLocation;
+    const int32_t savedBinormalLocation = ctx.binormalLocation;
     const bool savedTangents = ctx.tangentAttributesActive;
     const auto savedUnits = ctx.textureUnits;
+    ctx.scaleLocation = gl.GetUniformLocation(shader.program(), "scale");
+    ctx.tangentLocation = gl.GetAttribLocation(shader.program(), "tangent");
+    ctx.binormalLocation = gl.GetAttribLocation(shader.program(), "binormal");
     ctx.tangentAttributesActive = true;
     ctx.textureUnits[0].enabled = true;
     ctx.textureUnits[0].uvSet = 0;
@@ -144,15 +164,6 @@ void SceneNormalMapper::draw(SceneRenderContext& ctx) {
     ctx.scaleLocation = savedScaleLocation;
     ctx.tangentLocation = savedTangentLocation;
     ctx.binormalLocation = savedBinormalLocation;
-
-    for (int32_t i = kShadowLights - 1; i >= 0; --i) {
-        if (shadowFlags[static_cast<size_t>(i)]) bindTextureUnit(static_cast<GLenum>(2 + i), 0);
-    }
-    bindTextureUnit(1, 0);
-    bindTextureUnit(0, 0);
-    gl.ActiveTexture(static_cast<GLenum>(activeUnit));
-    gl.UseProgram(0);
-    gl.PopAttrib();
 }
 
 }  // namespace qf

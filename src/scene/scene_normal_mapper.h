@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "core/float_operator.h"
@@ -25,8 +24,9 @@ public:
     virtual void buildProgram();
 
     // The program for a light count and a mask of the lights casting shadows, built on first
-    // use. Each combination is compiled with its branches fixed: a software rasteriser runs
-    // both sides of a branch, so every unused light and shadow lookup would cost per pixel.
+    // use and shared by the show's normal mappers. Each combination is compiled with its
+    // branches fixed: a software rasteriser runs both sides of a branch, so every unused light
+    // and shadow lookup would cost per pixel.
     const ShaderProgram& program(int32_t lightCount = 1, uint32_t shadowMask = 0);
 
     FloatOperator& parallaxScale() { return *parallaxScale_; }
@@ -36,8 +36,16 @@ private:
     FloatOperator* parallaxScale_ = bind<FloatOperator>("parallaxScale");
     FloatOperator* vertexColorIntensity_ = bind<FloatOperator>("vertexColorIntensity");
 
-    // By (lights lit - 1) * 8 + shadow mask.
-    std::array<ShaderProgram, kMaxLights << kShadowLights> programs_;
+    // The first lights (up to kShadowLights) that cast shadows, as a mask.
+    static uint32_t shadowCasters(const SceneRenderContext& ctx);
+    // The maps' samplers, the parallax of the normal map bound on the active unit, the vertex
+    // colour intensity and the light count.
+    void setMapUniforms(const ShaderProgram& shader, int32_t lightCount);
+    // The shadow maps of the lights in shadowMask on units 2, 3 and 4, with their projections.
+    static void bindShadowMaps(const ShaderProgram& shader, const SceneRenderContext& ctx,
+                               uint32_t shadowMask);
+    // Draws input 0 with its meshes feeding tangents, binormals and uv0 to shader.
+    void drawTangentSpaceSubtree(const ShaderProgram& shader, SceneRenderContext& ctx);
 };
 
 }  // namespace qf

@@ -3,7 +3,7 @@
 #include "core/operator_schema.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
-#include "render/current_render_target.h"
+#include "render/drawing_context.h"
 #include "render/render_target.h"
 
 namespace qf {
@@ -18,33 +18,6 @@ SceneOperator* asScene(Operator* op) {
 
 void processIfDirty(Operator* op) {
     if (op && op->isDirty()) op->process();
-}
-
-bool pushAttribChecked(GLbitfield mask) {
-    GLint depth = 0, most = 0;
-    gl.GetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
-    gl.GetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most);
-    if (depth >= most) return false;
-    gl.PushAttrib(mask);
-    return true;
-}
-
-bool pushMatrixChecked(GLenum mode) {
-    GLenum depthQuery = GL_MODELVIEW_STACK_DEPTH, mostQuery = GL_MAX_MODELVIEW_STACK_DEPTH;
-    if (mode == GL_PROJECTION) {
-        depthQuery = GL_PROJECTION_STACK_DEPTH;
-        mostQuery = GL_MAX_PROJECTION_STACK_DEPTH;
-    } else if (mode == GL_TEXTURE) {
-        depthQuery = GL_TEXTURE_STACK_DEPTH;
-        mostQuery = GL_MAX_TEXTURE_STACK_DEPTH;
-    }
-    gl.MatrixMode(mode);
-    GLint depth = 0, most = 0;
-    gl.GetIntegerv(depthQuery, &depth);
-    gl.GetIntegerv(mostQuery, &most);
-    if (depth >= most) return false;
-    gl.PushMatrix();
-    return true;
 }
 
 void colorToFloats(const Color& c, float out[4]) {
@@ -90,39 +63,45 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
         Matrix4::transformVec4(ctx.cameraToWorld, {direction[0], direction[1], direction[2], 0.0f});
     const Vec3 worldDirection{turned.x, turned.y, turned.z};
 
-    GLint viewport[4], matrixMode = GL_MODELVIEW;
-    gl.GetIntegerv(GL_VIEWPORT, viewport);
-    gl.GetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    RenderTarget* previous = CurrentRenderTarget::instance().get();
+    // The destination drawn before gets its viewport and matrix mode back last.
+    GlStateGuard outer;
+    outer.viewport();
+    outer.matrixMode();
+    CurrentRenderTarget& current = drawingOf(*this).target;
+    RenderTarget* previous = current.get();
     auto restorePrevious = [&] {
         // The previous destination becomes current again without being cleared: drawing it
         // anew would wipe whatever was drawn into it before this scene.
-        CurrentRenderTarget::instance().set(previous);
+        current.set(previous);
         if (previous) {
             previous->bindTarget();
         } else {
             bindScreen();
         }
-        gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        gl.MatrixMode(static_cast<GLenum>(matrixMode));
     };
     record.shadowTarget->draw();
-    if (!record.shadowTarget->hasDestination()) {
-        // No shadow map this frame (its size is unusable): the light lights without one.
+    GlStateGuard pass;
+    // No shadow map this frame (its size is unusable, or GL's stacks are full): the light
+    // lights without one.
+    if (!record.shadowTarget->hasDestination() || !pass.attributes(kAllAttribBits)) {
         record.shadowEnabled = false;
         restorePrevious();
         return;
     }
     gl.Clear(GL_DEPTH_BUFFER_BIT);
+    pass.matrixStacks();
+    drawShadowMap(ctx, record, worldPosition, worldDirection, cutoff);
+    pass.restore();
+    restorePrevious();
+}
 
-    gl.PushAttrib(kAllAttribBits);
-    pushMatrixStacks();
+void SceneOperator::drawShadowMap(SceneRenderContext& ctx, LightShadowRecord& record,
+                                  const Vec4& position, const Vec3& direction, float cutoff) {
     gl.MatrixMode(GL_PROJECTION);
     gluPerspective(2.0 * cutoff, 1.0, 0.1, 1000.0);
     gl.MatrixMode(GL_MODELVIEW);
-    gluLookAt(worldPosition.x, worldPosition.y, worldPosition.z, worldPosition.x + worldDirection.x,
-              worldPosition.y + worldDirection.y, worldPosition.z + worldDirection.z, 0.0, 1.0,
-              0.0);
+    gluLookAt(position.x, position.y, position.z, position.x + direction.x,
+              position.y + direction.y, position.z + direction.z, 0.0, 1.0, 0.0);
 
     Matrix4 projection, view;
     gl.GetFloatv(GL_PROJECTION_MATRIX, projection.m);
@@ -140,11 +119,7 @@ void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     gl.PolygonOffset(2.0f, 4.0f);
     draw(ctx);
     gl.Disable(GL_POLYGON_OFFSET_FILL);
-
     ctx.cameraToWorld = savedCameraToWorld;
-    popMatrixStacks();
-    gl.PopAttrib();
-    restorePrevious();
 }
 
 }  // namespace qf

@@ -3,11 +3,13 @@
 // Base of the scene family: nodes whose result is not data but a draw. A scene is drawn by its
 // owner in three passes (see scene_render_context.h); every pass walks the whole tree with one
 // SceneRenderContext, and each node sets its GL state for its subtree, draws its inputs and
-// restores what it changed.
+// restores what it changed (with a GlStateGuard). GL's stacks are shallow, so a node whose
+// state does not fit on them draws its inputs without its own state instead.
 
 #include "base/color.h"
 #include "core/operator.h"
 #include "platform/gl_api.h"
+#include "platform/gl_state.h"
 #include "scene/scene_render_context.h"
 
 namespace qf {
@@ -30,6 +32,12 @@ public:
 protected:
     // Every input in list order: the grouping behaviour.
     void drawInputs(SceneRenderContext& ctx) const;
+
+private:
+    // The shadow pass proper, into the bound shadow target with the state saved: the light's
+    // projection and view from position along direction, then the subtree's depths.
+    void drawShadowMap(SceneRenderContext& ctx, LightShadowRecord& record, const Vec4& position,
+                       const Vec3& direction, float cutoff);
 };
 
 // The scene operator behind op, or null when it is not one: a stream that wires another family
@@ -38,13 +46,6 @@ SceneOperator* asScene(Operator* op);
 
 // Processes op when it is dirty.
 void processIfDirty(Operator* op);
-
-// GL's attribute and matrix stacks are shallow (16 and 32 entries on Mesa). A subtree nested
-// deeper than they allow would overflow them and pop state that is not its own, so a node
-// whose push would not fit draws its inputs without its own state instead.
-bool pushAttribChecked(GLbitfield mask);
-// Selects mode and pushes its matrix if the stack has room; the mode stays selected either way.
-bool pushMatrixChecked(GLenum mode);
 
 // Colour bytes as GL floats, each / 255.
 void colorToFloats(const Color& c, float out[4]);

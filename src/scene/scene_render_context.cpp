@@ -4,51 +4,12 @@
 
 #include "platform/gl_api.h"
 #include "platform/gl_helpers.h"
+#include "platform/gl_state.h"
 #include "scene/scene_operator.h"
 
 namespace qf {
 
 namespace {
-
-// Matrices a scene may leave changed: Camera loads its projection and view without pushing,
-// and a billboard replaces the modelview. The scene's owner puts them back by value, so the
-// stacks' depth does not matter.
-struct SavedMatrices {
-    GLint activeUnit = GL_TEXTURE0;
-    Matrix4 projection, modelview, texture[2];
-
-    void save() {
-        gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-        gl.GetFloatv(GL_PROJECTION_MATRIX, projection.m);
-        gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
-        for (GLenum unit = 0; unit < 2; ++unit) {
-            gl.ActiveTexture(GL_TEXTURE0 + unit);
-            gl.GetFloatv(GL_TEXTURE_MATRIX, texture[unit].m);
-        }
-        gl.ActiveTexture(static_cast<GLenum>(activeUnit));
-    }
-    void restore() const {
-        gl.MatrixMode(GL_PROJECTION);
-        gl.LoadMatrixf(projection.m);
-        gl.MatrixMode(GL_MODELVIEW);
-        gl.LoadMatrixf(modelview.m);
-        gl.MatrixMode(GL_TEXTURE);
-        for (GLenum unit = 0; unit < 2; ++unit) {
-            gl.ActiveTexture(GL_TEXTURE0 + unit);
-            gl.LoadMatrixf(texture[unit].m);
-        }
-        gl.ActiveTexture(static_cast<GLenum>(activeUnit));
-    }
-};
-
-bool pushClientAttribChecked() {
-    GLint depth = 0, most = 0;
-    gl.GetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
-    gl.GetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &most);
-    if (depth >= most) return false;
-    gl.PushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    return true;
-}
 
 void drawPass(SceneOperator& scene, SceneRenderContext& ctx, ScenePass pass) {
     ctx.pass = pass;
@@ -60,15 +21,12 @@ void drawPass(SceneOperator& scene, SceneRenderContext& ctx, ScenePass pass) {
 
 void drawSceneTraversal(SceneOperator& scene) {
     // With no room to save the state, drawing would leak it: draw nothing instead.
-    if (!pushAttribChecked(kAllAttribBits)) return;
-    if (!pushClientAttribChecked()) {
-        gl.PopAttrib();
-        return;
-    }
-    SavedMatrices matrices;
-    matrices.save();
-    GLint program = 0;
-    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GlStateGuard state;
+    if (!state.attributes(kAllAttribBits) || !state.clientAttributes()) return;
+    // Camera loads its projection and view without pushing, and a billboard replaces the
+    // modelview: their values are put back, whatever the stacks' depth.
+    state.matrixValues();
+    state.program();
 
     SceneRenderContext ctx;
     drawPass(scene, ctx, kSetupPass);
@@ -91,11 +49,6 @@ void drawSceneTraversal(SceneOperator& scene) {
         scene.drawShadowPass(ctx, i);
     }
     drawPass(scene, ctx, kFinalPass);
-
-    gl.UseProgram(static_cast<GLuint>(program));
-    matrices.restore();
-    gl.PopClientAttrib();
-    gl.PopAttrib();
 }
 
 }  // namespace qf

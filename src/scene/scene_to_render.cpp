@@ -1,6 +1,6 @@
 #include "scene/scene_to_render.h"
 
-#include "render/current_render_target.h"
+#include "render/drawing_context.h"
 #include "scene/scene_operator.h"
 
 namespace qf {
@@ -17,7 +17,7 @@ void SceneToRender::draw() {
 }
 
 Vec2i SceneToRender::outputSize() {
-    return CurrentRenderTarget::instance().currentSize();
+    return drawingOf(*this).target.currentSize();
 }
 
 }  // namespace qf

@@ -6,13 +6,11 @@ void drawWithModelMatrix(Operator* input, const Matrix4& model, const Vec3& scal
                          SceneRenderContext& ctx) {
     const Vec3 savedScale = ctx.scale;
     ctx.scale = {savedScale.x * scale.x, savedScale.y * scale.y, savedScale.z * scale.z};
-    if (pushMatrixChecked(GL_MODELVIEW)) {
-        gl.MultMatrixf(model.m);
-        SceneOperator::drawInput(input, ctx);
-        // A Camera below leaves the texture matrix selected; the pop belongs to the modelview.
-        gl.MatrixMode(GL_MODELVIEW);
-        gl.PopMatrix();
-    } else {
+    {
+        // A Camera below leaves the texture matrix selected; the guard's pop selects the
+        // modelview again.
+        GlStateGuard state;
+        if (state.matrix(GL_MODELVIEW)) gl.MultMatrixf(model.m);
         SceneOperator::drawInput(input, ctx);
     }
     ctx.scale = savedScale;

@@ -27,28 +27,17 @@ void SceneTransformUV::draw(SceneRenderContext& ctx) {
         units[count++] = activeUnit_;
     }
 
-    GLint matrixMode = GL_MODELVIEW, activeTexture = GL_TEXTURE0;
+    GlStateGuard state;
+    state.matrixMode();
+    state.activeTexture();
+    GLint matrixMode = GL_MODELVIEW;
     gl.GetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    bool pushed[2] = {false, false};
-    for (int i = 0; i < count; ++i) {
-        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[i]));
-        pushed[i] = pushMatrixChecked(GL_TEXTURE);
-        if (pushed[i]) gl.MultMatrixf(uvMatrix_.m);
-    }
+    for (int i = 0; i < count; ++i)
+        if (state.textureMatrix(static_cast<GLenum>(units[i]))) gl.MultMatrixf(uvMatrix_.m);
     // The subtree runs with the last pushed unit active, as the state it was set up in.
     gl.MatrixMode(static_cast<GLenum>(matrixMode));
 
     drawInput(input(0), ctx);
-
-    gl.MatrixMode(GL_TEXTURE);
-    for (int i = count - 1; i >= 0; --i) {
-        if (!pushed[i]) continue;
-        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units[i]));
-        gl.PopMatrix();
-    }
-    gl.ActiveTexture(static_cast<GLenum>(activeTexture));
-    gl.MatrixMode(static_cast<GLenum>(matrixMode));
 }
 
 }  // namespace qf

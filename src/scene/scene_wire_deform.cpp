@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gl_helpers.h"
+#include "render/drawing_context.h"
 #include "scene/scene_limits.h"
 #include "scene/scene_shaders.h"
 #include "spline/spline_operator.h"
@@ -20,6 +21,10 @@ Vec3 pointOf(SplineOperator* spline, float t) {
 }
 
 }  // namespace
+
+SceneWireDeform::~SceneWireDeform() {
+    if (dataTexture_ != 0) gl.DeleteTextures(1, &dataTexture_);
+}
 
 void SceneWireDeform::process() {
     if (!dirty_) return;
@@ -54,17 +59,17 @@ void SceneWireDeform::prepareDeform() {
     mapAxisTObject_ = axisToObject;
     mapAxisTObject_.invertRigid();
 
+    // One program with the gloss map and one without, shared by the show's deforms.
     const bool gloss = useGlossMap_->getValue() != 0;
-    if (program_.built() && programGloss_ != gloss) program_.destroy();
-    if (!program_.built()) {
+    program_ = &drawingOf(*this).programs.slot("SceneWireDeform", gloss ? 1 : 0);
+    if (!program_->built()) {
         const char* prefix = gloss ? "#define GLOSS_MAP 1\n" : "\n";
         std::vector<const char*> vertex{prefix}, fragment{prefix};
         vertex.insert(vertex.end(), shaders::scene_wire_deform_vert.begin(),
                       shaders::scene_wire_deform_vert.end());
         fragment.insert(fragment.end(), shaders::scene_wire_deform_frag.begin(),
                         shaders::scene_wire_deform_frag.end());
-        program_.build(vertex, fragment, {}, "SceneWireDeform");
-        programGloss_ = gloss;
+        program_->build(vertex, fragment, {}, "SceneWireDeform");
     }
 
     const int32_t pathRevision = input(1)->getRevision();
@@ -105,8 +110,8 @@ void SceneWireDeform::buildDataTexture() {
     if (range_.y == range_.x) range_.y = range_.x + 1.0f;
 
     if (dataTexture_) gl.DeleteTextures(1, &dataTexture_);
-    GLint activeUnit = GL_TEXTURE0;
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    GlStateGuard state;
+    state.activeTexture();
     gl.ActiveTexture(GL_TEXTURE0 + kDataUnit);
     gl.GenTextures(1, &dataTexture_);
     gl.BindTexture(GL_TEXTURE_2D, dataTexture_);
@@ -117,7 +122,6 @@ void SceneWireDeform::buildDataTexture() {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB32F, 4, rows_, 0, GL_RGB, GL_FLOAT, data_.data());
     gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.ActiveTexture(static_cast<GLenum>(activeUnit));
 }
 
 void SceneWireDeform::draw(SceneRenderContext& ctx) {
@@ -127,27 +131,28 @@ void SceneWireDeform::draw(SceneRenderContext& ctx) {
         return;
     }
     process();
-    if (!program_.built() || !pushAttribChecked(kAllAttribBits)) return;
+    GlStateGuard state;
+    if (!program_ || !program_->built() || !state.attributes(kAllAttribBits)) return;
 
-    program_.use();
-    GLint activeUnit = GL_TEXTURE0;
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    const ShaderProgram& program = *program_;
+    program.use();
+    state.activeTexture();
     bindTextureUnit(kDataUnit, dataTexture_);
 
-    const GLuint p = program_.program();
-    program_.setUniformInt("splineDataTexture2", kDataUnit);
+    const GLuint p = program.program();
+    program.setUniformInt("splineDataTexture2", kDataUnit);
     gl.UniformMatrix4fv(gl.GetUniformLocation(p, "mapAxisTObject"), 1, GL_FALSE, mapAxisTObject_.m);
     gl.Uniform3f(gl.GetUniformLocation(p, "upAxis"), upAxisValue_.x, upAxisValue_.y,
                  upAxisValue_.z);
-    program_.setUniformFloat("uStart", uStartValue_);
-    program_.setUniformFloat("uLength", uLengthValue_);
-    program_.setUniformInt("resolution", rows_);
+    program.setUniformFloat("uStart", uStartValue_);
+    program.setUniformFloat("uLength", uLengthValue_);
+    program.setUniformInt("resolution", rows_);
     gl.Uniform2f(gl.GetUniformLocation(p, "splineValueRange"), range_.x, range_.y);
-    program_.setUniformFloat("scale", scaleValue_);
-    program_.setUniformFloat("deltaScale", deltaScaleValue_);
-    program_.setUniformFloat("rotation", rotationRadians_);
-    program_.setUniformFloat("deltaRotation", deltaRotationRadians_);
-    program_.setUniformFloat("deltaOrigin", deltaOriginValue_);
+    program.setUniformFloat("scale", scaleValue_);
+    program.setUniformFloat("deltaScale", deltaScaleValue_);
+    program.setUniformFloat("rotation", rotationRadians_);
+    program.setUniformFloat("deltaRotation", deltaRotationRadians_);
+    program.setUniformFloat("deltaOrigin", deltaOriginValue_);
     Matrix4 cameraFromObject;
     gl.GetFloatv(GL_MODELVIEW_MATRIX, cameraFromObject.m);
     Matrix4 objectFromCamera = cameraFromObject;
@@ -156,8 +161,8 @@ void SceneWireDeform::draw(SceneRenderContext& ctx) {
                         cameraFromObject.m);
     gl.UniformMatrix4fv(gl.GetUniformLocation(p, "matObjectTCamera"), 1, GL_FALSE,
                         objectFromCamera.m);
-    program_.setUniformInt("colorMap", 0);
-    program_.setUniformInt("glossMap", 1);
+    program.setUniformInt("colorMap", 0);
+    program.setUniformInt("glossMap", 1);
     // The shader fogs every vertex by the linear fog parameters; with fog off those are GL's
     // defaults (end 1), which would turn everything past one unit into fog colour.
     if (!gl.IsEnabled(GL_FOG)) {
@@ -168,9 +173,7 @@ void SceneWireDeform::draw(SceneRenderContext& ctx) {
     drawInput(input(0), ctx);
 
     bindTextureUnit(kDataUnit, 0);
-    gl.ActiveTexture(static_cast<GLenum>(activeUnit));
     gl.UseProgram(0);
-    gl.PopAttrib();
 }
 
 }  // namespace qf

@@ -17,6 +17,7 @@ namespace qf {
 // into a float texture, rebuilt only when the splines or the sampling parameters change.
 class SceneWireDeform : public SceneOperator {
 public:
+    ~SceneWireDeform() override;
     int32_t getType() const override { return type_id::SceneWireDeform; }
     void process() override;
     void draw(SceneRenderContext& ctx) override;
@@ -26,7 +27,8 @@ public:
     GLuint dataTexture() const { return dataTexture_; }
     int32_t rows() const { return rows_; }
     const std::vector<float>& data() const { return data_; }  // rows x 4 texels x rgb
-    const ShaderProgram& program() const { return program_; }
+    // The program of the gloss setting last prepared (in the show's cache), or null before.
+    const ShaderProgram* program() const { return program_; }
 
     Vector3FloatOperator& mapAxis() { return *mapAxis_; }
     Vector3FloatOperator& upAxis() { return *upAxis_; }
@@ -67,8 +69,7 @@ private:
     int32_t rows_ = 2;
     Matrix4 mapAxisTObject_;
 
-    ShaderProgram program_;
-    bool programGloss_ = false;
+    ShaderProgram* program_ = nullptr;
     GLuint dataTexture_ = 0;
     std::vector<float> data_;
     // Revisions the data texture was built from: path, profile (-1 without), resolution,

@@ -15,14 +15,14 @@ void SetTexture::draw(SceneRenderContext& ctx) {
     RenderOperator* source = asRender(input(1));
     const GLuint texture = source ? source->texture() : 0;
     const int32_t unit = textureUnit_->getValue();
+    GlStateGuard state;
     if (texture == 0 || unit < 0 || unit >= static_cast<int32_t>(ctx.textureUnits.size()) ||
-        !pushAttribChecked(GL_TEXTURE_BIT)) {
+        !state.attributes(GL_TEXTURE_BIT)) {
         drawInput(scene, ctx);
         return;
     }
     const GLenum glUnit = GL_TEXTURE0 + static_cast<GLenum>(unit);
-    GLint activeUnit = GL_TEXTURE0;
-    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    state.activeTexture();
     gl.ActiveTexture(glUnit);
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, texture);
@@ -38,8 +38,6 @@ void SetTexture::draw(SceneRenderContext& ctx) {
 
     gl.ActiveTexture(glUnit);
     gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.ActiveTexture(static_cast<GLenum>(activeUnit));
-    gl.PopAttrib();
 }
 
 }  // namespace qf

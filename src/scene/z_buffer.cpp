@@ -13,7 +13,8 @@ void ZBuffer::draw(SceneRenderContext& ctx) {
     process();
     if (inputCount() != 1) return;
     processIfDirty(input(0));
-    if (ctx.pass != kFinalPass || !pushAttribChecked(kAllAttribBits)) {
+    GlStateGuard state;
+    if (ctx.pass != kFinalPass || !state.attributes(kAllAttribBits)) {
         drawInput(input(0), ctx);
         return;
     }
@@ -34,7 +35,6 @@ void ZBuffer::draw(SceneRenderContext& ctx) {
     }
     gl.DepthFunc(static_cast<GLenum>(depthFunc_->getValue()));
     drawInput(input(0), ctx);
-    gl.PopAttrib();
 }
 
 }  // namespace qf

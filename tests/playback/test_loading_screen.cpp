@@ -110,6 +110,7 @@ TEST_F(LoadingScreenTest, AShowsOwnLoadingGraphRunsOverTheProgress) {
         screen.show(l);
         frames.emplace_back(l.loadingProgress(), readPixels(kTestScreen, kTestScreen).at(5, 5)[0]);
     });
+    loader.graph().context.attachDrawing(&drawing_);
     loader.load();
     ASSERT_FALSE(frames.empty());
     for (const auto& [progress, red] : frames)

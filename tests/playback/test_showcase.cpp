@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "content/embedded_stream.h"
 #include "core/graph_loader.h"
 #include "playback/frame_loop.h"
-#include "render/render_texture.h"
+#include "render/drawing_context.h"
+#include "render/render_operator.h"
 #include "support/gl_test.h"
 
 namespace qf {
@@ -29,7 +33,9 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
     settings.height = height;
     settings.samples = 2;
     settings.msLinear = true;
+    DrawingContext drawing;
     GraphLoader loader(embeddedStream(), settings);
+    loader.graph().context.attachDrawing(&drawing);
     loader.load();
     const auto graph = loader.release();
     prepareFrameState();
@@ -37,8 +43,8 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
     const testing::Picture picture = testing::readPixels(width, height);
 
     Drawn drawn;
-    for (int32_t i = 0; i < RenderTexturePool::instance().textureCount(); ++i) {
-        const RenderTexture& texture = RenderTexturePool::instance().texture(i);
+    for (int32_t i = 0; i < drawing.textures.textureCount(); ++i) {
+        const RenderTexture& texture = drawing.textures.texture(i);
         drawn.textureSizes.insert({texture.width(), texture.height()});
     }
     for (int by = 0; by < 6; ++by) {
@@ -53,7 +59,6 @@ Drawn drawShowcase(int32_t quality, int32_t width, int32_t height, float t) {
             drawn.blocks.push_back(sum / n);
         }
     }
-    RenderTexturePool::instance().reset();
     return drawn;
 }
 
@@ -89,6 +94,68 @@ TEST_F(ShowcaseTest, QualityAndScreenSizeSetTheTargetsAndKeepTheLayout) {
     EXPECT_GT(brightest, 60.0);
     EXPECT_LT(layoutDifference(poor, ultra), 40.0);
     EXPECT_LT(layoutDifference(smallUltra, ultra), 30.0);
+}
+
+// The picture of the show's depth of field, which reads the shot's depth.
+std::vector<uint8_t> focusedShot(const Graph& graph) {
+    for (Operator* op : graph.items)
+        if (op && op->getType() == type_id::DepthOfField)
+            return testing::readTexture(asRender(op)->texture()).rgba;
+    ADD_FAILURE() << "no depth of field";
+    return {};
+}
+
+// What play --watch does at every save: the show read again into the playing show's drawing
+// context and swapped in between frames. The old show's textures go back when it goes and the
+// pool deletes them a few frames later, so after each reload the pool, every GL texture the
+// shows made and the picture are as after the first load: the new shot's target gets a
+// texture with depth again, not one of the old show's effects' textures of its size.
+TEST_F(ShowcaseTest, ReloadsLeaveTexturesAndPictureAsAtTheFirstLoad) {
+    // The player's defaults: the shot is drawn at 512 x 384 with depth, the blurs' copies are
+    // a quarter as wide.
+    DisplaySettings settings;
+    settings.quality = 2;
+    settings.width = 1024;
+    settings.height = 768;
+    settings.samples = 2;
+    settings.msLinear = true;
+    DrawingContext drawing;
+    auto load = [&] {
+        GraphLoader loader(embeddedStream(), settings);
+        loader.graph().context.attachDrawing(&drawing);
+        loader.load();
+        return loader.release();
+    };
+    auto alive = [] {
+        int32_t textures = 0;
+        for (GLuint name = 1; name < 8192; ++name) textures += gl.IsTexture(name) ? 1 : 0;
+        return textures;
+    };
+    prepareFrameState();
+    std::unique_ptr<Graph> graph = load();
+    struct Held {
+        int32_t textures;
+        int64_t bytes;
+        int32_t alive;
+        std::vector<uint8_t> picture;  // the depth of field's
+    };
+    std::vector<Held> afterReload;  // [0]: the show as first loaded
+    for (int reload = 0; reload <= 12; ++reload) {
+        if (reload > 0) graph = load();  // the old show goes once the new one is loaded
+        for (int frame = 0; frame < RenderTexturePool::kIdleFrames; ++frame)
+            drawShowFrame(*graph, 12.0f + 0.1f * static_cast<float>(frame));
+        afterReload.push_back({drawing.textures.textureCount(), drawing.textures.bytes(), alive(),
+                               focusedShot(*graph)});
+    }
+    ASSERT_GT(afterReload.front().textures, 0);
+    for (size_t i = 1; i < afterReload.size(); ++i) {
+        SCOPED_TRACE("reload " + std::to_string(i));
+        EXPECT_EQ(afterReload[i].textures, afterReload.front().textures);
+        EXPECT_EQ(afterReload[i].bytes, afterReload.front().bytes);
+        EXPECT_EQ(afterReload[i].alive, afterReload.front().alive);
+        EXPECT_TRUE(afterReload[i].picture == afterReload.front().picture);
+    }
+    graph.reset();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/int_operator.h"
-#include "render/current_render_target.h"
+#include "render/drawing_context.h"
 #include "render/render_operator.h"
 #include "render/render_target.h"
 #include "support/gl_test.h"
@@ -78,7 +78,7 @@ inline IntOperator& intParameter(Operator* op, int index) {
 // its readers are dirty.
 inline void fillTarget(Operator* target) {
     static_cast<RenderTarget*>(target)->draw();
-    CurrentRenderTarget::instance().set(nullptr);
+    drawingOf(*target).target.set(nullptr);
 }
 
 }  // namespace qf::testing

@@ -189,7 +189,7 @@ TEST_F(CompositingTest, LayersMatchTheirGoldens) {
         SCOPED_TRACE(c.golden);
         auto show = loadShowSource(layerShow(c.layer));
         renderNode(show, "merge")->draw();
-        EXPECT_EQ(CurrentRenderTarget::instance().get(), nullptr) << "the previous one again";
+        EXPECT_EQ(show.drawing->target.get(), nullptr) << "the previous one again";
         const Picture picture = pictureOf(renderNode(show, "target"));
         ASSERT_EQ(picture.width, 128);
         ASSERT_EQ(picture.height, 96);
@@ -241,7 +241,7 @@ TEST_F(CompositingTest, DrawingIntoTheWindowAfterAnOffScreenPassFillsTheWindow) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto show = loadShowSource(c.yaml);
-        CurrentRenderTarget::instance().restore(show.graph->context);
+        show.drawing->target.restore(show.graph->context);
         gl.ClearColor(0, 0, 1, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         if (*c.before) renderNode(show, c.before)->draw();
@@ -315,7 +315,7 @@ TEST_F(CompositingTest, MergeIntoATargetWithoutATextureDrawsNothing) {
             std::string(size) + ", clearFlags: 3, clearColor: \"#ff0000ff\"}, {class: Layer2D, " +
             kOver + ", color: \"#ffffffff\", scale: [1, 1], fitWidth: 1, children: [" +
             flatPicture("", 4, 4, "#00ff00ff") + "]}]}\n");
-        CurrentRenderTarget::instance().restore(show.graph->context);
+        show.drawing->target.restore(show.graph->context);
         gl.ClearColor(0, 0, 1, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         RenderOperator* merge = renderNode(show, "merge");
@@ -342,7 +342,7 @@ TEST_F(CompositingTest, MergeReadAsATextureDrawsItselfAndRestoresTheDestination)
         "      - {" +
         layer + ", scale: [0.5, 0.5], fitWidth: 1, children: [" + inner + "]}\n");
     renderNode(show, "outer")->draw();
-    EXPECT_EQ(CurrentRenderTarget::instance().get(), nullptr);
+    EXPECT_EQ(show.drawing->target.get(), nullptr);
     GLint bound = -1;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     EXPECT_EQ(bound, 0);
@@ -456,9 +456,9 @@ TEST_F(CompositingTest, FifoGivesItsFramesBackWhenLengthOrSizeChange) {
     showFrame(show, 0xff00ff00u);
     fifo->process();
     EXPECT_EQ(fifo->frameCount(), 2);
-    EXPECT_EQ(RenderTexturePool::instance().textureCount(), 4) << "the source's and three frames";
+    EXPECT_EQ(show.drawing->textures.textureCount(), 4) << "the source's and three frames";
     int held = 0;
-    for (RenderTexture* t : old) held += t->useCount;
+    for (RenderTexture* t : old) held += t->isHeld() ? 1 : 0;
     EXPECT_EQ(held, 2);
 
     auto* source = static_cast<RenderTarget*>(show.node("source"));
@@ -466,7 +466,7 @@ TEST_F(CompositingTest, FifoGivesItsFramesBackWhenLengthOrSizeChange) {
     showFrame(show, 0xffff0000u);
     fifo->process();
     EXPECT_EQ(fifo->frame(0)->size(), (Vec2i{16, 8}));
-    for (RenderTexture* t : old) EXPECT_EQ(t->useCount, 0);
+    for (RenderTexture* t : old) EXPECT_FALSE(t->isHeld());
     expectFlat(pictureOf(fifo), {0, 0, 255, 255});
 }
 

@@ -147,25 +147,10 @@ TEST_F(PostEffectTest, BlursWithoutAStepReadThePixelItself) {
     }
 }
 
-// A sharp red picture whose depth runs in bands along x, each band at one eye distance, and a
-// blurred picture of flat blue: the output shows how far each band is from the focus.
-TEST_F(PostEffectTest, DepthOfFieldBlendsByDistanceFromTheFocus) {
-    auto show = loadShowSource(
-        "nodes:\n"
-        "  - name: fx\n"
-        "    class: DepthOfField\n"
-        "    focusDistance: 10\n"
-        "    focusRange: 4\n"
-        "    clipPlanes: [1, 100]\n"
-        "    children:\n"
-        "      - {class: RenderTarget, name: sharp, mode: 1, width: 80, height: 16,"
-        " clearFlags: 3, clearColor: \"#ff0000ff\"}\n"
-        "      - " +
-        flatPicture("blurred", 80, 16, "#0000ffff") + "\n");
-    auto* sharp = static_cast<RenderTarget*>(show.node("sharp"));
-    sharp->draw();
-    // Bands 16 pixels wide at distances 10 (in focus), 12 (half a range off), 14 (a range
-    // off), 30 (far beyond) and 6 (a range in front).
+// Draws red into the bound target with its depth in bands along x, 16 pixels wide, at eye
+// distances 10 (in focus), 12 (half a range off), 14 (a range off), 30 (far beyond) and 6 (a
+// range in front), for clip planes 1 and 100.
+void drawDepthBands() {
     const float distances[] = {10, 12, 14, 30, 6};
     const float near = 1, far = 100, w = far / (far - near);
     gl.PushAttrib(0xFFFFF);
@@ -183,19 +168,52 @@ TEST_F(PostEffectTest, DepthOfFieldBlendsByDistanceFromTheFocus) {
     }
     gl.End();
     gl.PopAttrib();
-    CurrentRenderTarget::instance().set(nullptr);
+}
 
-    RenderOperator* fx = renderNode(show, "fx");
-    fx->process();
-    const Picture picture = pictureOf(fx);
-    ASSERT_EQ(picture.width, 80);
-    const std::array<int, 4> expected[] = {
-        {255, 0, 0, 255}, {128, 0, 127, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}};
-    for (int band = 0; band < 5; ++band) {
-        const auto px = pixelAt(picture, band * 16 + 8, 8);
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(px[c], expected[band][c], 2) << "band " << band;
+// A sharp red picture with its depth in bands and a blurred picture of flat blue: the output
+// shows how far each band is from the focus. The sharp target must get a texture with depth
+// also when a blur of its size, precalculated as every root is, left one without depth free
+// in the pool before the target is first drawn.
+TEST_F(PostEffectTest, DepthOfFieldBlendsByDistanceFromTheFocus) {
+    const std::string dof =
+        "  - name: fx\n"
+        "    class: DepthOfField\n"
+        "    focusDistance: 10\n"
+        "    focusRange: 4\n"
+        "    clipPlanes: [1, 100]\n"
+        "    children:\n"
+        "      - {class: RenderTarget, name: sharp, mode: 1, width: 80, height: 16,"
+        " clearFlags: 3, clearColor: \"#ff0000ff\"}\n"
+        "      - " +
+        flatPicture("blurred", 80, 16, "#0000ffff") + "\n";
+    const std::string blurOfItsSize =
+        "  - {class: fxPS2Blur, glowFactor: 1, texelCount: 8, children: [" +
+        flatPicture("", 80, 16, "#ffffffff") + "]}\n";
+    const std::string sources[] = {"nodes:\n" + dof, "nodes:\n" + dof + blurOfItsSize};
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        auto show = loadShowSource(source);
+        auto* sharp = static_cast<RenderTarget*>(show.node("sharp"));
+        sharp->draw();
+        EXPECT_TRUE(sharp->renderTexture()->hasDepth());
+        drawDepthBands();
+        show.drawing->target.set(nullptr);
+
+        RenderOperator* fx = renderNode(show, "fx");
+        fx->process();
+        const Picture picture = pictureOf(fx);
+        ASSERT_EQ(picture.width, 80);
+        const std::array<int, 4> expected[] = {{255, 0, 0, 255},
+                                               {128, 0, 127, 255},
+                                               {0, 0, 255, 255},
+                                               {0, 0, 255, 255},
+                                               {0, 0, 255, 255}};
+        for (int band = 0; band < 5; ++band) {
+            const auto px = pixelAt(picture, band * 16 + 8, 8);
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(px[c], expected[band][c], 2) << "band " << band;
+        }
+        expectMatchesGolden(picture, "render_depth_of_field", 2);
     }
-    expectMatchesGolden(picture, "render_depth_of_field", 2);
 }
 
 TEST_F(PostEffectTest, ResizeSetsTheSizeOfTheEffectsAfterIt) {
@@ -218,15 +236,15 @@ TEST_F(PostEffectTest, ResizeSetsTheSizeOfTheEffectsAfterIt) {
     mixer->process();
     EXPECT_EQ(mixer->renderTexture()->size(), (Vec2i{24, 12}));
     EXPECT_EQ(resize->renderTexture()->size(), (Vec2i{24, 12}));
-    EXPECT_EQ(first->useCount, 0);
-    const int32_t pooled = RenderTexturePool::instance().textureCount();
+    EXPECT_FALSE(first->isHeld());
+    const int32_t pooled = show.drawing->textures.textureCount();
 
     // Back to the first size: the free textures are taken again, nothing new is made.
     intParameter(resize, 0).setValue(16);
     intParameter(resize, 1).setValue(8);
     mixer->process();
-    EXPECT_EQ(RenderTexturePool::instance().textureCount(), pooled);
-    EXPECT_EQ(first->useCount, 1);
+    EXPECT_EQ(show.drawing->textures.textureCount(), pooled);
+    EXPECT_TRUE(first->isHeld());
 
     // Sizes no texture can have leave both without output, and nothing breaks.
     for (Vec2i size : {Vec2i{0, 8}, Vec2i{-3, 5}, Vec2i{100000, 8}, Vec2i{16, 1 << 30}}) {
@@ -236,7 +254,7 @@ TEST_F(PostEffectTest, ResizeSetsTheSizeOfTheEffectsAfterIt) {
         EXPECT_EQ(mixer->texture(), 0u);
         EXPECT_EQ(resize->texture(), 0u);
     }
-    EXPECT_EQ(first->useCount, 0) << "given back when the size became unusable";
+    EXPECT_FALSE(first->isHeld()) << "given back when the size became unusable";
 }
 
 TEST_F(PostEffectTest, BlurTemporaryTextureReturnsToThePoolEveryPass) {
@@ -246,11 +264,11 @@ TEST_F(PostEffectTest, BlurTemporaryTextureReturnsToThePoolEveryPass) {
     for (int pass = 0; pass < 3; ++pass) {
         fx->process();
         // The output and one free temporary: BitmapToRender holds no pooled texture.
-        EXPECT_EQ(RenderTexturePool::instance().textureCount(), 2);
-        EXPECT_EQ(fx->renderTexture()->useCount, 1);
+        EXPECT_EQ(show.drawing->textures.textureCount(), 2);
+        EXPECT_TRUE(fx->renderTexture()->isHeld());
     }
-    RenderTexture* free = RenderTexturePool::instance().acquire({32, 32}, false);
-    EXPECT_NE(free, fx->renderTexture()) << "the temporary is free between passes";
+    PooledTexture free = show.drawing->textures.acquire({32, 32}, false);
+    EXPECT_NE(free.get(), fx->renderTexture()) << "the temporary is free between passes";
 }
 
 TEST_F(PostEffectTest, EveryProcessRendersThePassAgain) {
@@ -297,7 +315,7 @@ TEST_F(PostEffectTest, WrongInputsLeaveNoOutputAndBreakNothing) {
             fx->process();
             fx->draw();
             EXPECT_EQ(fx->texture(), 0u);
-            EXPECT_EQ(RenderTexturePool::instance().textureCount(), 0);
+            EXPECT_EQ(show.drawing->textures.textureCount(), 0);
         }
     }
 }

@@ -7,9 +7,8 @@
 #include "core/demo_context.h"
 #include "platform/gl_api.h"
 #include "platform/gl_extensions.h"
-#include "render/current_render_target.h"
+#include "render/drawing_context.h"
 #include "render/render_target.h"
-#include "render/render_texture.h"
 #include "support/gl_test.h"
 
 namespace qf {
@@ -38,21 +37,58 @@ void expectPixel(const testing::Picture& p, int x, int y, std::array<int, 4> rgb
 using RenderTexturePoolTest = GlTest;
 
 TEST_F(RenderTexturePoolTest, SharesTexturesOfEqualSizeOnlyWhenFree) {
-    RenderTexturePool& pool = RenderTexturePool::instance();
-    RenderTexture* a = pool.acquire({64, 32}, false);
-    RenderTexture* b = pool.acquire({64, 32}, false);
-    EXPECT_NE(a, b) << "both are held: two textures";
-    RenderTexture* other = pool.acquire({32, 64}, false);
-    EXPECT_NE(other, a);
-    RenderTexture* released = a;
-    releaseHeld(a);
-    EXPECT_EQ(a, nullptr);
-    // The free one comes back, though it has no depth and the new holder asks for depth.
-    RenderTexture* c = pool.acquire({64, 32}, true);
-    EXPECT_EQ(c, released);
-    EXPECT_FALSE(c->hasDepth());
-    EXPECT_EQ(c->useCount, 1);
-    EXPECT_EQ(pool.textureCount(), 3);
+    RenderTexturePool pool;
+    PooledTexture a = pool.acquire({64, 32}, false);
+    PooledTexture b = pool.acquire({64, 32}, false);
+    EXPECT_NE(a.get(), b.get()) << "both are held: two textures";
+    PooledTexture other = pool.acquire({32, 64}, false);
+    EXPECT_NE(other.get(), a.get());
+    RenderTexture* released = a.get();
+    a.reset();
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(released->isHeld());
+    // A holder that needs depth never gets the free one without: a new texture instead.
+    PooledTexture withDepth = pool.acquire({64, 32}, true);
+    EXPECT_NE(withDepth.get(), released);
+    EXPECT_TRUE(withDepth->hasDepth());
+    EXPECT_EQ(pool.textureCount(), 4);
+    // The free one comes back for a holder that needs none, and one with depth stays for its
+    // kind.
+    PooledTexture c = pool.acquire({64, 32}, false);
+    EXPECT_EQ(c.get(), released);
+    EXPECT_TRUE(c->isHeld());
+    RenderTexture* depthTexture = withDepth.get();
+    withDepth.reset();
+    PooledTexture d = pool.acquire({64, 32}, false);
+    EXPECT_NE(d.get(), depthTexture);
+    EXPECT_FALSE(d->hasDepth());
+    EXPECT_EQ(pool.acquire({64, 32}, true).get(), depthTexture);
+}
+
+// A handle gives its texture back however it goes: reset, destroyed, assigned over or moved
+// from; a moved handle carries the holding with it.
+TEST_F(RenderTexturePoolTest, HandlesGiveTheirTextureBackWhenTheyGo) {
+    RenderTexturePool pool;
+    PooledTexture first = pool.acquire({8, 8}, false);
+    RenderTexture* texture = first.get();
+    PooledTexture moved = std::move(first);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(moved.get(), texture);
+    EXPECT_TRUE(texture->isHeld());
+    {
+        const PooledTexture scoped = std::move(moved);
+        EXPECT_TRUE(texture->isHeld());
+    }
+    EXPECT_FALSE(texture->isHeld()) << "destroyed";
+    PooledTexture assigned = pool.acquire({8, 8}, false);
+    EXPECT_EQ(assigned.get(), texture);
+    assigned = pool.acquire({4, 4}, false);
+    EXPECT_FALSE(texture->isHeld()) << "assigned another";
+    EXPECT_EQ(pool.bytes(), (8 * 8 + 4 * 4) * 4);
+    assigned.reset();
+    for (int frame = 0; frame < RenderTexturePool::kIdleFrames; ++frame) pool.endFrame();
+    EXPECT_EQ(pool.textureCount(), 0);
+    EXPECT_EQ(pool.bytes(), 0);
 }
 
 // A size that changes every frame (an animated resize) must not leave a texture behind per
@@ -66,27 +102,26 @@ TEST_F(RenderTexturePoolTest, TexturesNobodyHoldsForAFewFramesAreDeleted) {
         "    height: 8\n"
         "    children:\n"
         "      - {class: RenderTarget, mode: 1, width: 8, height: 8, clearFlags: 1}\n");
-    RenderTexturePool& pool = RenderTexturePool::instance();
-    RenderTexture* kept = pool.acquire({4, 4}, false);  // held throughout
+    RenderTexturePool& pool = show.drawing->textures;
+    PooledTexture kept = pool.acquire({4, 4}, false);  // held throughout
     for (int frame = 0; frame < 100; ++frame) {
         show.graph->context.setTime(static_cast<float>(frame));
         show.node("resize")->process();
         // A pass's temporary: given back and taken again every frame.
-        RenderTexture* temporary = pool.acquire({2, 2}, false);
-        releaseHeld(temporary);
+        pool.acquire({2, 2}, false).reset();
         pool.endFrame();
         ASSERT_LE(pool.textureCount(), 3 + RenderTexturePool::kIdleFrames) << "frame " << frame;
     }
-    EXPECT_EQ(kept->useCount, 1);
+    EXPECT_TRUE(kept->isHeld());
     bool temporaryKept = false;
     for (int32_t i = 0; i < pool.textureCount(); ++i)
         temporaryKept |= pool.texture(i).size() == Vec2i{2, 2};
     EXPECT_TRUE(temporaryKept) << "a texture taken again every frame is not deleted";
-    releaseHeld(kept);
 }
 
 TEST_F(RenderTexturePoolTest, SetMultisampleRemakesObjectsOnlyOnChange) {
-    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, true);
+    RenderTexture texture({16, 16}, true);
+    RenderTexture* t = &texture;
     t->setMultisample(0, true);  // the values it already has
     const GLuint before = t->colorTexture();
     t->setMultisample(0, true);
@@ -100,10 +135,12 @@ TEST_F(RenderTexturePoolTest, SetMultisampleRemakesObjectsOnlyOnChange) {
 // is being drawn: it must hold the last resolved depth, each time, and leave that drawing's
 // bindings as they were.
 TEST_F(RenderTexturePoolTest, MultisampledDepthReadsAsOfTheLastResolve) {
-    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, true);
-    RenderTexture* other = RenderTexturePool::instance().acquire({8, 8}, true);
+    DrawingContext drawing;
+    DemoContext show;
+    show.attachDrawing(&drawing);
+    RenderTexture texture({16, 16}, true), otherTexture({8, 8}, true);
+    RenderTexture *t = &texture, *other = &otherTexture;
     t->setMultisample(2, true);
-    const DemoContext show;
     for (double depth : {0.25, 0.75}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         t->bind();
@@ -127,7 +164,8 @@ TEST_F(RenderTexturePoolTest, MultisampledDepthReadsAsOfTheLastResolve) {
 }
 
 TEST_F(RenderTexturePoolTest, BindRemakesLostObjects) {
-    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
+    RenderTexture texture({16, 16}, false);
+    RenderTexture* t = &texture;
     GLuint framebuffer = t->framebuffer();
     gl.DeleteFramebuffersEXT(1, &framebuffer);
     t->bind();
@@ -152,16 +190,14 @@ TEST_F(RenderTargetTest, ClearsItsTextureWithEveryMultisampleSetting) {
         auto show = loadShowSource(targetSource(1, 32, c.samples, 3, "#ff804020"));
         auto* target = static_cast<RenderTarget*>(show.node("target"));
         target->draw();
-        EXPECT_EQ(CurrentRenderTarget::instance().get(), target);
-        EXPECT_EQ(CurrentRenderTarget::instance().currentSize(), (Vec2i{32, 32}));
+        EXPECT_EQ(show.drawing->target.get(), target);
+        EXPECT_EQ(show.drawing->target.currentSize(), (Vec2i{32, 32}));
         // Ending it resolves the samples into the texture.
-        CurrentRenderTarget::instance().set(nullptr);
+        show.drawing->target.set(nullptr);
         const auto picture = readTexture(target->texture());
         ASSERT_EQ(picture.width, 32);
         expectPixel(picture, 0, 0, {255, 128, 64, 32});
         expectPixel(picture, 31, 31, {255, 128, 64, 32});
-        CurrentRenderTarget::instance().forget();
-        RenderTexturePool::instance().reset();
     }
     multisampleTargetSupport = -1;
     settleMultisampleTargetSupport();
@@ -176,7 +212,7 @@ TEST_F(RenderTargetTest, ResolvingLeavesMultisamplingOn) {
     gl.Enable(GL_MULTISAMPLE);
     for (int frame = 0; frame < 2; ++frame) {
         target->draw();
-        CurrentRenderTarget::instance().set(nullptr);  // resolves
+        show.drawing->target.set(nullptr);  // resolves
         EXPECT_TRUE(gl.IsEnabled(GL_MULTISAMPLE)) << "frame " << frame;
     }
 }
@@ -189,7 +225,7 @@ TEST_F(RenderTargetTest, WindowTargetClearsTheScreenWithItsViewport) {
     GLint viewport[4];
     gl.GetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], kTestScreen);
-    EXPECT_EQ(RenderTexturePool::instance().textureCount(), 0) << "the window needs no texture";
+    EXPECT_EQ(show.drawing->textures.textureCount(), 0) << "the window needs no texture";
     EXPECT_EQ(target->targetSize(), (Vec2i{kTestScreen, kTestScreen}));
     expectPixel(readPixels(kTestScreen, kTestScreen), 7, 90, {0, 255, 0, 255});
 }
@@ -205,11 +241,11 @@ TEST_F(RenderTargetTest, NoClearFlagsClearsNothingButStillBinds) {
 // Whatever draws into the window after an off-screen pass must cover the whole drawing area,
 // not the last texture's corner.
 TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowOverTheWholeScreen) {
-    RenderTexture* t = RenderTexturePool::instance().acquire({16, 16}, false);
-    t->bind();
+    RenderTexture texture({16, 16}, false);
+    texture.bind();
     DemoContext show;
     show.setScreenSize(kTestScreen, kTestScreen);
-    CurrentRenderTarget::instance().restore(show);
+    CurrentRenderTarget().restore(show);
     GLint bound = -1, viewport[4];
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     gl.GetIntegerv(GL_VIEWPORT, viewport);
@@ -218,20 +254,17 @@ TEST_F(RenderTargetTest, RestoreWithoutTargetBindsTheWindowOverTheWholeScreen) {
     EXPECT_EQ(viewport[3], kTestScreen);
 }
 
-TEST_F(RenderTargetTest, EndingATargetDirtiesItsReadersAndTextureForgetsAFreedTexture) {
+TEST_F(RenderTargetTest, EndingATargetDirtiesItsReaders) {
     auto show = loadShowSource(
         "nodes:\n"
         "  - {class: RenderTarget, name: target, mode: 1, width: 8, height: 8, clearFlags: 1}\n");
     auto* target = static_cast<RenderTarget*>(show.node("target"));
     target->draw();
     const int32_t revision = target->getRevision();
-    CurrentRenderTarget::instance().set(nullptr);
+    show.drawing->target.set(nullptr);
     EXPECT_EQ(target->getRevision(), revision + 1);
     EXPECT_TRUE(target->isDirty());
-    // Someone gave the texture back: the name is still read once, then forgotten.
-    target->renderTexture()->useCount = 0;
-    EXPECT_NE(target->texture(), 0u);
-    EXPECT_EQ(target->texture(), 0u);
+    EXPECT_NE(target->texture(), 0u) << "it still holds its picture";
 }
 
 TEST_F(RenderTargetTest, OddModesAndSizesNeverCrash) {
@@ -245,7 +278,7 @@ TEST_F(RenderTargetTest, OddModesAndSizesNeverCrash) {
         target->draw();
         EXPECT_EQ(target->texture(), 0u);
         EXPECT_EQ(target->targetSize(), (Vec2i{0, 0}));
-        CurrentRenderTarget::instance().set(nullptr);
+        show.drawing->target.set(nullptr);
     }
 }
 

@@ -98,6 +98,7 @@ TEST_F(SceneDustParticlesTest, ShockPushesOnlyParticlesInsideItsFront) {
 
 TEST_F(SceneDustParticlesTest, SetupPassDrawsNothing) {
     SceneDustParticles dust;
+    attachShow(dust);
     dust.particleCount().setValue(50);
     dust.gridSize().setValue(4);
     dust.sizeRange().setComponents({1, 1});
@@ -125,6 +126,7 @@ TEST_F(SceneDustParticlesTest, GeneratesTheSameFieldFromTheSameParameters) {
                    Case{1 << 30, 4, kMaxDustParticles}, Case{20, INT32_MIN, 20}, Case{20, 0, 20}}) {
         SCOPED_TRACE(c.count);
         SceneDustParticles dust;
+        attachShow(dust);
         dust.particleCount().setValue(c.count);
         dust.seed().setValue(12345);
         dust.gridSize().setValue(10);

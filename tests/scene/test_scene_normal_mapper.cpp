@@ -155,6 +155,7 @@ TEST_F(SceneNormalMapperTest, SetsItsUniformsAndFeedsTangentsOnlyOutsideTheSetup
     for (Case c : {Case{512, 256, 0.08f}, Case{0, 0, 0.04f}}) {
         SCOPED_TRACE(c.width);
         SceneNormalMapper mapper;
+        attachShow(mapper);
         mapper.parallaxScale().setValue(0.04f);
         struct Seen {
             int32_t pass;
@@ -221,6 +222,7 @@ TEST_F(SceneNormalMapperTest, SetsItsUniformsAndFeedsTangentsOnlyOutsideTheSetup
 
 TEST_F(SceneNormalMapperTest, BuildsOneProgramPerLightCountAndShadowingLights) {
     SceneNormalMapper mapper;
+    attachShow(mapper);
     auto name = [&](int32_t lights, uint32_t shadows) {
         return mapper.program(lights, shadows).program();
     };

@@ -12,7 +12,7 @@
 #include "core/operator_schema.h"
 #include "core/placeholder_operator.h"
 #include "core/stream_reader.h"
-#include "render/current_render_target.h"
+#include "render/drawing_context.h"
 #include "render/render_target.h"
 #include "render/shader_program.h"
 #include "scene/drawing_families.h"
@@ -431,7 +431,7 @@ TEST_F(SceneTraversalTest, ShadowPassDrawsIntoTheLightsTargetAndKeepsTheCurrentO
     asScene(show.node("scene"))->drawShadowPass(ctx, 0);
     gl.PopAttrib();
 
-    EXPECT_EQ(CurrentRenderTarget::instance().get(), screen);
+    EXPECT_EQ(show.drawing->target.get(), screen);
     GLint viewport[4];
     gl.GetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 64);

@@ -124,6 +124,7 @@ TEST_F(SceneWireDeformTest, SamplesPathTangentAndProfileIntoRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resolution);
         SceneWireDeform deform;
+        attachShow(deform);
         deform.resolution().setValue(c.resolution);
         deform.splineValueRange().setComponents(c.range);
         deform.tangentDelta().setValue(0.5f);
@@ -177,6 +178,7 @@ private:
 
 TEST_F(SceneWireDeformTest, RebuildsItsDataOnlyWhenPathOrSamplingChange) {
     SceneWireDeform deform;
+    attachShow(deform);
     deform.resolution().setValue(8);
     deform.splineValueRange().setComponents({0, 1});
     ProbeScene scene([](const SceneRenderContext&) {});
@@ -218,25 +220,27 @@ TEST_F(SceneWireDeformTest, RebuildsItsDataOnlyWhenPathOrSamplingChange) {
 
 TEST_F(SceneWireDeformTest, GlossSwitchRebuildsTheProgram) {
     SceneWireDeform deform;
+    attachShow(deform);
     ProbeScene scene([](const SceneRenderContext&) {});
     FunctionSpline path(arc);
     deform.connect(&scene);
     deform.connect(&path);
     deform.process();
-    const GLuint plain = deform.program().program();
+    const GLuint plain = deform.program()->program();
     ASSERT_NE(plain, 0u);
     deform.rotation().setValue(10);
     deform.process();
-    EXPECT_EQ(deform.program().program(), plain);
+    EXPECT_EQ(deform.program()->program(), plain);
     deform.useGlossMap().setValue(1);
     deform.process();
-    EXPECT_NE(deform.program().program(), plain);
-    EXPECT_NE(gl.GetUniformLocation(deform.program().program(), "glossMap"), -1)
+    EXPECT_NE(deform.program()->program(), plain);
+    EXPECT_NE(gl.GetUniformLocation(deform.program()->program(), "glossMap"), -1)
         << "built with GLOSS_MAP, the shader samples the gloss map";
 }
 
 TEST_F(SceneWireDeformTest, SetupPassDrawsTheSubtreeWithoutTheProgram) {
     SceneWireDeform deform;
+    attachShow(deform);
     std::vector<std::pair<int32_t, GLint>> seen;
     ProbeScene scene([&](const SceneRenderContext& ctx) {
         GLint program = 0;
@@ -255,7 +259,7 @@ TEST_F(SceneWireDeformTest, SetupPassDrawsTheSubtreeWithoutTheProgram) {
     }
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].second, 0);
-    EXPECT_EQ(static_cast<GLuint>(seen[1].second), deform.program().program());
+    EXPECT_EQ(static_cast<GLuint>(seen[1].second), deform.program()->program());
     GLint program = -1;
     gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);

@@ -11,8 +11,6 @@
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
 #include "png_codec.h"
-#include "render/current_render_target.h"
-#include "render/render_texture.h"
 #include "scene/drawing_families.h"
 #include "show_source.h"
 
@@ -95,6 +93,7 @@ TestShow loadShowSource(const std::string& yaml, bool precalculate) {
     GraphLoader loader(show.stream, settings);
     // Drawn into the test pbuffer; the bindings keep the default display.
     loader.graph().context.setScreenSize(kTestScreen, kTestScreen);
+    loader.graph().context.attachDrawing(show.drawing.get());
     loader.readStream();
     if (precalculate) loader.precalculate();
     show.graph = loader.release();
@@ -104,14 +103,13 @@ TestShow loadShowSource(const std::string& yaml, bool precalculate) {
 void GlTest::SetUp() {
     testWindow();
     registerDrawingFamilies();
-    CurrentRenderTarget::instance().forget();
+    show_.setScreenSize(kTestScreen, kTestScreen);
+    show_.attachDrawing(&drawing_);
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     gl.Viewport(0, 0, kTestScreen, kTestScreen);
 }
 
 void GlTest::TearDown() {
-    CurrentRenderTarget::instance().forget();
-    RenderTexturePool::instance().reset();
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Support for tests that draw: one headless context for the whole test binary, a fixture that
-// gives every test a clean drawing state, show sources compiled on the fly, read-back and
-// golden-image comparison.
+// gives every test a clean GL state, show sources compiled on the fly (each with a drawing
+// context of its own), read-back and golden-image comparison.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/graph.h"
+#include "core/operator.h"
 #include "platform/gl_context.h"
+#include "render/drawing_context.h"
 #include "render/read_back.h"
 
 namespace qf::testing {
@@ -35,10 +37,17 @@ using qf::readTexture;
 // QF_UPDATE_GOLDEN=1 in the environment the golden file is (re)written instead.
 void expectMatchesGolden(const Picture& picture, const std::string& name, int tolerance);
 
-// A show source compiled and loaded (not precalculated), with the drawing families registered.
+// A show source compiled and loaded (and precalculated unless asked not to), with the drawing
+// families registered, drawing with a context of its own as a session's show does. The graph
+// goes before the drawing context.
 struct TestShow {
+    TestShow() = default;
+    TestShow(TestShow&&) = default;
+    TestShow& operator=(TestShow&&) = delete;  // would drop the context before the graph
+
     std::string source;
     std::vector<uint8_t> stream;
+    std::unique_ptr<DrawingContext> drawing = std::make_unique<DrawingContext>();
     std::unique_ptr<Graph> graph;
     Operator* node(const std::string& name) const;
 };
@@ -48,6 +57,12 @@ class GlTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Puts an operator the test made by hand, outside a loaded show, in a show of the fixture's
+    // (the test screen, a drawing context of its own), which outlives the test's locals.
+    void attachShow(Operator& op) { op.attachContext(&show_); }
+    DrawingContext drawing_;
+    DemoContext show_;
 };
 
 }  // namespace qf::testing

@@ -20,6 +20,7 @@
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
+#include "platform/gl_state.h"
 #include "platform/gl_stats.h"
 #include "playback/audio_feed.h"
 #include "playback/frame_loop.h"
@@ -66,16 +67,17 @@ double msSinceLaunch() {
 // Median time of one full-screen textured quad (linear filtering, no blending) from a texture
 // of the screen's size into another: what a copy or a one-tap effect costs on this surface.
 double fullScreenPassMs(int32_t width, int32_t height) {
-    RenderTexture source({width, height}, 1, false);
-    RenderTexture target({width, height}, 1, false);
+    RenderTexture source({width, height}, false);
+    RenderTexture target({width, height}, false);
     source.bind();
     gl.ClearColor(0.3f, 0.5f, 0.7f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.PushAttrib(kAllAttribBits);
+    GlStateGuard state;
+    state.attributes(kAllAttribBits);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_BLEND);
     gl.Disable(GL_LIGHTING);
-    pushMatrixStacks();
+    state.matrixStacks();
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, source.colorTexture());
     target.bind();
@@ -88,9 +90,7 @@ double fullScreenPassMs(int32_t width, int32_t height) {
         times.push_back(msSince(start));
     }
     gl.BindTexture(GL_TEXTURE_2D, 0);
-    popMatrixStacks();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopAttrib();
+    state.restore();
     bindScreen();
     gl.Viewport(0, 0, width, height);
     // The first draws compile the pipeline's variant.
@@ -217,7 +217,7 @@ int runBench(const BenchOptions& options) {
         if (!options.quiet && !options.json && isatty(STDERR_FILENO))
             std::fprintf(stderr, "\r%*s\r", 40, "");
         for (const DrawCost& c : counter.drawCosts()) {
-            const char* owner = ShaderProgram::ownerOf(c.program);
+            const char* owner = session.drawing().programs.ownerOf(c.program);
             const std::string what = c.kind != "draw" ? c.kind
                                      : c.program == 0 ? std::string("fixed function")
                                      : owner          ? std::string(owner)

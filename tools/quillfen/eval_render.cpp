@@ -10,7 +10,7 @@
 #include "platform/gl_context.h"
 #include "playback/frame_loop.h"
 #include "png_codec.h"
-#include "render/current_render_target.h"
+#include "render/drawing_context.h"
 #include "render/read_back.h"
 #include "render/render_operator.h"
 #include "stream_source.h"
@@ -29,7 +29,7 @@ bool printRender(Operator* op, EvalRequest& request) {
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     render->draw();
     // Ending the current target resolves what was drawn into it.
-    CurrentRenderTarget::instance().set(nullptr);
+    drawingOf(*render).target.set(nullptr);
     bindScreen();
     throwOnGlErrors(request.label);
     const GLuint texture = render->texture();

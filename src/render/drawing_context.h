@@ -1,0 +1,38 @@
+#pragma once
+
+// The drawing side of one show: its pooled off-screen textures, the target drawing currently
+// goes to, the visit budget of the render family and the shader programs. Whoever opens a show
+// for drawing owns one (the show session; a test's show) and attaches it to the demo context of
+// every graph it draws, a reloaded one too, so operators reach it through Operator::context().
+// It goes after those graphs and before the GL context.
+
+#include "render/current_render_target.h"
+#include "render/render_texture.h"
+#include "render/render_visit.h"
+#include "render/shader_program.h"
+
+namespace qf {
+
+class DemoContext;
+class Operator;
+
+struct DrawingContext {
+    DrawingContext() = default;
+    DrawingContext(const DrawingContext&) = delete;
+    DrawingContext& operator=(const DrawingContext&) = delete;
+
+    // After each frame: textures nobody held for a few frames go.
+    void endFrame() { textures.endFrame(); }
+
+    RenderTexturePool textures;
+    CurrentRenderTarget target;
+    VisitBudget visits;
+    ProgramCache programs;
+};
+
+// The drawing context attached to show (or to the show op belongs to); one must be attached
+// before anything of the show draws.
+DrawingContext& drawingOf(const DemoContext& show);
+DrawingContext& drawingOf(const Operator& op);
+
+}  // namespace qf
