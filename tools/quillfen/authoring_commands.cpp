@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "core/stream_reader.h"
 #include "option_checks.h"
+#include "option_groups.h"
 #include "show_schema.h"
 #include "show_source.h"
 #include "stream_source.h"
@@ -15,6 +16,19 @@
 namespace qf::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+struct CompileOptions {
+    std::string source;  // show source (YAML)
+    std::string output;  // stream file
+    bool quiet = false;
+};
+
+struct DecompileOptions {
+    std::string stream;  // empty: the embedded stream
+    std::string output;  // show source; PNGs of raw bitmaps go beside it
+};
 
 int runCompile(const CompileOptions& options) {
     refuseOutputOverInput(options.output, {options.source}, "-o");
@@ -50,6 +64,7 @@ int runDecompile(const DecompileOptions& options) {
     return 0;
 }
 
+// The show source format's JSON Schema, into output (standard output when empty).
 int runSchema(const std::string& output) {
     const std::string schema = showJsonSchema();
     if (output.empty()) {
@@ -59,5 +74,41 @@ int runSchema(const std::string& output) {
     files::writeFileAtomically(output, std::vector<uint8_t>(schema.begin(), schema.end()));
     return 0;
 }
+
+RunCommand addCompile(CLI::App& command) {
+    auto options = std::make_shared<CompileOptions>();
+    command.add_option("SOURCE", options->source, "show source file")
+        ->required()
+        ->check(CLI::ExistingFile);
+    command.add_option("-o,--output", options->output, "stream file to write")->required();
+    command.add_flag("-q,--quiet", options->quiet, "print nothing on success");
+    return [options] { return runCompile(*options); };
+}
+
+RunCommand addDecompile(CLI::App& command) {
+    auto options = std::make_shared<DecompileOptions>();
+    addStreamArgument(command, options->stream);
+    command.add_option("-o,--output", options->output, "show source file to write")->required();
+    return [options] { return runDecompile(*options); };
+}
+
+RunCommand addSchema(CLI::App& command) {
+    auto output = std::make_shared<std::string>();
+    command.add_option("-o,--output", *output, "schema file to write");
+    return [output] { return runSchema(*output); };
+}
+
+const CommandEntry compile{"compile", "Compile a show source (YAML) to a content stream",
+                           addCompile};
+const CommandEntry decompile{
+    "decompile", "Turn a content stream back into a show source (the embedded stream by default)",
+    addDecompile};
+const CommandEntry schema{"schema",
+                          "Write a JSON Schema of the show source format, for YAML editors to "
+                          "complete class and field names and check values (standard output by "
+                          "default)",
+                          addSchema};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -16,7 +16,9 @@
 #include <sstream>
 
 #include "commands.h"
+#include "display_options.h"
 #include "huge_pages.h"
+#include "option_groups.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
@@ -37,6 +39,17 @@ namespace qf::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+struct BenchOptions {
+    std::string stream;  // empty: the embedded stream
+    DisplayOptions display;
+    RangeOptions range;
+    std::string music;
+    bool noAudio = false;
+    bool json = false;
+    bool quiet = false;
+    bool drawCosts = false;  // time every draw alone and list where the time goes
+};
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -107,22 +120,20 @@ const char* qualityName(int32_t q) {
     return q >= 0 && q <= 4 ? names[q] : "?";
 }
 
-}  // namespace
-
 int runBench(const BenchOptions& options) {
     restartWithHugePages();  // the process keeps its start time, so launch still counts from it
     const double launchMs = msSinceLaunch();
     const auto commandStart = Clock::now();
-    if (options.fps < 1 || options.fps > 1000)
-        throw CommandError("--fps " + std::to_string(options.fps) + ": give 1 to 1000");
-    if (!std::isfinite(options.from) || options.from < 0.0)
-        throw CommandError("--from " + std::to_string(options.from) + ": give a time >= 0 s");
-    if (options.to && !(std::isfinite(*options.to) && *options.to > options.from))
-        throw CommandError("--to " + std::to_string(*options.to) + ": must be after --from");
+    if (!std::isfinite(options.range.from) || options.range.from < 0.0)
+        throw CommandError("--from " + std::to_string(options.range.from) + ": give a time >= 0 s");
+    if (options.range.to &&
+        !(std::isfinite(*options.range.to) && *options.range.to > options.range.from))
+        throw CommandError("--to " + std::to_string(*options.range.to) + ": must be after --from");
     DisplaySettings settings = options.display.settings();
     settings.fullScreen = false;
     // With --to given, an empty range is refused before anything is loaded.
-    if (options.to && framesBetween(options.from, *options.to, options.fps) < 1)
+    if (options.range.to &&
+        framesBetween(options.range.from, *options.range.to, options.range.fps) < 1)
         throw CommandError("nothing to measure between --from and --to");
     const StreamSource source = openStream(options.stream);
 
@@ -159,9 +170,9 @@ int runBench(const BenchOptions& options) {
     AudioFeed* feed = session.feed();
     const ShowSession::Timings opening = session.timings();
     auto stepStart = Clock::now();
-    const double from = options.from;
-    const double to = options.to ? *options.to : showEnd;
-    const int64_t frameCount = framesBetween(from, to, options.fps);
+    const double from = options.range.from;
+    const double to = options.range.to ? *options.range.to : showEnd;
+    const int64_t frameCount = framesBetween(from, to, options.range.fps);
     if (frameCount < 1) throw CommandError("nothing to measure between --from and --to");
 
     auto clipsAt = [&](double t) {
@@ -173,7 +184,7 @@ int runBench(const BenchOptions& options) {
 
     // Frame i shows music position from + i / fps, as `render` draws it.
     auto drawFrame = [&](int64_t i) {
-        const double position = from + static_cast<double>(i) / options.fps + 1e-9;
+        const double position = from + static_cast<double>(i) / options.range.fps + 1e-9;
         try {
             drawShowFrameAt(*graph, feed, position);
         } catch (const MusicError& e) {
@@ -252,7 +263,7 @@ int runBench(const BenchOptions& options) {
         {"quality", settings.quality},
         {"samples", settings.samples},
         {"msLinear", settings.msLinear},
-        {"fps", options.fps},
+        {"fps", options.range.fps},
         {"from", from},
         {"to", to},
         {"frames", s.frames},
@@ -285,7 +296,7 @@ int runBench(const BenchOptions& options) {
         "%s at %dx%d, quality %s, %d samples, MSLinear %s: %.2f-%.2f s at %d fps, %lld "
         "frames\n",
         source.label.c_str(), settings.width, settings.height, qualityName(settings.quality),
-        settings.samples, settings.msLinear ? "on" : "off", from, to, options.fps,
+        settings.samples, settings.msLinear ? "on" : "off", from, to, options.range.fps,
         static_cast<long long>(s.frames));
     std::printf(
         "start-up     %.0f ms from launch to the first frame: music %.0f, then the context %.0f "
@@ -310,5 +321,27 @@ int runBench(const BenchOptions& options) {
     }
     return 0;
 }
+
+RunCommand addBench(CLI::App& command) {
+    auto options = std::make_shared<BenchOptions>();
+    addStreamArgument(command, options->stream);
+    addDisplayOptions(&command, options->display, false);
+    addRangeOptions(command, options->range, "frames per second of show time");
+    addMusicOption(command, options->music);
+    command.add_flag("--no-audio", options->noAudio, "no music: the audio target stays unfed");
+    command.add_flag("--json", options->json, "print one JSON object");
+    command.add_flag("--draw-costs", options->drawCosts,
+                     "time every draw alone and list where the time goes (slows the frames)");
+    command.add_flag("-q,--quiet", options->quiet, "no progress output");
+    return [options] { return runBench(*options); };
+}
+
+const CommandEntry registered{
+    "bench",
+    "Measure how fast a show draws here: headless frames at fixed time steps, no encoding; "
+    "frame-time percentiles, the slowest moments, GL work per frame and start-up time",
+    addBench};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -243,8 +243,13 @@ std::string referenceMarkdown() {
     return md;
 }
 
-}  // namespace
+struct ClassesOptions {
+    std::string name;  // a class name (any case) or type id; empty: every class
+    bool json = false;
+    bool markdown = false;
+};
 
+// The class reference: the list of classes, or one class with its inputs and fields.
 int runClasses(const ClassesOptions& options) {
     if (options.name.empty()) {
         if (options.markdown) {
@@ -267,5 +272,24 @@ int runClasses(const ClassesOptions& options) {
         printClass(cls);
     return 0;
 }
+
+RunCommand addClasses(CLI::App& command) {
+    auto options = std::make_shared<ClassesOptions>();
+    command.add_option("NAME", options->name, "class name (any case) or type id");
+    auto* json = command.add_flag("--json", options->json, "print JSON");
+    command
+        .add_flag("--markdown", options->markdown,
+                  "print Markdown (without NAME: the whole reference, as docs/classes.md)")
+        ->excludes(json);
+    return [options] { return runClasses(*options); };
+}
+
+const CommandEntry registered{
+    "classes",
+    "List the classes a show can use, or describe one: its inputs and its fields in record order "
+    "with kind, unit, range, default and meaning",
+    addClasses};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -13,6 +13,7 @@
 #include "core/timeline_clip.h"
 #include "eval_printers.h"
 #include "option_checks.h"
+#include "option_groups.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
@@ -66,8 +67,6 @@ void checkOptionsFit(const EvalOptions& options, const ClassSchema& schema) {
         throw CommandError("--out " + options.out + ": cannot write: the folder " +
                            folder.string() + " does not exist");
 }
-
-}  // namespace
 
 int runEval(const EvalOptions& options) {
     if (!options.out.empty() && !options.stream.empty())
@@ -148,5 +147,28 @@ int runEval(const EvalOptions& options) {
                        schema->name + " (" + familyName(schema->family) +
                        "); eval cannot show this family yet");
 }
+
+RunCommand addEval(CLI::App& command) {
+    auto options = std::make_shared<EvalOptions>();
+    addStreamArgument(command, options->stream);
+    command.add_option("--item", options->item, "item number of the node (1 = first node)")
+        ->required()
+        ->check(itemNumber());
+    command.add_option("--time", options->time, "demo time in seconds")
+        ->capture_default_str()
+        ->check(showTime());
+    command.add_flag("--json", options->json, "print one JSON object");
+    command.add_option(
+        "--out", options->out,
+        "write the result to this file (bitmaps and render items: PNG, meshes: OBJ)");
+    command.add_option("--t", options->samples, "spline sampling A:B:N (N parameters from A to B)");
+    addDisplayOptions(&command, options->display, false);
+    return [options] { return runEval(*options); };
+}
+
+const CommandEntry registered{
+    "eval", "Load and precalculate a stream, set a demo time and print one item's result", addEval};
+
+}  // namespace
 
 }  // namespace qf::cli

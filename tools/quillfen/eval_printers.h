@@ -11,13 +11,23 @@
 #include <string>
 
 #include "base/vector.h"
-#include "commands.h"
+#include "display_options.h"
 
 namespace qf {
 class Operator;
 }
 
 namespace qf::cli {
+
+struct EvalOptions {
+    std::string stream;  // empty: the embedded stream
+    int item = 0;
+    float time = 0.0f;  // demo seconds
+    bool json = false;
+    std::string out;         // output file of families that write one (PNG, OBJ)
+    std::string samples;     // "A:B:N": N spline parameters from A to B
+    DisplayOptions display;  // the screen render items draw on and the show's bindings
+};
 
 struct EvalRequest {
     const EvalOptions& options;

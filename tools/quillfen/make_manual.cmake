@@ -3,7 +3,21 @@
 #   cmake -DQUILLFEN=<program> -DHELP2MAN=<help2man> -DOUT=<quillfen.1> -P make_manual.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(commands inspect eval compile decompile play render bench schema classes completion)
+# The commands, as the tool's own help lists them.
+execute_process(COMMAND ${QUILLFEN} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${QUILLFEN} --help failed")
+endif()
+string(REGEX REPLACE ".*\nSubcommands:\n" "" listed "${help}")
+string(REGEX MATCHALL "(^|\n)  [a-z]+ " names "${listed}")
+set(commands)
+foreach(name ${names})
+  string(STRIP "${name}" name)
+  list(APPEND commands ${name})
+endforeach()
+if(NOT commands)
+  message(FATAL_ERROR "no commands in the help of ${QUILLFEN}")
+endif()
 set(include "[COMMANDS]\n")
 foreach(command ${commands})
   execute_process(COMMAND ${QUILLFEN} ${command} --help OUTPUT_VARIABLE help

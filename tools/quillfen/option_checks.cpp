@@ -56,6 +56,16 @@ CLI::Validator itemNumber() {
         "ITEM");
 }
 
+CLI::Validator frameRate() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double n = 0;
+            if (parseNumber(text, n) && n >= 1 && n <= 1000 && n == std::floor(n)) return {};
+            return "give a whole number of frames per second from 1 to 1000, not '" + text + "'";
+        },
+        "FPS");
+}
+
 void refuseOutputOverInput(const std::filesystem::path& output,
                            const std::vector<std::filesystem::path>& inputs,
                            const std::string& option) {

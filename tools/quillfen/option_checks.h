@@ -14,6 +14,8 @@ namespace qf::cli {
 CLI::Validator showTime();
 // An item number: 1 (the first node) to the most nodes a stream may have.
 CLI::Validator itemNumber();
+// Frames per second of a render: a whole number from 1 to 1000.
+CLI::Validator frameRate();
 
 // Refuses (CommandError) an output that is the same file as one of the inputs, compared by
 // device and inode so that links and other spellings of the path count, and one that is a

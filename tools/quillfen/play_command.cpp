@@ -8,12 +8,28 @@
 #include "display_options.h"
 #include "huge_pages.h"
 #include "interrupts.h"
+#include "option_checks.h"
+#include "option_groups.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
 #include "source_watch.h"
 #include "stream_source.h"
 
 namespace qf::cli {
+
+namespace {
+
+struct PlayOptions {
+    std::string stream;  // empty: the embedded stream
+    DisplayOptions display;
+    std::string music;
+    bool noAudio = false;
+    bool headless = false;
+    double from = 0;  // seconds into the show where playing starts
+    double until = kDemoEndSeconds;
+    bool stats = false;  // frame-time statistics at the end
+    bool watch = false;  // reload the show when its files change
+};
 
 int runPlay(const PlayOptions& options) {
     if (options.watch && options.stream.empty())
@@ -54,5 +70,37 @@ int runPlay(const PlayOptions& options) {
     setInterruptAction([](int) { requestQuit(); });
     return runPlayer(player);
 }
+
+RunCommand addPlay(CLI::App& command) {
+    auto options = std::make_shared<PlayOptions>();
+    addStreamArgument(command, options->stream);
+    addDisplayOptions(&command, options->display, true);
+    addMusicOption(command, options->music);
+    command.add_flag("--no-audio", options->noAudio, "play silently, timed by the system clock");
+    command.add_flag("--headless", options->headless,
+                     "draw into an off-screen surface: nothing is shown (servers, tests)");
+    command.add_option("--from", options->from, "start playing at this time in seconds")
+        ->capture_default_str()
+        ->check(showTime());
+    command.add_option("--until", options->until, "end the show at this time in seconds")
+        ->capture_default_str()
+        ->check(showTime());
+    command.add_flag("--stats", options->stats,
+                     "print frame-time statistics at the end: frames shown and dropped, "
+                     "percentiles, the slowest moments");
+    command.add_flag("--watch", options->watch,
+                     "reload the show when its file (or a PNG it names) changes on disk, at the "
+                     "same moment of the music; a faulty save is reported and the last good "
+                     "show plays on");
+    return [options] { return runPlay(*options); };
+}
+
+const CommandEntry registered{
+    "play",
+    "Play a show with its music (the embedded show by default). Without display options, the "
+    "set-up dialog asks for them",
+    addPlay};
+
+}  // namespace
 
 }  // namespace qf::cli

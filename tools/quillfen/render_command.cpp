@@ -15,10 +15,12 @@
 
 #include "commands.h"
 #include "contact_sheet.h"
+#include "display_options.h"
 #include "frame_pipeline.h"
 #include "gl_errors.h"
 #include "history_reach.h"
 #include "option_checks.h"
+#include "option_groups.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "playback/audio_feed.h"
@@ -36,6 +38,18 @@ namespace qf::cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+struct RenderOptions {
+    std::string stream;  // empty: the embedded stream
+    std::string out;     // video file, numbered PNG pattern, or PNG with --frame
+    DisplayOptions display;
+    RangeOptions range;
+    std::optional<double> frame;  // one frame at this time
+    std::string music;
+    bool quiet = false;
+    std::string sheet;  // COLSxROWS: a contact sheet of moments into one PNG
+    std::string at;     // the sheet's moments, comma-separated; default: evenly spaced
+};
 
 // Where the frames go: one PNG, a numbered sequence (a printf-style %d or %0Nd, the only
 // conversion allowed in the name), or a video.
@@ -138,10 +152,6 @@ private:
     std::chrono::steady_clock::time_point start_, lastShown_{};
 };
 
-}  // namespace
-
-namespace {
-
 // The frames from a start time at a rate. A start on the frame grid of a render from 0 takes
 // that render's frames, so the pieces of a split render add up to the whole; the tolerance
 // takes in times printed with a few decimals.
@@ -208,7 +218,7 @@ int renderSheet(const Graph& graph, AudioFeed& feed, MainWindow& window,
                 const DisplaySettings& settings, const RenderOptions& options,
                 std::pair<int32_t, int32_t> layout, std::vector<double> moments, double from,
                 double to, double showEnd) {
-    const double fps = options.fps;
+    const double fps = options.range.fps;
     const int32_t cells = layout.first * layout.second;
     if (moments.empty()) {
         // Evenly spaced: the middles of equal stretches, on the frame grid.
@@ -238,7 +248,7 @@ int renderSheet(const Graph& graph, AudioFeed& feed, MainWindow& window,
         auto positionOf = [&grid](int64_t i) { return grid.position(i); };
         const auto first = static_cast<int64_t>(grid.index);
         const Replay replay =
-            framesToReplay(graph, options.fps, grid.framesBefore(), 1, positionOf);
+            framesToReplay(graph, options.range.fps, grid.framesBefore(), 1, positionOf);
         if (!(onGrid && lastIndex == first)) {
             // Frames up to the last one drawn carry on; the ones before it are not run again.
             const bool carryOn = onGrid && lastIndex >= 0 && lastIndex < first &&
@@ -259,8 +269,6 @@ int renderSheet(const Graph& graph, AudioFeed& feed, MainWindow& window,
                      moments.size() == 1 ? "" : "s", picture.width(), picture.height());
     return 0;
 }
-
-}  // namespace
 
 // Frames in flight: reads waiting to be mapped, and frames queued for the encoder.
 constexpr int kReadsInFlight = 2;
@@ -283,11 +291,9 @@ int runRender(const RenderOptions& options) {
             throw CommandError("--at " + options.at + ": more moments than the sheet's " +
                                options.sheet + " cells");
     }
-    if (options.fps < 1 || options.fps > 1000)
-        throw CommandError("--fps " + std::to_string(options.fps) + ": give 1 to 1000");
-    const double from = singleFrame ? *options.frame : options.from;
-    if (!singleFrame && options.to && !(*options.to > from))
-        throw CommandError("--to " + std::to_string(*options.to) + ": must be after --from " +
+    const double from = singleFrame ? *options.frame : options.range.from;
+    if (!singleFrame && options.range.to && !(*options.range.to > from))
+        throw CommandError("--to " + std::to_string(*options.range.to) + ": must be after --from " +
                            std::to_string(from));
     DisplaySettings settings = options.display.settings();
     settings.fullScreen = false;
@@ -304,8 +310,9 @@ int runRender(const RenderOptions& options) {
     inputs.insert(inputs.end(), source.files.begin(), source.files.end());
     if (destination.kind == Destination::Kind::PngSequence) {
         // Every name the sequence may use, up to the end of the show.
-        const double last = options.to ? *options.to : kDemoEndSeconds;
-        const auto most = static_cast<int64_t>(std::floor((last - from) * options.fps + 1e-9));
+        const double last = options.range.to ? *options.range.to : kDemoEndSeconds;
+        const auto most =
+            static_cast<int64_t>(std::floor((last - from) * options.range.fps + 1e-9));
         for (int64_t i = 0; i < most; ++i)
             refuseOutputOverInput(destination.sequenceName(i), inputs, "--out");
     } else {
@@ -345,7 +352,7 @@ int runRender(const RenderOptions& options) {
 
     // The show ends with the music when the music is shorter.
     const double showEnd = session.endSeconds();
-    const double to = singleFrame ? from : (options.to ? *options.to : showEnd);
+    const double to = singleFrame ? from : (options.range.to ? *options.range.to : showEnd);
     for (const auto& [option, t] :
          {std::pair{singleFrame ? "--frame" : "--from", from}, std::pair{"--to", to}}) {
         if (t > showEnd + 1e-9) {
@@ -355,7 +362,7 @@ int runRender(const RenderOptions& options) {
             throw CommandError(message);
         }
     }
-    const FrameGrid grid(from, options.fps);
+    const FrameGrid grid(from, options.range.fps);
     auto positionOf = [&grid](int64_t i) { return grid.position(i); };
     const int64_t frameCount =
         singleFrame ? 1 : static_cast<int64_t>(std::floor((to - from) * grid.fps + 1e-6));
@@ -371,10 +378,10 @@ int runRender(const RenderOptions& options) {
         video.output = options.out;
         video.width = settings.width;
         video.height = settings.height;
-        video.fps = options.fps;
+        video.fps = options.range.fps;
         video.music = options.music;
         video.musicStart = from;
-        video.duration = static_cast<double>(frameCount) / options.fps;
+        video.duration = static_cast<double>(frameCount) / options.range.fps;
         encoder.emplace(video);
     }
 
@@ -406,7 +413,7 @@ int runRender(const RenderOptions& options) {
     // What keeps state from frame to frame is brought to where a render from 0 has it: the
     // frames before the first are drawn, unseen, as far back as those states reach.
     const Replay replay =
-        framesToReplay(*graph, options.fps, grid.framesBefore(), frameCount, positionOf);
+        framesToReplay(*graph, options.range.fps, grid.framesBefore(), frameCount, positionOf);
     if (replay.frames > 0 && !options.quiet)
         std::fprintf(stderr,
                      "running %lld frame%s before %.3f s first, drawing the last %lld (%s)\n",
@@ -445,5 +452,34 @@ int runRender(const RenderOptions& options) {
                      settings.height);
     return 0;
 }
+
+RunCommand addRender(CLI::App& command) {
+    auto options = std::make_shared<RenderOptions>();
+    addStreamArgument(command, options->stream);
+    command.add_option("-o,--out", options->out, "output file or PNG pattern")->required();
+    addDisplayOptions(&command, options->display, false);
+    addRangeOptions(command, options->range, "frames per second");
+    command.add_option("--frame", options->frame, "render one frame at this time into a PNG")
+        ->check(showTime())
+        ->excludes("--from")
+        ->excludes("--to");
+    auto* sheet = command
+                      .add_option("--sheet", options->sheet,
+                                  "COLSxROWS: a contact sheet of moments (evenly spaced from "
+                                  "--from to --to, or --at) into one PNG, captioned")
+                      ->excludes("--frame");
+    command.add_option("--at", options->at, "the sheet's moments, e.g. 5,12.5,30")->needs(sheet);
+    addMusicOption(command, options->music);
+    command.add_flag("-q,--quiet", options->quiet, "no progress output");
+    return [options] { return runRender(*options); };
+}
+
+const CommandEntry registered{
+    "render",
+    "Render a show headless at fixed time steps into a video with its soundtrack (.mp4, .mkv), "
+    "a PNG sequence (frames/%05d.png) or one PNG (--frame)",
+    addRender};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -1,7 +1,9 @@
 #include "shell_completion.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "commands.h"
 #include "core/operator_schema.h"
 
 namespace qf::cli {
@@ -68,5 +70,21 @@ std::string bashCompletion(const CLI::App& app) {
         "complete -o default -F _quillfen quillfen\n";
     return script;
 }
+
+namespace {
+
+RunCommand addCompletion(CLI::App& command) {
+    return [&command] {
+        std::fputs(bashCompletion(*command.get_parent()).c_str(), stdout);
+        return 0;
+    };
+}
+
+const CommandEntry registered{"completion",
+                              "Print a bash completion script: source it, or install it as "
+                              "/usr/share/bash-completion/completions/quillfen",
+                              addCompletion};
+
+}  // namespace
 
 }  // namespace qf::cli
