@@ -17,6 +17,7 @@
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
+#include "session_options.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -75,8 +76,8 @@ int runEval(const EvalOptions& options) {
     if (!options.out.empty()) refuseOutputOverInput(options.out, source.files, "--out");
     // The player's defaults unless the display options say otherwise: the bindings then give
     // the show what a viewer with these settings would get.
-    DisplaySettings settings = options.display.settings();
-    settings.fullScreen = false;
+    const SessionOptions opening = sessionOptions(source, options.display);
+    const DisplaySettings& settings = opening.settings;
     const Resolution screen{settings.width, settings.height};
     // Read once here: a CPU item is precalculated from this read; a render item needs the
     // drawing families and a context, and is opened afresh as the player opens a show.
@@ -95,19 +96,8 @@ int runEval(const EvalOptions& options) {
     Graph* graph = nullptr;
     if (itemClass.family == Family::Render) {
         reader.reset();  // its graph goes before the session's is loaded
-        SessionOptions sessionOptions;
-        sessionOptions.stream = source.bytes;
-        sessionOptions.streamLabel = source.label;
-        sessionOptions.settings = settings;
-        sessionOptions.screenSamples = options.display.screenSamples();
-        session.emplace(std::move(sessionOptions));
-        try {
-            session->open();
-        } catch (const SessionError& e) {
-            if (e.step() != SessionError::Step::Context) throw CommandError(e.what());
-            throw CommandError("--size " + std::to_string(screen.width) + "x" +
-                               std::to_string(screen.height) + ": " + e.what());
-        }
+        session.emplace(opening);
+        openSession(*session);
         graph = &session->graph();
     } else {
         try {

@@ -1,6 +1,7 @@
 // quillfen play: the show as a viewer sees it, in a window (or headless for servers).
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -12,10 +13,13 @@
 #include "option_groups.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
+#include "session_options.h"
 #include "source_watch.h"
 #include "stream_source.h"
 
 namespace qf::cli {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,12 +40,17 @@ int runPlay(const PlayOptions& options) {
         throw CommandError("--watch needs a STREAM or show source to watch");
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
+    // The player opens its own session (player_startup.h) from these.
+    const SessionOptions session = sessionOptions(
+        source, options.display, fs::path(options.music),
+        options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
     PlayerOptions player;
-    player.stream = source.bytes;
-    player.streamLabel = source.label;
-    player.settings = options.display.settings();
+    player.stream = session.stream;
+    player.streamLabel = session.streamLabel;
+    player.settings = session.settings;
+    player.screenSamples = session.screenSamples;
+    player.music = *session.music;
     player.headless = options.headless;
-    player.music = options.music;
     player.audio = !options.noAudio;
     if (options.from >= options.until) {
         std::ostringstream message;
@@ -52,7 +61,6 @@ int runPlay(const PlayOptions& options) {
     player.fromSeconds = options.from;
     player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
     player.stats = options.stats;
-    player.screenSamples = options.display.screenSamples();
     player.report = printMessage;
     std::optional<SourceWatch> watch;
     if (options.watch) {

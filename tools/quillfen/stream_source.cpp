@@ -32,34 +32,27 @@ StreamSource openStream(const std::string& path) {
         source.bytes = source.fileBytes;
         return source;
     }
-    try {
-        files::InputFile file(path, UINT64_MAX, "stream");
-        // The length field (at the start unless a loading-screen graph comes first) says how
-        // long the stream is: a file of another length is refused before it is read.
-        source.fileBytes = file.read(4);
-        if (source.fileBytes.size() == 4) {
-            int32_t head = 0;
-            for (int i = 3; i >= 0; --i)
-                head = head << 8 | source.fileBytes[static_cast<size_t>(i)];
-            if (head != GraphLoader::kPreambleMarker && static_cast<uint64_t>(head) != file.size())
-                throw CommandError(path + ": " +
-                                   StreamError(0, "the length field says " + std::to_string(head) +
-                                                      " bytes, but the stream has " +
-                                                      std::to_string(file.size()) +
-                                                      " bytes from that field on")
-                                       .what());
-        }
-        if (file.size() > files::kMaxStreamBytes)
-            throw CommandError(path + ": is " + std::to_string(file.size()) +
-                               " bytes; a stream may have at most " +
-                               std::to_string(files::kMaxStreamBytes >> 20) + " MiB");
-        const std::vector<uint8_t> rest = file.read(file.size() - source.fileBytes.size());
-        source.fileBytes.insert(source.fileBytes.end(), rest.begin(), rest.end());
-    } catch (const CommandError&) {
-        throw;
-    } catch (const std::runtime_error& e) {
-        throw CommandError(e.what());
+    files::InputFile file(path, UINT64_MAX, "stream");
+    // The length field (at the start unless a loading-screen graph comes first) says how
+    // long the stream is: a file of another length is refused before it is read.
+    source.fileBytes = file.read(4);
+    if (source.fileBytes.size() == 4) {
+        int32_t head = 0;
+        for (int i = 3; i >= 0; --i) head = head << 8 | source.fileBytes[static_cast<size_t>(i)];
+        if (head != GraphLoader::kPreambleMarker && static_cast<uint64_t>(head) != file.size())
+            throw CommandError(path + ": " +
+                               StreamError(0, "the length field says " + std::to_string(head) +
+                                                  " bytes, but the stream has " +
+                                                  std::to_string(file.size()) +
+                                                  " bytes from that field on")
+                                   .what());
     }
+    if (file.size() > files::kMaxStreamBytes)
+        throw CommandError(path + ": is " + std::to_string(file.size()) +
+                           " bytes; a stream may have at most " +
+                           std::to_string(files::kMaxStreamBytes >> 20) + " MiB");
+    const std::vector<uint8_t> rest = file.read(file.size() - source.fileBytes.size());
+    source.fileBytes.insert(source.fileBytes.end(), rest.begin(), rest.end());
     source.bytes = source.fileBytes;
     return source;
 }

@@ -19,9 +19,9 @@ struct StreamSource {
 
 // Reads the file (or takes the embedded stream for an empty path); a show source (.yaml, .yml)
 // is compiled first. Only regular files are read: a stream up to files::kMaxStreamBytes,
-// refused at once when its length field disagrees with the file's size. Throws CommandError
-// when the file cannot be read, and the compiler's SourceError (file:line:column) when a source
-// has a fault.
+// refused at once when its length field disagrees with the file's size. Throws an error naming
+// the path when the file cannot be read, and the compiler's SourceError (file:line:column) when
+// a source has a fault.
 StreamSource openStream(const std::string& path);
 bool isShowSource(const std::string& path);
 

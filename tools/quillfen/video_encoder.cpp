@@ -38,12 +38,8 @@ constexpr size_t kMaxMessageBytes = 16384;
 }  // namespace
 
 VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) {
-    try {
-        partial_ = std::make_unique<files::AtomicFile>(settings.output,
-                                                       settings.output.extension().string());
-    } catch (const std::runtime_error& e) {
-        throw CommandError(e.what());
-    }
+    partial_ =
+        std::make_unique<files::AtomicFile>(settings.output, settings.output.extension().string());
 
     // Arguments go to ffmpeg as they are, never through a shell; paths as "file:" ones, so that
     // a colon in a name does not read as a protocol. -xerror: an error (such as a

@@ -35,7 +35,8 @@ struct VideoSettings {
 
 class VideoEncoder {
 public:
-    // Starts ffmpeg. Throws CommandError when it cannot be started.
+    // Starts ffmpeg. Throws when the video's folder cannot take the file or ffmpeg cannot be
+    // started.
     explicit VideoEncoder(const VideoSettings& settings);
     // Kills ffmpeg and removes the temporary file unless finish() succeeded.
     ~VideoEncoder();
