@@ -54,6 +54,8 @@ private:
     // Waits for ffmpeg to end; returns its messages, and whether it ended cleanly.
     bool reap(std::string& messages);
     void abandon();
+    // ffmpeg's messages into log_, on reader_, until it closes its end.
+    void keepMessages();
 
     VideoSettings settings_;
     std::unique_ptr<files::AtomicFile> partial_;
