@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -115,11 +116,6 @@ double fullScreenPassMs(int32_t width, int32_t height) {
     return percentile(times, 50.0);
 }
 
-const char* qualityName(int32_t q) {
-    static const char* const names[] = {"Poor", "Low", "Medium", "High", "Ultra"};
-    return q >= 0 && q <= 4 ? names[q] : "?";
-}
-
 // The show opened as the player opens it: the music checked at once and decoded in the
 // background while the context opens and the graph loads; the last chunk's time tells how long
 // decoding took.
@@ -133,6 +129,7 @@ public:
             opening.musicProgress = [this](int64_t) {
                 musicDecodedAt_.store(Clock::now().time_since_epoch().count());
             };
+        refuseFramesBeyondMemory(opening, 0);
         session_.emplace(std::move(opening));
         musicStart_ = Clock::now();
         try {
@@ -141,6 +138,8 @@ public:
             if (e.step() == SessionError::Step::Music && !session_->music())
                 throw CommandError(std::string(e.what()) + " (or bench with --no-audio)");
             throw;
+        } catch (const std::bad_alloc&) {
+            throwOutOfMemory(session_->settings());
         }
     }
     ShowSession& operator*() { return *session_; }
@@ -293,6 +292,45 @@ void printReport(const nlohmann::json& r, const FrameSummary& s, const Graph& gr
                     c["width"].get<int>(), c["height"].get<int>());
 }
 
+// The measurement of an opened show: start-up, the yardstick, every frame of the range.
+// launchMs: from launch to commandStart, when the command began.
+int measure(BenchSession& bench, const BenchOptions& options, const StreamSource& source,
+            double launchMs, Clock::time_point commandStart) {
+    ShowSession& session = *bench;
+    // The show's end needs the music's length, which its decoding has long counted by now.
+    const double showEnd = session.endSeconds();
+    session.feed();  // made now, not in the first frame's time
+    const FrameRange frames = options.range.frames(showEnd, options.music, "measure");
+
+    StartupTimes startup;
+    startup.opening = session.timings();
+    prepareFrameState();
+    const auto firstFrameStart = Clock::now();
+    drawFrame(session, frames.position(0));
+    startup.firstFrameMs = msSince(firstFrameStart);
+    startup.toFirstFrameMs = launchMs + msSince(commandStart);
+
+    // The rest of the music decodes once the show is open; the yardstick and the frames are
+    // timed after it, so that neither shares the cores with it.
+    if (MusicStream* music = session.music()) music->waitForFrames(music->frameCount());
+    const DisplaySettings& settings = session.settings();
+    const double passMs = fullScreenPassMs(settings.width, settings.height);
+    prepareFrameState();
+    const Measurement measured = measureFrames(session, frames, options);
+    const FrameSummary summary = summarizeFrames(measured.samples);
+    startup.musicDecodeMs = bench.musicDecodeMs();
+
+    nlohmann::json report =
+        benchReport(source.label, settings, frames, options.range.to.value_or(showEnd), startup,
+                    passMs, summary, session.graph());
+    if (options.drawCosts) report["drawCosts"] = measured.drawCosts;
+    if (options.json)
+        std::printf("%s\n", report.dump(2).c_str());
+    else
+        printReport(report, summary, session.graph(), session.music() != nullptr);
+    return 0;
+}
+
 int runBench(const BenchOptions& options) {
     restartWithHugePages();  // the process keeps its start time, so launch still counts from it
     const double launchMs = msSinceLaunch();
@@ -301,38 +339,11 @@ int runBench(const BenchOptions& options) {
     options.range.check("measure");
     const StreamSource source = openStream(options.stream);
     BenchSession session(options, source);
-    // The show's end needs the music's length, which its decoding has long counted by now.
-    const double showEnd = session->endSeconds();
-    session->feed();  // made now, not in the first frame's time
-    const FrameRange frames = options.range.frames(showEnd, options.music, "measure");
-
-    StartupTimes startup;
-    startup.opening = session->timings();
-    prepareFrameState();
-    const auto firstFrameStart = Clock::now();
-    drawFrame(*session, frames.position(0));
-    startup.firstFrameMs = msSince(firstFrameStart);
-    startup.toFirstFrameMs = launchMs + msSince(commandStart);
-
-    // The rest of the music decodes once the show is open; the yardstick and the frames are
-    // timed after it, so that neither shares the cores with it.
-    if (MusicStream* music = session->music()) music->waitForFrames(music->frameCount());
-    const DisplaySettings& settings = session->settings();
-    const double passMs = fullScreenPassMs(settings.width, settings.height);
-    prepareFrameState();
-    const Measurement measured = measureFrames(*session, frames, options);
-    const FrameSummary summary = summarizeFrames(measured.samples);
-    startup.musicDecodeMs = session.musicDecodeMs();
-
-    nlohmann::json report =
-        benchReport(source.label, settings, frames, options.range.to.value_or(showEnd), startup,
-                    passMs, summary, session->graph());
-    if (options.drawCosts) report["drawCosts"] = measured.drawCosts;
-    if (options.json)
-        std::printf("%s\n", report.dump(2).c_str());
-    else
-        printReport(report, summary, session->graph(), session->music() != nullptr);
-    return 0;
+    try {
+        return measure(session, options, source, launchMs, commandStart);
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory(session->settings());
+    }
 }
 
 RunCommand addBench(CLI::App& command) {

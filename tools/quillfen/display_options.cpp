@@ -1,5 +1,6 @@
 #include "display_options.h"
 
+#include "option_checks.h"
 #include "platform/gl_context.h"
 #include "platform/setup_choices.h"
 
@@ -31,20 +32,38 @@ int32_t DisplayOptions::screenSamples() const {
     return parseSamplesOption(screenSamplesText, "--screen-samples");
 }
 
+const char* qualityName(int32_t quality) {
+    static const char* const names[] = {"Poor", "Low", "Medium", "High", "Ultra"};
+    return quality >= 0 && quality <= 4 ? names[quality] : "?";
+}
+
 void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode) {
-    command->add_option("--size", options.size, "resolution WxH (default 1024x768)");
-    command->add_option("--aspect", options.aspect,
-                        "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default 4:3)");
-    command->add_option("--quality", options.quality,
-                        "Poor, Low, Medium, High, Ultra or 0-4 (default Medium)");
-    command->add_option("--samples", options.samples,
-                        "multisampling for the show's targets: 0, 2, 4 (default 2)");
-    command->add_option("--ms-linear", options.msLinear,
-                        "linear filtering of multisampled targets: on or off (default on)");
-    command->add_option("--screen-samples", options.screenSamplesText,
-                        "multisampling of the window itself: 0, 2, 4 or auto (the default: 4 on "
-                        "a graphics card, none on a software rasteriser, where it costs a third "
-                        "of a frame)");
+    command->add_option("--size", options.size, "resolution WxH (default 1024x768)")
+        ->check(displayChoice([](std::string_view v) { parseSizeOption(v); }));
+    command
+        ->add_option("--aspect", options.aspect,
+                     "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default 4:3)")
+        ->check(displayChoice([](std::string_view v) { parseAspectOption(v); }));
+    command
+        ->add_option("--quality", options.quality,
+                     "Poor, Low, Medium, High, Ultra or 0-4 (default Medium)")
+        ->check(displayChoice([](std::string_view v) { parseQualityOption(v); }));
+    command
+        ->add_option("--samples", options.samples,
+                     "multisampling for the show's targets: 0, 2, 4 (default 2)")
+        ->check(displayChoice([](std::string_view v) { parseSamplesOption(v); }));
+    command
+        ->add_option("--ms-linear", options.msLinear,
+                     "linear filtering of multisampled targets: on or off (default on)")
+        ->check(displayChoice([](std::string_view v) { parseSwitchOption(v); }));
+    command
+        ->add_option("--screen-samples", options.screenSamplesText,
+                     "multisampling of the window itself: 0, 2, 4 or auto (the default: 4 on "
+                     "a graphics card, none on a software rasteriser, where it costs a third "
+                     "of a frame)")
+        ->check(displayChoice([](std::string_view v) {
+            if (v != "auto") parseSamplesOption(v, "--screen-samples");
+        }));
     if (withWindowMode) {
         auto* full = command->add_flag("--fullscreen", options.fullScreen,
                                        "full screen at the chosen resolution (the default)");

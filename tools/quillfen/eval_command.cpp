@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "commands.h"
@@ -12,12 +13,14 @@
 #include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "eval_printers.h"
+#include "frame_range.h"
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
 #include "session_options.h"
+#include "standard_streams.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -54,8 +57,10 @@ void checkOptionsFit(const EvalOptions& options, const ClassSchema& schema) {
     if (!options.samples.empty() && schema.family != Family::Spline)
         throw CommandError("--t samples splines; " + what);
     if (options.out.empty()) return;
-    const std::string ext = lowerExtension(options.out);
     const bool picture = schema.family == Family::Bitmap || schema.family == Family::Render;
+    // Standard output takes whichever the item writes.
+    const bool toStdout = isStandardStream(options.out);
+    const std::string ext = toStdout ? (picture ? ".png" : ".obj") : lowerExtension(options.out);
     if (picture && ext != ".png")
         throw CommandError("--out " + options.out + ": " + what + ", written as a .png");
     if (schema.family == Family::Mesh && ext != ".obj")
@@ -64,14 +69,13 @@ void checkOptionsFit(const EvalOptions& options, const ClassSchema& schema) {
         throw CommandError("--out writes bitmaps and render items (.png) and meshes (.obj); " +
                            what + ", whose result eval prints");
     const std::filesystem::path folder = std::filesystem::path(options.out).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder))
+    if (!toStdout && !folder.empty() && !std::filesystem::is_directory(folder))
         throw CommandError("--out " + options.out + ": cannot write: the folder " +
                            folder.string() + " does not exist");
 }
 
 int runEval(const EvalOptions& options) {
-    if (!options.out.empty() && !options.stream.empty())
-        refuseOutputOverInput(options.out, {options.stream}, "--out");
+    if (!options.out.empty()) refuseOutputOverInput(options.out, {options.stream}, "--out");
     const StreamSource source = openStream(options.stream);
     if (!options.out.empty()) refuseOutputOverInput(options.out, source.files, "--out");
     // The player's defaults unless the display options say otherwise: the bindings then give
@@ -96,8 +100,13 @@ int runEval(const EvalOptions& options) {
     Graph* graph = nullptr;
     if (itemClass.family == Family::Render) {
         reader.reset();  // its graph goes before the session's is loaded
+        refuseFramesBeyondMemory(opening, 1);
         session.emplace(opening);
-        openSession(*session);
+        try {
+            openSession(*session);
+        } catch (const std::bad_alloc&) {
+            throwOutOfMemory(opening.settings);
+        }
         graph = &session->graph();
     } else {
         try {
@@ -112,7 +121,7 @@ int runEval(const EvalOptions& options) {
 
     // As the frame loop does: the position truncated to whole milliseconds, every time
     // listener gets that demo time, then each active clip sets its local time, in track order.
-    const float time = demoTimeOfMs(truncateToMs(options.time));
+    const float time = demoTimeOfMs(truncateToMs(musicPositionOf(options.time)));
     DemoContext& context = graph->context;
     context.setTime(time);
     for (const TimelineClip* clip : activeClips(context.timeline(), time)) {
@@ -129,9 +138,16 @@ int runEval(const EvalOptions& options) {
                          {"class", schema->name},
                          {"family", familyName(schema->family)},
                          {"time", options.time}},
-                        {screen.width, screen.height}};
-    for (auto print : {printScalar, printArray, printBitmap, printMesh, printSpline, printRender}) {
-        if (print(op, request)) return 0;
+                        {screen.width, screen.height},
+                        // With the result on standard output, what is said of it goes beside.
+                        isStandardStream(options.out) ? stderr : stdout};
+    try {
+        for (auto print :
+             {printScalar, printArray, printBitmap, printMesh, printSpline, printRender})
+            if (print(op, request)) return 0;
+    } catch (const std::bad_alloc&) {
+        if (session) throwOutOfMemory(opening.settings);
+        throw;
     }
     throw CommandError(source.label + ": item " + std::to_string(options.item) + " is a " +
                        schema->name + " (" + familyName(schema->family) +
@@ -148,9 +164,9 @@ RunCommand addEval(CLI::App& command) {
         ->capture_default_str()
         ->check(showTime());
     command.add_flag("--json", options->json, "print one JSON object");
-    command.add_option(
-        "--out", options->out,
-        "write the result to this file (bitmaps and render items: PNG, meshes: OBJ)");
+    command.add_option("--out", options->out,
+                       "write the result to this file (bitmaps and render items: PNG, meshes: "
+                       "OBJ; - for standard output)");
     command.add_option("--t", options->samples, "spline sampling A:B:N (N parameters from A to B)");
     addDisplayOptions(&command, options->display, false);
     return [options] { return runEval(*options); };

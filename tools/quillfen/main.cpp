@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 
 #include "commands.h"
 #include "core/resource_meter.h"
 #include "cpu_families.h"
 #include "interrupts.h"
+#include "option_checks.h"
 #include "render/shader_program.h"
+#include "usage.h"
 
 namespace qf::cli {
 
@@ -25,15 +26,6 @@ namespace {
 std::vector<const CommandEntry*>& registry() {
     static std::vector<const CommandEntry*> entries;
     return entries;
-}
-
-void applyMemoryBudget(const std::string& text) {
-    if (text.empty()) return;
-    const auto bytes = parseByteCount(text);
-    if (!bytes)
-        throw std::runtime_error("--memory-budget " + text +
-                                 ": expected a size such as 512M or 4G");
-    ResourceLimits::defaults().memoryBytes = *bytes;
 }
 
 }  // namespace
@@ -59,30 +51,35 @@ int main(int argc, char** argv) {
     qf::registerCpuFamilies();
     qf::ShaderProgram::setFailureReporter(printMessage);
     CLI::App app{"Quillfen: play, render, inspect and author procedural demo shows.", "quillfen"};
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("quillfen: error: ") + e.what() + "\n";
-    });
     app.set_version_flag("--version", std::string("quillfen ") + QF_VERSION);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     // Before or after the command: every command that loads a show takes it.
     app.fallthrough();
     std::string memoryBudget;
     app.add_option("--memory-budget", memoryBudget,
-                   "most memory a show's results may hold at once, e.g. 512M or 4G (default 2G)");
+                   "most memory a show's results may hold at once, e.g. 512M or 4G (default 2G)")
+        ->check(byteCount());
     std::map<const CLI::App*, RunCommand> runs;
     for (const CommandEntry* entry : commandEntries()) {
         CLI::App* command = app.add_subcommand(entry->name, entry->description);
         runs[command] = entry->add(*command);
     }
 
-    CLI11_PARSE(app, argc, argv);
     try {
-        applyMemoryBudget(memoryBudget);
-        for (const auto& [command, run] : runs)
-            if (command->parsed()) return run();
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return reportParseError(app, e);
+    }
+    if (app.get_subcommands().empty()) return reportMissingCommand(app);
+    try {
+        if (!memoryBudget.empty())
+            qf::ResourceLimits::defaults().memoryBytes = *qf::parseByteCount(memoryBudget);
+        return runs.at(app.get_subcommands().front())();
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quillfen: error: %s\n", e.what());
+        return kUsageExit;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillfen: error: %s\n", e.what());
-        return 1;
+        return kFailureExit;
     }
-    return 0;
 }

@@ -6,14 +6,14 @@
 #include "option_checks.h"
 #include "playback/player_startup.h"
 #include "stream_source.h"
+#include "usage.h"
 
 namespace qf::cli {
 
 void addStreamArgument(CLI::App& command, std::string& stream) {
-    command
-        .add_option("STREAM", stream,
-                    "content stream or show source (.yaml); the embedded stream when left out")
-        ->check(CLI::ExistingFile);
+    command.add_option("STREAM", stream,
+                       "content stream or show source (.yaml), - for standard input; the "
+                       "embedded stream when left out");
 }
 
 void addMusicOption(CLI::App& command, std::string& music) {
@@ -38,10 +38,10 @@ void addRangeOptions(CLI::App& command, RangeOptions& range, const std::string& 
 void RangeOptions::check(const char* job) const {
     if (!to) return;
     if (!(*to > from))
-        throw CommandError("--to " + std::to_string(*to) + ": must be after --from " +
-                           std::to_string(from));
+        throw UsageError("--to " + std::to_string(*to) + ": must be after --from " +
+                         std::to_string(from));
     if (FrameRange::between(from, *to, fps).count() < 1)
-        throw CommandError(std::string("nothing to ") + job + " between --from and --to");
+        throw UsageError(std::string("nothing to ") + job + " between --from and --to");
 }
 
 FrameRange RangeOptions::frames(double showEnd, const std::string& music, const char* job) const {

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "display_options.h"
+#include "frame_range.h"
 #include "huge_pages.h"
 #include "interrupts.h"
 #include "option_checks.h"
@@ -15,7 +16,9 @@
 #include "playback/player_startup.h"
 #include "session_options.h"
 #include "source_watch.h"
+#include "standard_streams.h"
 #include "stream_source.h"
+#include "usage.h"
 
 namespace qf::cli {
 
@@ -36,8 +39,8 @@ struct PlayOptions {
 };
 
 int runPlay(const PlayOptions& options) {
-    if (options.watch && options.stream.empty())
-        throw CommandError("--watch needs a STREAM or show source to watch");
+    if (options.watch && (options.stream.empty() || isStandardStream(options.stream)))
+        throw UsageError("--watch needs a STREAM or show source file to watch");
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
     // The player opens its own session (player_startup.h) from these.
@@ -56,9 +59,9 @@ int runPlay(const PlayOptions& options) {
         std::ostringstream message;
         message << "--from " << options.from << ": the show would end before it starts (--until "
                 << options.until << ")";
-        throw CommandError(message.str());
+        throw UsageError(message.str());
     }
-    player.fromSeconds = options.from;
+    player.fromSeconds = musicPositionOf(options.from);
     player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
     player.stats = options.stats;
     player.report = printMessage;

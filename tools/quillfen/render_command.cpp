@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <regex>
 
@@ -30,7 +31,9 @@
 #include "png_codec.h"
 #include "render/read_back.h"
 #include "session_options.h"
+#include "standard_streams.h"
 #include "stream_source.h"
+#include "usage.h"
 #include "video_encoder.h"
 
 namespace qf::cli {
@@ -78,16 +81,25 @@ Destination classify(const std::string& out, const char* onePicture) {
     Destination d{Destination::Kind::Video, {}, {}, 0};
     const std::string ext = fs::path(out).extension().string();
     const bool png = ext == ".png" || ext == ".PNG";
+    if (onePicture) {
+        // One PNG's name is a plain path, a % in it too.
+        if (!png && !isStandardStream(out))
+            throw UsageError("--out " + out + ": " + onePicture +
+                             " writes a .png file (or - for standard output)");
+        d.kind = Destination::Kind::Png;
+        return d;
+    }
+    if (isStandardStream(out))
+        throw UsageError(
+            "--out -: standard output takes the one PNG of --frame or --sheet; a video or a "
+            "sequence needs a file name");
     static const std::regex pattern(R"(^([^%]*)%(0([1-9]))?d([^%]*)$)");
     std::smatch m;
     if (out.find('%') != std::string::npos) {
         if (!std::regex_match(out, m, pattern) || !png)
-            throw CommandError("--out " + out +
-                               ": a numbered sequence needs one %d or %0Nd (N 1-9) and a .png "
-                               "name, e.g. frames/%05d.png");
-        if (onePicture)
-            throw CommandError("--out " + out + ": " + onePicture +
-                               " writes one PNG, not a sequence");
+            throw UsageError("--out " + out +
+                             ": a numbered sequence needs one %d or %0Nd (N 1-9) and a .png "
+                             "name, e.g. frames/%05d.png");
         d.kind = Destination::Kind::PngSequence;
         d.prefix = m[1];
         d.digits = m[3].matched ? std::stoi(m[3]) : 0;
@@ -98,11 +110,10 @@ Destination classify(const std::string& out, const char* onePicture) {
         d.kind = Destination::Kind::Png;
         return d;
     }
-    if (onePicture) throw CommandError("--out " + out + ": " + onePicture + " writes a .png file");
     if (!isVideoName(ext))
-        throw CommandError("--out " + out +
-                           ": give a video (.mp4, .mkv or .mov), a numbered PNG sequence "
-                           "(frames/%05d.png) or, with --frame, a .png");
+        throw UsageError("--out " + out +
+                         ": give a video (.mp4, .mkv or .mov), a numbered PNG sequence "
+                         "(frames/%05d.png) or, with --frame, a .png");
     return d;
 }
 
@@ -111,7 +122,7 @@ void writePng(const fs::path& path, int32_t width, int32_t height,
               std::span<const uint8_t> bottomUp) {
     files::RgbaImage image{width, height, {bottomUp.begin(), bottomUp.end()}};
     flipRows(image.pixels, width, height);
-    files::writePngFile(path, image);
+    writePngOutput(path, image);
 }
 
 // Frame count, speed and time left on one terminal line (or a line per tenth in a log).
@@ -176,8 +187,8 @@ RenderPlan planRender(const RenderOptions& options) {
         if (!options.at.empty()) cells.moments = parseTimes(options.at);
         if (static_cast<int64_t>(cells.moments.size()) >
             int64_t{cells.layout.first} * cells.layout.second)
-            throw CommandError("--at " + options.at + ": more moments than the sheet's " +
-                               options.sheet + " cells");
+            throw UsageError("--at " + options.at + ": more moments than the sheet's " +
+                             options.sheet + " cells");
         plan.sheet = std::move(cells);
     }
     if (!options.frame) options.range.check("render");
@@ -307,8 +318,9 @@ void renderSheet(ShowSession& session, const RenderOptions& options, SheetPlan s
     }
     picture.write(options.out);
     if (!options.quiet)
-        std::fprintf(stderr, "%s: %zu moment%s, %dx%d\n", options.out.c_str(), moments.size(),
-                     moments.size() == 1 ? "" : "s", picture.width(), picture.height());
+        std::fprintf(stderr, "%s: %zu moment%s, %dx%d\n", outputName(options.out).c_str(),
+                     moments.size(), moments.size() == 1 ? "" : "s", picture.width(),
+                     picture.height());
 }
 
 // Frames in flight: reads waiting to be mapped, and frames queued for the encoder.
@@ -372,7 +384,7 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
     pipeline.drain();
     if (encoder) encoder->finish();
     if (!options.quiet)
-        std::fprintf(stderr, "%s: %lld frame%s, %dx%d\n", options.out.c_str(),
+        std::fprintf(stderr, "%s: %lld frame%s, %dx%d\n", outputName(options.out).c_str(),
                      static_cast<long long>(frames.count()), frames.count() == 1 ? "" : "s",
                      settings.width, settings.height);
 }
@@ -388,22 +400,32 @@ int runRender(const RenderOptions& options) {
     inputs.insert(inputs.end(), source.files.begin(), source.files.end());
     refuseOverwritingInputs(options, plan.destination, inputs);
 
-    ShowSession session(sessionOptions(source, options.display, fs::path(options.music)));
-    openForRender(session);
-    // The show ends with the music when the music is shorter.
-    const double showEnd = session.endSeconds();
-    const FrameRange frames = framesToRender(options, showEnd);
-    if (plan.sheet)
-        renderSheet(session, options, *plan.sheet, showEnd);
-    else
-        renderFrames(session, options, plan.destination, frames);
+    const SessionOptions opening = sessionOptions(source, options.display, fs::path(options.music));
+    // A sheet holds the frame read back, its copy and the sheet, about a frame large.
+    refuseFramesBeyondMemory(opening, plan.sheet ? 3 : kReadsInFlight + kFramesQueued);
+    ShowSession session(opening);
+    try {
+        openForRender(session);
+        // The show ends with the music when the music is shorter.
+        const double showEnd = session.endSeconds();
+        const FrameRange frames = framesToRender(options, showEnd);
+        if (plan.sheet)
+            renderSheet(session, options, *plan.sheet, showEnd);
+        else
+            renderFrames(session, options, plan.destination, frames);
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory(session.settings());
+    }
     return 0;
 }
 
 RunCommand addRender(CLI::App& command) {
     auto options = std::make_shared<RenderOptions>();
     addStreamArgument(command, options->stream);
-    command.add_option("-o,--out", options->out, "output file or PNG pattern")->required();
+    command
+        .add_option("-o,--out", options->out,
+                    "output file or PNG pattern (- for standard output, with --frame or --sheet)")
+        ->required();
     addDisplayOptions(&command, options->display, false);
     addRangeOptions(command, options->range, "frames per second");
     command.add_option("--frame", options->frame, "render one frame at this time into a PNG")

@@ -22,4 +22,13 @@ SessionOptions sessionOptions(const StreamSource& source, const DisplayOptions& 
 // ShowSession::open; a context that cannot be made throws CommandError naming --size.
 void openSession(ShowSession& session, const ShowSession::Hooks& hooks = {});
 
+// Before anything is drawn: refuses (CommandError naming --size) a size whose frames would not
+// fit in the memory the machine has free, counting the surface they are drawn on and the
+// `framesHeld` copies the command keeps at once (read back, queued for the encoder).
+void refuseFramesBeyondMemory(const SessionOptions& options, int64_t framesHeld);
+
+// Running out of memory while the show opens or draws, said against the options that decide how
+// much a frame takes.
+[[noreturn]] void throwOutOfMemory(const DisplaySettings& settings);
+
 }  // namespace qf::cli
