@@ -273,7 +273,8 @@ TEST_F(QuillfenCli, ClassesListsEveryClassAndDescribesOneByNameOrId) {
     }
 }
 
-// The completion script, sourced into bash, offers what the tool takes at each place.
+// The completion script, sourced into bash, offers what the tool takes at each place: commands,
+// options, and the values of options and arguments.
 TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
     const Outcome made = run("completion");
     ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -291,10 +292,28 @@ TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
         {"quillfen render sh", ""},  // a file name: left to bash
         {"quillfen classes Spot", "SpotLight"},
         {"quillfen classes --j", "--json"},
+        {"quillfen help re", "render"},
+        // An option's value: the words it takes, file names of its kind, or nothing.
+        {"quillfen render --quality ", "Poor Low Medium High Ultra"},
+        {"quillfen render --quality H", "High"},
+        {"quillfen play --aspect 16", "16:9 16:10"},
+        {"quillfen bench --samples ", "0 2 4"},
+        {"quillfen eval --screen-samples a", "auto"},
+        {"quillfen render --ms-linear o", "on off"},
+        {"quillfen render --size 12", "1280x1024"},
+        {"quillfen --memory-budget 4", "4G"},
+        {"quillfen render --music ", "folder song.mp3"},
+        {"quillfen compile ", "folder show.yaml"},
+        {"quillfen render --fps ", ""},
+        {"quillfen eval --item ", ""},
+        {"quillfen schema ", ""},
     };
+    // Files for the file options to pick from.
+    fs::create_directories(dir_ / "folder");
+    for (const char* name : {"song.mp3", "show.yaml", "notes.txt"}) std::ofstream(dir_ / name);
     for (const Case& c : cases) {
-        const std::string bash = "source " + script.string() + "; COMP_WORDS=(" + c.line +
-                                 (c.line.back() == ' ' ? "''" : "") +
+        const std::string bash = "cd " + dir_.string() + "; source " + script.string() +
+                                 "; COMP_WORDS=(" + c.line + (c.line.back() == ' ' ? "\"\"" : "") +
                                  "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quillfen; "
                                  "echo \"${COMPREPLY[*]}\"";
         const Outcome r = runCommand("bash -c '" + bash + "'");

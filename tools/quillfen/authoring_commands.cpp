@@ -9,6 +9,7 @@
 #include "core/stream_reader.h"
 #include "option_checks.h"
 #include "option_groups.h"
+#include "shell_completion.h"
 #include "show_schema.h"
 #include "show_source.h"
 #include "standard_streams.h"
@@ -87,10 +88,12 @@ int runSchema(const std::string& output) {
 
 RunCommand addCompile(CLI::App& command) {
     auto options = std::make_shared<CompileOptions>();
-    command.add_option("SOURCE", options->source, "show source file (- for standard input)")
+    offerFiles(
+        command.add_option("SOURCE", options->source, "show source file (- for standard input)"),
+        {".yaml", ".yml"})
         ->required();
-    command
-        .add_option("-o,--output", options->output, "stream file to write (- for standard output)")
+    offerFiles(command.add_option("-o,--output", options->output,
+                                  "stream file to write (- for standard output)"))
         ->required();
     command.add_flag("-q,--quiet", options->quiet, "print nothing on success");
     return [options] { return runCompile(*options); };
@@ -99,16 +102,18 @@ RunCommand addCompile(CLI::App& command) {
 RunCommand addDecompile(CLI::App& command) {
     auto options = std::make_shared<DecompileOptions>();
     addStreamArgument(command, options->stream);
-    command
-        .add_option("-o,--output", options->output,
-                    "show source file to write (- for standard output)")
+    offerFiles(command.add_option("-o,--output", options->output,
+                                  "show source file to write (- for standard output)"),
+               {".yaml", ".yml"})
         ->required();
     return [options] { return runDecompile(*options); };
 }
 
 RunCommand addSchema(CLI::App& command) {
     auto output = std::make_shared<std::string>();
-    command.add_option("-o,--output", *output, "schema file to write (default: standard output)");
+    offerFiles(command.add_option("-o,--output", *output,
+                                  "schema file to write (default: standard output)"),
+               {".json"});
     return [output] { return runSchema(*output); };
 }
 

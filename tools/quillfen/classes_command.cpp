@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "core/operator_schema.h"
+#include "shell_completion.h"
 
 namespace qf::cli {
 
@@ -275,7 +276,10 @@ int runClasses(const ClassesOptions& options) {
 
 RunCommand addClasses(CLI::App& command) {
     auto options = std::make_shared<ClassesOptions>();
-    command.add_option("NAME", options->name, "class name (any case) or type id");
+    std::vector<std::string> names;
+    for (const ClassSchema& cls : allClasses()) names.push_back(cls.name);
+    offerWords(command.add_option("NAME", options->name, "class name (any case) or type id"),
+               std::move(names));
     auto* json = command.add_flag("--json", options->json, "print JSON");
     command
         .add_flag("--markdown", options->markdown,

@@ -20,6 +20,7 @@
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
 #include "session_options.h"
+#include "shell_completion.h"
 #include "standard_streams.h"
 #include "stream_source.h"
 
@@ -164,9 +165,10 @@ RunCommand addEval(CLI::App& command) {
         ->capture_default_str()
         ->check(showTime());
     command.add_flag("--json", options->json, "print one JSON object");
-    command.add_option("--out", options->out,
-                       "write the result to this file (bitmaps and render items: PNG, meshes: "
-                       "OBJ; - for standard output)");
+    offerFiles(command.add_option("--out", options->out,
+                                  "write the result to this file (bitmaps and render items: PNG, "
+                                  "meshes: OBJ; - for standard output)"),
+               {".png", ".obj"});
     command.add_option("--t", options->samples, "spline sampling A:B:N (N parameters from A to B)");
     addDisplayOptions(&command, options->display, false);
     return [options] { return runEval(*options); };

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "near_names.h"
+#include "shell_completion.h"
 #include "usage.h"
 
 namespace qf::cli {
@@ -12,7 +13,9 @@ namespace {
 
 RunCommand addHelp(CLI::App& command) {
     auto name = std::make_shared<std::string>();
-    command.add_option("COMMAND", *name, "the command to describe");
+    std::vector<std::string> names;
+    for (const CommandEntry* entry : commandEntries()) names.emplace_back(entry->name);
+    offerWords(command.add_option("COMMAND", *name, "the command to describe"), std::move(names));
     return [&command, name] {
         const CLI::App& tool = *command.get_parent();
         if (name->empty()) {

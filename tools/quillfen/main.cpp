@@ -12,6 +12,7 @@
 #include "interrupts.h"
 #include "option_checks.h"
 #include "render/shader_program.h"
+#include "shell_completion.h"
 #include "usage.h"
 
 namespace qf::cli {
@@ -56,8 +57,10 @@ int main(int argc, char** argv) {
     // Before or after the command: every command that loads a show takes it.
     app.fallthrough();
     std::string memoryBudget;
-    app.add_option("--memory-budget", memoryBudget,
-                   "most memory a show's results may hold at once, e.g. 512M or 4G (default 2G)")
+    offerWords(app.add_option("--memory-budget", memoryBudget,
+                              "most memory a show's results may hold at once, e.g. 512M or 4G "
+                              "(default 2G)"),
+               {"512M", "1G", "2G", "4G", "8G"})
         ->check(byteCount());
     std::map<const CLI::App*, RunCommand> runs;
     for (const CommandEntry* entry : commandEntries()) {

@@ -5,23 +5,27 @@
 #include "default_music.h"
 #include "option_checks.h"
 #include "playback/player_startup.h"
+#include "shell_completion.h"
 #include "stream_source.h"
 #include "usage.h"
 
 namespace qf::cli {
 
 void addStreamArgument(CLI::App& command, std::string& stream) {
-    command.add_option("STREAM", stream,
-                       "content stream or show source (.yaml), - for standard input; the "
-                       "embedded stream when left out");
+    offerFiles(command.add_option("STREAM", stream,
+                                  "content stream or show source (.yaml), - for standard input; "
+                                  "the embedded stream when left out"));
 }
 
 void addMusicOption(CLI::App& command, std::string& music) {
     // Looked up before the command line is read, and replaced by --music when it is given.
     music = defaultMusic();
-    command.add_option("--music", music,
-                       std::string("the soundtrack (MP3; default: ") + kDefaultMusicFile +
-                           " in the current folder, else the one that comes with quillfen)");
+    offerFiles(
+        command.add_option("--music", music,
+                           std::string("the soundtrack (MP3; default: ") + kDefaultMusicFile +
+                               " in the current folder, else the one that comes with "
+                               "quillfen)"),
+        {".mp3", ".MP3"});
 }
 
 void addRangeOptions(CLI::App& command, RangeOptions& range, const std::string& fpsHelp) {

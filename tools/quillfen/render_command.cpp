@@ -31,6 +31,7 @@
 #include "png_codec.h"
 #include "render/read_back.h"
 #include "session_options.h"
+#include "shell_completion.h"
 #include "standard_streams.h"
 #include "stream_source.h"
 #include "usage.h"
@@ -422,9 +423,10 @@ int runRender(const RenderOptions& options) {
 RunCommand addRender(CLI::App& command) {
     auto options = std::make_shared<RenderOptions>();
     addStreamArgument(command, options->stream);
-    command
-        .add_option("-o,--out", options->out,
-                    "output file or PNG pattern (- for standard output, with --frame or --sheet)")
+    offerFiles(command.add_option("-o,--out", options->out,
+                                  "output file or PNG pattern (- for standard output, with "
+                                  "--frame or --sheet)"),
+               {".mp4", ".mkv", ".mov", ".png"})
         ->required();
     addDisplayOptions(&command, options->display, false);
     addRangeOptions(command, options->range, "frames per second");
