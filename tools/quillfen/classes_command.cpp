@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "core/operator_schema.h"
+#include "near_names.h"
 #include "shell_completion.h"
 
 namespace qf::cli {
@@ -27,46 +28,6 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-// Edits (insertions, deletions, substitutions) that turn a into b.
-size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// The classes a mistyped name may have meant: near misses first, then names that contain it.
-std::vector<const ClassSchema*> likelyMeant(std::string_view typed) {
-    const std::string wanted = lowered(typed);
-    // A slip or two in a short name, about one letter in three in a long one.
-    const size_t tolerance = wanted.size() <= 4 ? 1 : std::max<size_t>(2, (wanted.size() + 2) / 3);
-    std::vector<std::pair<size_t, const ClassSchema*>> scored;
-    for (const ClassSchema& cls : allClasses()) {
-        const std::string name = lowered(cls.name);
-        const size_t distance = editDistance(wanted, name);
-        if (distance <= tolerance)
-            scored.push_back({distance, &cls});
-        else if (wanted.size() >= 3 && name.find(wanted) != std::string::npos)
-            scored.push_back({tolerance + 1, &cls});
-    }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const ClassSchema*> out;
-    for (const auto& [distance, cls] : scored) {
-        if (out.size() == 4) break;
-        out.push_back(cls);
-    }
-    return out;
-}
-
 const ClassSchema& findNamedClass(const std::string& typed) {
     int32_t id = 0;
     const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), id);
@@ -78,14 +39,11 @@ const ClassSchema& findNamedClass(const std::string& typed) {
     }
     for (const ClassSchema& cls : allClasses())
         if (lowered(cls.name) == lowered(typed)) return cls;
+    std::vector<std::string> names;
+    for (const ClassSchema& cls : allClasses()) names.emplace_back(cls.name);
+    const std::string suggestion = didYouMean(typed, names, 4);
     std::string message = "no class is called '" + typed + "'";
-    const std::vector<const ClassSchema*> near = likelyMeant(typed);
-    for (size_t i = 0; i < near.size(); ++i)
-        message += (i == 0                 ? "; did you mean "
-                    : i + 1 == near.size() ? " or "
-                                           : ", ") +
-                   std::string(near[i]->name);
-    message += near.empty() ? " (`quillfen classes` lists them)" : "?";
+    message += suggestion.empty() ? " (`quillfen classes` lists them)" : suggestion;
     throw std::runtime_error(message);
 }
 

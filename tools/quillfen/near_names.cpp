@@ -54,8 +54,8 @@ std::vector<std::string> namesLikelyMeant(std::string_view typed,
     return out;
 }
 
-std::string didYouMean(std::string_view typed, const std::vector<std::string>& names) {
-    const std::vector<std::string> near = namesLikelyMeant(typed, names);
+std::string didYouMean(std::string_view typed, const std::vector<std::string>& names, size_t most) {
+    const std::vector<std::string> near = namesLikelyMeant(typed, names, most);
     if (near.empty()) return {};
     std::string text = "; did you mean ";
     for (size_t i = 0; i < near.size(); ++i)

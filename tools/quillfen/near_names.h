@@ -17,6 +17,7 @@ std::vector<std::string> namesLikelyMeant(std::string_view typed,
                                           const std::vector<std::string>& names, size_t most = 3);
 
 // "; did you mean A?" or "; did you mean A or B?" for the names likely meant, or empty.
-std::string didYouMean(std::string_view typed, const std::vector<std::string>& names);
+std::string didYouMean(std::string_view typed, const std::vector<std::string>& names,
+                       size_t most = 3);
 
 }  // namespace qf::cli
