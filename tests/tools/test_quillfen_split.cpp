@@ -59,6 +59,18 @@ TEST_F(QuillfenSplit, PiecesOfASequenceAndSingleFramesEqualTheWholeRender) {
         return slurp(dir_ / folder / name);
     };
     EXPECT_NE(frame("whole", 19), frame("whole", 20)) << "the pictures move";
+    // The layer in the middle shows the picture history: it must change from frame to frame
+    // too, or the pieces would agree on a history that holds nothing.
+    auto middle = [&](int i) {
+        const std::string png = frame("whole", i);
+        const qf::files::RgbaImage image =
+            qf::files::decodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+        const size_t at =
+            (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+        return std::vector<uint8_t>(image.pixels.begin() + at, image.pixels.begin() + at + 4);
+    };
+    for (int i = 20; i < 39; ++i)
+        EXPECT_NE(middle(i), middle(i + 1)) << "frames " << i << ", " << i + 1;
     for (const Piece& p : pieces) {
         EXPECT_TRUE(frame(p.folder, p.frames).empty()) << p.folder << ": one frame too many";
         for (int i = 0; i < p.frames; ++i) {
