@@ -21,11 +21,13 @@ int runPlay(const PlayOptions& options) {
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
     PlayerOptions player;
-    player.stream = source.bytes;
-    player.streamLabel = source.label;
-    player.settings = options.display.settings();
-    player.headless = options.headless;
-    player.music = options.music;
+    player.session.stream = source.bytes;
+    player.session.streamLabel = source.label;
+    player.session.settings = options.display.settings();
+    player.session.surface =
+        options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window;
+    player.session.music = options.music;
+    player.session.screenSamples = options.display.screenSamples();
     player.audio = !options.noAudio;
     if (options.from >= options.until) {
         std::ostringstream message;
@@ -36,7 +38,6 @@ int runPlay(const PlayOptions& options) {
     player.fromSeconds = options.from;
     player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
     player.stats = options.stats;
-    player.screenSamples = options.display.screenSamples();
     player.report = printMessage;
     std::optional<SourceWatch> watch;
     if (options.watch) {
