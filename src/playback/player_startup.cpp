@@ -106,16 +106,13 @@ std::optional<int> Player::open() {
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     session_->window().present();
-    // Damage that decoding has already met is reported before the show starts, as a whole
-    // decode would have.
-    if (const std::string fault = session_->music()->failure(); !fault.empty())
-        return fail(fault, messageBoxes());
     return std::nullopt;
 }
 
-// The music is checked before the long load, so a missing file or one that is not MP3 is
-// reported at once; it then decodes in the background while the window opens and the graph
-// loads, behind the loading screen.
+// The music's start is checked before the long load, so a missing file or one that is not MP3
+// is reported at once; the rest is checked and decoded in the background while the window
+// opens and the graph loads, behind the loading screen, and damage anywhere in it is reported
+// before the show starts.
 void Player::openSession() {
     session_.emplace(options_.session);
     ShowSession& session = *session_;
@@ -132,8 +129,8 @@ void Player::openSession() {
     session.open(hooks);
 }
 
-// Damage met later stops the music there: the clock ends the show at the last good sample,
-// and the fault is reported instead of a normal end.
+// Should decoding still meet a fault the check could not find, the clock ends the show at the
+// last good sample, and the fault is reported instead of a normal end.
 int Player::play() {
     MainWindow& window = session_->window();
     MusicStream& music = *session_->music();
