@@ -13,6 +13,7 @@
 #include "platform/setup_dialog.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
+#include "playback/frame_pacer.h"
 #include "playback/frame_stats.h"
 #include "playback/loading_screen.h"
 #include "playback/music_stream.h"
@@ -30,7 +31,7 @@ bool processorSupported() {
 }
 
 // Each frame is timed from the end of the one before (what the viewer waits), with the
-// refreshes of a 60 Hz display it missed.
+// refreshes of a 60 Hz display it missed; in fixed memory, however long the play.
 class Player::Statistics {
 public:
     void frameShown(float t) {
@@ -38,18 +39,20 @@ public:
         FrameSample sample;
         sample.time = t;
         sample.ms = std::chrono::duration<double, std::milli>(now - last_).count();
-        sample.dropped = frames_.empty() ? 0 : droppedRefreshes(sample.ms / 1000.0, 60.0);
+        sample.dropped = shown_ ? droppedRefreshes(sample.ms / 1000.0, kDefaultRefreshHz) : 0;
         sample.gl = counter_.counts() - before_;
         before_ = counter_.counts();
         last_ = now;
-        frames_.push_back(sample);
+        shown_ = true;
+        tally_.add(sample);
     }
-    FrameSummary summary() const { return summarizeFrames(frames_); }
+    FrameSummary summary() const { return tally_.summary(); }
 
 private:
     GlCallCounter counter_;
-    std::vector<FrameSample> frames_;
+    FrameTally tally_;
     GlCounts before_;
+    bool shown_ = false;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
@@ -154,7 +157,12 @@ int Player::play() {
         hooks.overDraw = [&](const ShowInPlay& s, float t) {
             overlay_->draw(window, *s.graph, t, transport.overlayShown(), transport.paused());
         };
-        if (statistics_) hooks.afterFrame = [this](float t) { statistics_->frameShown(t); };
+        // No more frames than the display shows, headless as in a window.
+        FramePacer pacer(window.refreshHz());
+        hooks.afterFrame = [&](float t) {
+            pacer.framePresented();
+            if (statistics_) statistics_->frameShown(t);
+        };
         const FrameLoopResult result =
             runFrameLoop(show, window, *clock, options_.endMs, options_.fromSeconds, hooks);
         if (result.end == FrameLoopResult::End::MusicStopped && music.decodingEnded() &&
@@ -204,8 +212,9 @@ std::optional<std::string> Player::swapIn(std::vector<uint8_t> stream, ShowInPla
 
 void Player::report() const {
     const FrameSummary s = statistics_->summary();
-    std::printf("played %lld frames; dropped %lld (60 Hz refreshes that showed an old frame)\n",
-                static_cast<long long>(s.frames), static_cast<long long>(s.dropped));
+    std::printf("played %lld frames; dropped %lld (%g Hz refreshes that showed an old frame)\n",
+                static_cast<long long>(s.frames), static_cast<long long>(s.dropped),
+                kDefaultRefreshHz);
     std::printf("%s", formatFrameSummary(s, [&](double t) {
                           return describeClipsOnScreen(*graph_, t);
                       }).c_str());
