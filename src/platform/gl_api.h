@@ -78,6 +78,8 @@ namespace qf {
     X(Uniform3f, Required) X(Uniform4f, Optional) X(Uniform4fv, Required) \
     X(UniformMatrix4fv, Required) X(VertexAttribPointer, Required) \
     X(EnableVertexAttribArray, Required) X(DisableVertexAttribArray, Required) \
+    /* fences, to bound the frames queued in the driver */ \
+    X(FenceSync, Optional) X(ClientWaitSync, Optional) X(DeleteSync, Optional) \
     /* compile and link reports */ \
     X(GetShaderiv, Optional) X(GetShaderInfoLog, Optional) X(GetProgramiv, Optional) \
     X(GetProgramInfoLog, Optional) \

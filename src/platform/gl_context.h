@@ -27,6 +27,9 @@ struct KeyPress {
     bool repeat = false;
 };
 
+// The refresh rate assumed where a display does not give one.
+inline constexpr double kDefaultRefreshHz = 60.0;
+
 class MainWindow {
 public:
     virtual ~MainWindow() = default;
@@ -42,6 +45,9 @@ public:
     // Samples per pixel of the window's drawing area: 4, 2 or 0.
     virtual int32_t samples() const = 0;
     virtual bool headless() const = 0;
+    // How many frames a second the display shows: its refresh rate, kDefaultRefreshHz when it
+    // does not say (and for a headless window, which has none).
+    virtual double refreshHz() const = 0;
 
     using QuitHandler = std::function<void()>;
     void setQuitHandler(QuitHandler handler) { quit_ = std::move(handler); }

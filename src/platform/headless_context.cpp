@@ -112,6 +112,7 @@ public:
     int32_t height() const override { return height_; }
     int32_t samples() const override { return screen_.samples(); }
     bool headless() const override { return true; }
+    double refreshHz() const override { return kDefaultRefreshHz; }
 
 private:
     // The driver happily makes surfaces it cannot draw into (llvmpipe's multisampled buffers

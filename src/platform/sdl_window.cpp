@@ -118,6 +118,13 @@ public:
     int32_t height() const override { return height_; }
     int32_t samples() const override { return screen_.samples(); }
     bool headless() const override { return false; }
+    double refreshHz() const override {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
+            return kDefaultRefreshHz;
+        return mode.refresh_rate;
+    }
 
 private:
     static void setContextAttributes() {

@@ -20,45 +20,123 @@ double percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
+namespace {
+
+// The slowest of the candidates, slowest first (ties in their order), each at least a second
+// of show apart from those before it.
+std::vector<SlowMoment> slowestApart(std::vector<SlowMoment> candidates, int count) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const SlowMoment& a, const SlowMoment& b) { return a.ms > b.ms; });
+    std::vector<SlowMoment> picked;
+    for (const SlowMoment& c : candidates) {
+        if (static_cast<int>(picked.size()) >= count) break;
+        const bool near = std::any_of(picked.begin(), picked.end(), [&](const SlowMoment& m) {
+            return std::fabs(m.time - c.time) < 1.0;
+        });
+        if (!near) picked.push_back(c);
+    }
+    return picked;
+}
+
+void addCounts(GlCounts& total, const GlCounts& more) {
+    total.passes += more.passes;
+    total.draws += more.draws;
+    total.uploads += more.uploads;
+    total.uploadBytes += more.uploadBytes;
+    total.blits += more.blits;
+}
+
+// The per-frame figures of totals over s.frames frames that took s.seconds.
+void setPerFrame(FrameSummary& s, const GlCounts& total) {
+    const double n = static_cast<double>(s.frames);
+    s.fps = s.seconds > 0.0 ? n / s.seconds : 0.0;
+    s.passesPerFrame = static_cast<double>(total.passes) / n;
+    s.drawsPerFrame = static_cast<double>(total.draws) / n;
+    s.uploadsPerFrame = static_cast<double>(total.uploads) / n;
+    s.uploadBytesPerFrame = static_cast<double>(total.uploadBytes) / n;
+    s.blitsPerFrame = static_cast<double>(total.blits) / n;
+}
+
+}  // namespace
+
 FrameSummary summarizeFrames(const std::vector<FrameSample>& frames, int slowestCount) {
     FrameSummary s;
     s.frames = static_cast<int64_t>(frames.size());
     if (frames.empty()) return s;
     std::vector<double> ms;
     ms.reserve(frames.size());
+    std::vector<SlowMoment> moments;
+    moments.reserve(frames.size());
     GlCounts total;
     for (const FrameSample& f : frames) {
         ms.push_back(f.ms);
+        moments.push_back({f.time, f.ms});
         s.seconds += f.ms / 1000.0;
-        total.passes += f.gl.passes;
-        total.draws += f.gl.draws;
-        total.uploads += f.gl.uploads;
-        total.uploadBytes += f.gl.uploadBytes;
-        total.blits += f.gl.blits;
+        addCounts(total, f.gl);
         s.dropped += f.dropped;
     }
-    const double n = static_cast<double>(frames.size());
-    s.fps = s.seconds > 0.0 ? n / s.seconds : 0.0;
+    setPerFrame(s, total);
     s.medianMs = percentile(ms, 50.0);
     s.p95Ms = percentile(ms, 95.0);
     s.maxMs = *std::max_element(ms.begin(), ms.end());
-    s.passesPerFrame = static_cast<double>(total.passes) / n;
-    s.drawsPerFrame = static_cast<double>(total.draws) / n;
-    s.uploadsPerFrame = static_cast<double>(total.uploads) / n;
-    s.uploadBytesPerFrame = static_cast<double>(total.uploadBytes) / n;
-    s.blitsPerFrame = static_cast<double>(total.blits) / n;
+    s.slowest = slowestApart(std::move(moments), slowestCount);
+    return s;
+}
 
-    std::vector<size_t> order(frames.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return frames[a].ms > frames[b].ms; });
-    for (size_t i : order) {
-        if (static_cast<int>(s.slowest.size()) >= slowestCount) break;
-        const bool near = std::any_of(s.slowest.begin(), s.slowest.end(), [&](const SlowMoment& m) {
-            return std::fabs(m.time - frames[i].time) < 1.0;
-        });
-        if (!near) s.slowest.push_back({frames[i].time, frames[i].ms});
+namespace {
+
+int binOf(double ms) {
+    if (!(ms > FrameTally::kLeastMs)) return 0;
+    const double bin = std::log(ms / FrameTally::kLeastMs) / std::log(FrameTally::kBinRatio);
+    return static_cast<int>(std::min(bin, static_cast<double>(FrameTally::kBins - 1)));
+}
+
+// The middle of a bin, on the logarithmic scale.
+double binMiddleMs(int bin) {
+    return FrameTally::kLeastMs * std::pow(FrameTally::kBinRatio, bin + 0.5);
+}
+
+}  // namespace
+
+FrameTally::FrameTally() {
+    for (SlowMoment& m : slowest_) m.ms = -1.0;  // no frame in that second yet
+}
+
+void FrameTally::add(const FrameSample& frame) {
+    ++bins_[static_cast<size_t>(binOf(frame.ms))];
+    leastMs_ = totals_.frames == 0 ? frame.ms : std::min(leastMs_, frame.ms);
+    totals_.maxMs = totals_.frames == 0 ? frame.ms : std::max(totals_.maxMs, frame.ms);
+    ++totals_.frames;
+    totals_.seconds += frame.ms / 1000.0;
+    totals_.dropped += frame.dropped;
+    addCounts(gl_, frame.gl);
+    const double second =
+        frame.time >= 0.0 ? std::min(std::floor(frame.time), double(kSeconds - 1)) : 0.0;
+    SlowMoment& slowest = slowest_[static_cast<size_t>(second)];
+    if (frame.ms > slowest.ms) slowest = {frame.time, frame.ms};
+}
+
+double FrameTally::percentileMs(double p) const {
+    const double rank = std::ceil(p / 100.0 * static_cast<double>(totals_.frames));
+    const auto wanted = static_cast<int64_t>(std::max(rank, 1.0));
+    int64_t seen = 0;
+    for (int bin = 0; bin < kBins; ++bin) {
+        seen += bins_[static_cast<size_t>(bin)];
+        if (seen >= wanted) return std::clamp(binMiddleMs(bin), leastMs_, totals_.maxMs);
     }
+    return totals_.maxMs;
+}
+
+FrameSummary FrameTally::summary(int slowestCount) const {
+    FrameSummary s = totals_;
+    if (s.frames == 0) return s;
+    setPerFrame(s, gl_);
+    s.medianMs = percentileMs(50.0);
+    s.p95Ms = percentileMs(95.0);
+    std::vector<SlowMoment> moments;
+    for (const SlowMoment& m : slowest_)
+        if (m.ms >= 0.0) moments.push_back(m);
+    s.slowest = slowestApart(std::move(moments), slowestCount);
     return s;
 }
 

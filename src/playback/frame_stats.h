@@ -4,12 +4,14 @@
 // the stutter, and the slowest moments of the show with what was on screen there. Shared by
 // `quillfen bench` (fixed time steps) and `play --stats` (a real play).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gl_stats.h"
+#include "playback/frame_loop.h"
 
 namespace qf {
 
@@ -44,6 +46,35 @@ struct FrameSummary {
 double percentile(std::vector<double> values, double p);
 
 FrameSummary summarizeFrames(const std::vector<FrameSample>& frames, int slowestCount = 5);
+
+// The figures of summarizeFrames gathered as the frames come, in fixed memory however long a
+// play runs: frame times in a histogram whose bins are 0.5 % wide (so percentiles are within
+// 0.5 %; the rest is exact), sums for the per-frame figures, and the slowest frame of each
+// second of the show, from which the slowest moments are picked.
+class FrameTally {
+public:
+    // Allocates nothing.
+    void add(const FrameSample& frame);
+    FrameSummary summary(int slowestCount = 5) const;
+
+    // Frame times the histogram tells apart: 1 microsecond to 100 seconds, bins growing by
+    // kBinRatio; times outside fall into the end bins.
+    static constexpr double kLeastMs = 1e-3, kMostMs = 1e5, kBinRatio = 1.005;
+    static constexpr int kBins = 3694;  // log(kMostMs / kLeastMs) / log(kBinRatio), rounded up
+    // Seconds of show with a slowest frame each: the whole show (later times share the last).
+    static constexpr int kSeconds = kDemoEndMs / 1000 + 2;
+
+    FrameTally();
+
+private:
+    double percentileMs(double p) const;
+
+    std::array<int64_t, kBins> bins_{};
+    std::array<SlowMoment, kSeconds> slowest_{};
+    FrameSummary totals_;  // counts and sums, per frame in summary()
+    GlCounts gl_;
+    double leastMs_ = 0.0;
+};
 
 // The lines both reports share: frame-time percentiles, GL work per frame and the slowest
 // moments, each followed by describeMoment(time) (what was on screen then).

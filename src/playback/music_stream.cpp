@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -69,6 +71,33 @@ std::string notDecodableText(const std::filesystem::path& file, const std::strin
 
 [[noreturn]] void notDecodable(const std::filesystem::path& file, const std::string& reason) {
     throw MusicError(notDecodableText(file, reason));
+}
+
+// mpg123 decodes free-format frames, but ffmpeg, which puts the music into videos, cannot read
+// them: such a file is refused before any command uses it.
+std::string freeFormatText(const std::filesystem::path& file) {
+    return describe(file) +
+           " is a free-format MP3 (its frame headers give no bit rate), which ffmpeg cannot "
+           "read to put the music into a video; encode it again at a standard bit rate";
+}
+
+// Other audio files that libmpg123 would search for frame headers, and find some by chance in
+// their samples: known by their first bytes, and named.
+std::string otherAudioFormat(int fd) {
+    char head[22] = {};
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return {};
+    const std::string_view h(head, sizeof head);
+    const std::string_view tag = h.substr(0, 4), kind = h.substr(8, 4);
+    // A WAV may carry MPEG audio (format 0x50 or 0x55), which libmpg123 finds past its header.
+    const auto format = static_cast<uint8_t>(head[20]) | static_cast<uint8_t>(head[21]) << 8;
+    const bool mpeg = h.substr(12, 4) == "fmt " && (format == 0x50 || format == 0x55);
+    if (tag == "RIFF" && kind == "WAVE" && !mpeg) return "a WAV file";
+    if (tag == "RIFF" && kind != "WAVE") return "a RIFF file";
+    if (tag == "FORM" && (kind == "AIFF" || kind == "AIFC")) return "an AIFF file";
+    if (tag == "fLaC") return "a FLAC file";
+    if (tag == "OggS") return "an Ogg file (Vorbis or Opus)";
+    if (h.substr(4, 4) == "ftyp") return "an MP4 file (AAC or ALAC)";
+    return {};
 }
 
 // A decoder that delivers 32-bit floats at whatever rate and channel count the stream has,
@@ -143,6 +172,7 @@ struct MusicStream::State {
     FileDescriptor fd;
     Decoder decoder;
     ProgressHook progress;
+    MusicSpan keep;  // how much of the music is held
 
     std::vector<float> owned;  // fromSamples
     SampleBuffer buffer;       // decoding
@@ -152,6 +182,7 @@ struct MusicStream::State {
     // `data` are visible to whoever sees the count.
     std::atomic<int64_t> length{-1};  // frames; -1 until counted
     std::atomic<int64_t> decoded{0};  // frames whose samples are final
+    std::atomic<bool> checked{false};
     std::atomic<bool> ended{false};
     std::atomic<bool> stop{false};
     // Frames decoding stops at until someone asks for more (a start-up holds the rest back);
@@ -159,24 +190,56 @@ struct MusicStream::State {
     mutable std::atomic<int64_t> holdAt{std::numeric_limits<int64_t>::max()};
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::string failure;  // guarded by mutex
+    std::string failure;  // guarded by mutex; the first fault found
     std::thread worker;
 
-    // The decoding after the first frame's header: counts the frames, sizes the storage and
-    // decodes into it. Any fault ends it early with failure set; it never throws.
+    // The work after the first frame's header: checks every frame, counts the frames (the
+    // check ends there) and sizes the storage, then decodes into it. Any fault ends it early
+    // with failure set; it never throws.
     void run();
-    void decodeAll();
+    // A pass over every frame header of the file, without decoding: throws MusicError for the
+    // first fault decoding would meet, and for what only the video encoder would refuse.
+    void checkFrames();
+    // Counts the frames, maps the storage and publishes the length.
+    struct Storage {
+        int64_t capacity = 0;  // frames
+        bool cut = false;      // the music is longer than it is kept
+    };
+    Storage sizeStorage();
+    void decodeAll(const Storage& storage);
+    // Decodes the next chunk at frame `frames` into the storage and returns the frames it
+    // added; sets *done at the end of the stream.
+    int64_t decodeChunk(int64_t frames, int64_t room, std::vector<float>& mono, bool* done);
+    void waitWhileHeld(int64_t frames) {
+        if (frames < holdAt.load(std::memory_order_acquire)) return;
+        std::unique_lock lock(mutex);
+        changed.wait(
+            lock, [&] { return stop.load() || frames < holdAt.load(std::memory_order_acquire); });
+    }
     void publish(int64_t frames) {
         decoded.store(frames, std::memory_order_release);
         { const std::lock_guard lock(mutex); }
         changed.notify_all();
         if (progress) progress(frames);
     }
-    void finish(std::string fault) {
+    // Records a fault; the first one found is the one reported.
+    void fault(const std::string& what) {
+        const std::lock_guard lock(mutex);
+        if (failure.empty()) failure = what;
+    }
+    void finishCheck() {
         {
             const std::lock_guard lock(mutex);
-            failure = std::move(fault);
+            checked.store(true, std::memory_order_release);
+        }
+        changed.notify_all();
+    }
+    void finish(const std::string& what) {
+        {
+            const std::lock_guard lock(mutex);
+            if (failure.empty()) failure = what;
             length.store(decoded.load(std::memory_order_relaxed), std::memory_order_release);
+            checked.store(true, std::memory_order_release);
             ended.store(true, std::memory_order_release);
         }
         changed.notify_all();
@@ -195,11 +258,41 @@ struct MusicStream::State {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, timeout, ready);
     }
+    std::string afterAudio(int64_t frames) const {
+        char at[64];
+        std::snprintf(at, sizeof at, " (after %.3f s of audio)",
+                      static_cast<double>(frames) / rate);
+        return at;
+    }
+    // The format after `frames` frames changed: the channels may, the rate may not.
+    void checkFormat(int64_t frames, int* newChannels) const {
+        long newRate = 0;
+        int encoding = 0;
+        mpg123_getformat(decoder.get(), &newRate, newChannels, &encoding);
+        if (newRate != rate)
+            notDecodable(file, "the sample rate changes from " + std::to_string(rate) + " to " +
+                                   std::to_string(newRate) + " Hz" + afterAudio(frames));
+    }
+    // Damage after good audio fails too: a show that quietly ends early is worse.
+    [[noreturn]] void damaged(int64_t frames) const {
+        notDecodable(file, mpg123_strerror(decoder.get()) + (frames > 0 ? afterAudio(frames) : ""));
+    }
 };
 
 void MusicStream::State::run() {
     try {
-        decodeAll();
+        checkFrames();
+    } catch (const MusicError& e) {
+        fault(e.what());
+    }
+    // Decoding goes on up to a fault the check found, as it would have without it: the music
+    // is then as long as its good part. Its length is part of the check.
+    try {
+        if (mpg123_seek(decoder.get(), 0, SEEK_SET) < 0)
+            notDecodable(file, mpg123_strerror(decoder.get()));
+        const Storage storage = sizeStorage();
+        finishCheck();
+        decodeAll(storage);
     } catch (const MusicError& e) {
         finish(e.what());
     } catch (const std::bad_alloc&) {
@@ -207,7 +300,27 @@ void MusicStream::State::run() {
     }
 }
 
-void MusicStream::State::decodeAll() {
+void MusicStream::State::checkFrames() {
+    mpg123_handle* h = decoder.get();
+    int64_t frames = 0;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed)) throw MusicError(describe(file) + ": stopped");
+        const int status = mpg123_framebyframe_next(h);
+        if (status == MPG123_DONE) return;
+        if (status == MPG123_NEW_FORMAT) {
+            int newChannels = 0;
+            checkFormat(frames, &newChannels);
+        } else if (status != MPG123_OK) {
+            damaged(frames);
+        }
+        mpg123_frameinfo info{};
+        if (mpg123_info(h, &info) == MPG123_OK && info.bitrate == 0)
+            throw MusicError(freeFormatText(file));
+        frames += mpg123_spf(h);
+    }
+}
+
+MusicStream::State::Storage MusicStream::State::sizeStorage() {
     mpg123_handle* h = decoder.get();
     // A full parse of the frame headers (no decoding): the exact length, so the storage is
     // sized once and never grows.
@@ -217,72 +330,62 @@ void MusicStream::State::decodeAll() {
     if (static_cast<double>(counted) > kMaxSeconds * rate)
         throw MusicError(describe(file) + " is longer than " +
                          std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes");
+    const auto kept = static_cast<int64_t>(std::ceil(keep.seconds * rate)) + keep.framesAfter;
     // A second of slack: should decoding yield more than the headers promised, it is caught
-    // below instead of overrunning.
-    const int64_t capacity = counted + rate;
-    buffer = SampleBuffer(static_cast<size_t>(capacity) * 2);
+    // below instead of overrunning. Music cut short is decoded only as far as it is kept.
+    const Storage storage{counted > kept ? kept : counted + rate, counted > kept};
+    buffer = SampleBuffer(static_cast<size_t>(storage.capacity) * 2);
     data = buffer.data();
     {
         const std::lock_guard lock(mutex);
-        length.store(counted, std::memory_order_release);
+        length.store(std::min(counted, kept), std::memory_order_release);
     }
     changed.notify_all();
+    return storage;
+}
 
-    float* out = buffer.data();
-    std::vector<float> mono;  // a chunk of mono samples, spread to both channels below
+int64_t MusicStream::State::decodeChunk(int64_t frames, int64_t room, std::vector<float>& mono,
+                                        bool* done) {
+    mpg123_handle* h = decoder.get();
+    // Stereo lands in place; mono goes through a chunk of its own.
+    float* out = buffer.data() + frames * 2;
+    float* into = out;
+    size_t wanted = static_cast<size_t>(room) * 2 * sizeof(float);
+    if (channels == 1) {
+        mono.resize(static_cast<size_t>(room));
+        into = mono.data();
+        wanted = static_cast<size_t>(room) * sizeof(float);
+    }
+    size_t bytes = 0;
+    const int status = mpg123_read(h, into, wanted, &bytes);
+    if (status == MPG123_NEW_FORMAT)
+        checkFormat(frames, &channels);
+    else if (status != MPG123_OK && status != MPG123_DONE)
+        damaged(frames);
+    *done = status == MPG123_DONE;
+    if (into != mono.data()) return static_cast<int64_t>(bytes / (2 * sizeof(float)));
+    const size_t values = bytes / sizeof(float);
+    for (size_t i = 0; i < values; ++i) {
+        out[i * 2] = mono[i];
+        out[i * 2 + 1] = mono[i];
+    }
+    return static_cast<int64_t>(values);
+}
+
+void MusicStream::State::decodeAll(const Storage& storage) {
+    std::vector<float> mono;  // a chunk of mono samples, spread to both channels
     int64_t frames = 0;
-    for (;;) {
-        if (frames >= holdAt.load(std::memory_order_acquire)) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] {
-                return stop.load() || frames < holdAt.load(std::memory_order_acquire);
-            });
-        }
+    for (bool done = false; !done;) {
+        waitWhileHeld(frames);
         if (stop.load(std::memory_order_relaxed)) throw MusicError(describe(file) + ": stopped");
-        const int64_t room = std::min(kChunkFrames, capacity - frames);
+        const int64_t room = std::min(kChunkFrames, storage.capacity - frames);
+        if (room == 0 && storage.cut) break;  // the rest is never played
         if (room == 0)
-            notDecodable(file, "it holds more audio than its " + std::to_string(counted) +
-                                   " frames announce");
-        // Stereo lands in place; mono goes through a chunk of its own.
-        float* into = out + frames * 2;
-        size_t wanted = static_cast<size_t>(room) * 2 * sizeof(float);
-        if (channels == 1) {
-            mono.resize(static_cast<size_t>(room));
-            into = mono.data();
-            wanted = static_cast<size_t>(room) * sizeof(float);
-        }
-        size_t bytes = 0;
-        const int status = mpg123_read(h, into, wanted, &bytes);
-        if (status == MPG123_NEW_FORMAT) {
-            long newRate = 0;
-            int encoding = 0;
-            mpg123_getformat(h, &newRate, &channels, &encoding);
-            if (newRate != rate)
-                notDecodable(file, "the sample rate changes from " + std::to_string(rate) + " to " +
-                                       std::to_string(newRate) + " Hz");
-        } else if (status != MPG123_OK && status != MPG123_DONE) {
-            // Damage after good audio fails too: a show that quietly ends early is worse.
-            std::string reason = mpg123_strerror(h);
-            if (frames > 0) {
-                char at[64];
-                std::snprintf(at, sizeof at, " (after %.3f s of audio)",
-                              static_cast<double>(frames) / rate);
-                reason += at;
-            }
-            notDecodable(file, reason);
-        }
-        if (into == mono.data()) {
-            const size_t values = bytes / sizeof(float);
-            for (size_t i = 0; i < values; ++i) {
-                out[(static_cast<size_t>(frames) + i) * 2] = mono[i];
-                out[(static_cast<size_t>(frames) + i) * 2 + 1] = mono[i];
-            }
-            frames += static_cast<int64_t>(values);
-        } else {
-            frames += static_cast<int64_t>(bytes / (2 * sizeof(float)));
-        }
-        if (bytes > 0) publish(frames);
-        if (status == MPG123_DONE) break;
+            notDecodable(file, "it holds more audio than its " +
+                                   std::to_string(storage.capacity - rate) + " frames announce");
+        const int64_t added = decodeChunk(frames, room, mono, &done);
+        frames += added;
+        if (added > 0) publish(frames);
     }
     if (frames == 0) notDecodable(file, "no audio frames");
     finish({});
@@ -321,9 +424,11 @@ void MusicStream::stopDecoding() {
 }
 
 MusicStream MusicStream::decodeInBackground(const std::filesystem::path& file,
-                                            ProgressHook progress, double firstSeconds) {
+                                            ProgressHook progress, double firstSeconds,
+                                            MusicSpan keep) {
     MusicStream music(open(file, std::move(progress)));
     State* s = music.state_.get();
+    s->keep = keep;
     if (firstSeconds < kMaxSeconds)
         s->holdAt.store(static_cast<int64_t>(std::max(firstSeconds, 0.0) * s->rate));
     s->worker = std::thread([s] {
@@ -359,6 +464,7 @@ MusicStream MusicStream::fromSamples(int32_t sampleRate, std::vector<float> inte
     s->data = s->owned.data();
     s->decoded.store(frames);
     s->length.store(frames);
+    s->checked.store(true);
     s->ended.store(true);
     return MusicStream(std::move(s));
 }
@@ -404,6 +510,15 @@ int64_t MusicStream::waitForFrames(int64_t frames, std::chrono::milliseconds tim
     return decodedFrames();
 }
 
+void MusicStream::checkWhole() const {
+    const State& s = *state_;
+    if (!s.waitFor(kReadTimeout, [&] { return s.checked.load(std::memory_order_acquire); }))
+        throw MusicError(describe(s.file) + " is still being checked after " +
+                         std::to_string(kReadTimeout.count() / 1000) + " s");
+    const std::string fault = failure();
+    if (!fault.empty()) throw MusicError(fault);
+}
+
 std::string MusicStream::failure() const {
     const std::lock_guard lock(state_->mutex);
     return state_->failure;
@@ -428,6 +543,8 @@ std::unique_ptr<MusicStream::State> MusicStream::open(const std::filesystem::pat
     // Devices and pipes can be endless (or endless junk): only a file has a known end.
     if (!S_ISREG(info.st_mode)) throw MusicError(describe(file) + " is not a regular file");
     if (info.st_size == 0) throw MusicError(describe(file) + " is empty");
+    if (const std::string other = otherAudioFormat(fd.get()); !other.empty())
+        notDecodable(file, "it is " + other + ", not MPEG audio");
 
     Decoder decoder = openDecoder(file);
     mpg123_handle* h = decoder.get();
@@ -439,6 +556,9 @@ std::unique_ptr<MusicStream::State> MusicStream::open(const std::filesystem::pat
     const int status = mpg123_getformat(h, &rate, &channels, &encoding);
     if (status == MPG123_DONE) notDecodable(file, "no audio frames");
     if (status != MPG123_OK) notDecodable(file, mpg123_strerror(h));
+    mpg123_frameinfo first{};
+    if (mpg123_info(h, &first) == MPG123_OK && first.bitrate == 0)
+        throw MusicError(freeFormatText(file));
 
     auto s = std::make_unique<State>();
     s->file = file;

@@ -3,11 +3,13 @@
 // The show's music as interleaved stereo floats: the clock plays it and the audio feed reads it,
 // so neither decodes on the fly and both see the very same samples.
 //
-// decodeInBackground checks the file at once and decodes the rest on a thread of its own while
-// the window opens and the graph loads. Its samples become final in order from the start:
+// decodeInBackground checks the file's start at once; a thread of its own then checks every
+// frame header of the file (a tenth of the decoding's work, done first) and decodes while the
+// window opens and the graph loads. Its samples become final in order from the start:
 // decodedFrames() says how far, and readers that get ahead wait for them (waitForFrames). The
 // storage is sized once from the length libmpg123 counts in the file and never moves, so
-// samples already decoded can be read while later ones are written.
+// samples already decoded can be read while later ones are written. Only as much of the music
+// as a show can reach need be held (MusicSpan): the rest is checked, not decoded.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +29,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How much of a music file is held: `seconds` and `framesAfter` frames beyond (unbounded by
+// default). Frames past it are never decoded, and the music ends there.
+struct MusicSpan {
+    double seconds = 1e9;
+    int64_t framesAfter = 0;
+};
+
 class MusicStream {
 public:
     // Longest music decode accepts (frames are 8 bytes, so about 850 MB at 48 kHz): the bound
@@ -41,20 +50,21 @@ public:
     using ProgressHook = std::function<void(int64_t decodedFrames)>;
 
     // Decodes a whole MP3 file to interleaved stereo floats; mono is duplicated to both
-    // channels. Throws MusicError when the file cannot be read, is empty, holds no decodable
-    // MPEG audio, is damaged after good audio, changes its sample rate midway, or is longer
-    // than kMaxSeconds.
+    // channels. Throws MusicError when the file cannot be read, is empty, is another kind of
+    // audio file, holds no decodable MPEG audio, is damaged after good audio, changes its
+    // sample rate midway, has free-format frames (which ffmpeg cannot read), or is longer than
+    // kMaxSeconds.
     static MusicStream decode(const std::filesystem::path& file);
 
     // Opens the file and decodes its first frame now, so a file that is not MPEG audio throws
-    // MusicError at once, as decode does; the rest is decoded on a background thread. Faults
-    // found later (damage midway, a length beyond kMaxSeconds) end the decoding early:
-    // failure() then says what went wrong, and samples() throws it. With firstSeconds, only
-    // that much is decoded until decodeRest() or a reader that needs more: a start-up keeps
-    // the cores for itself.
+    // MusicError at once, as decode does; the rest is checked and decoded on a background
+    // thread. Faults found later (damage midway, a length beyond kMaxSeconds) are kept:
+    // checkWhole() and samples() throw them, and decoding ends at them. With firstSeconds,
+    // only that much is decoded until decodeRest() or a reader that needs more: a start-up
+    // keeps the cores for itself.
     static MusicStream decodeInBackground(const std::filesystem::path& file,
                                           ProgressHook progress = {},
-                                          double firstSeconds = kMaxSeconds);
+                                          double firstSeconds = kMaxSeconds, MusicSpan keep = {});
     // Lets a held decode go on to the end.
     void decodeRest();
 
@@ -87,8 +97,12 @@ public:
     // Waits until `frames` frames are decoded, decoding has ended, or `timeout` passed, and
     // returns decodedFrames().
     int64_t waitForFrames(int64_t frames, std::chrono::milliseconds timeout = kReadTimeout) const;
-    // The fault that ended decoding early, or empty. Never set for decode() and fromSamples(),
-    // which throw instead.
+    // Waits, within kReadTimeout, for the check of every frame of the file (milliseconds after
+    // the start) and throws MusicError naming any fault in it, as decoding the whole file
+    // would. A show checked so is never ended midway by its music.
+    void checkWhole() const;
+    // The first fault found, by the check of the frames or by decoding, or empty; decoding
+    // ends at it. Never set for decode() and fromSamples(), which throw instead.
     std::string failure() const;
     // The samples' storage: stable for the stream's life, final up to decodedFrames().
     const float* data() const;

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
@@ -13,12 +13,12 @@
 #include "platform/setup_dialog.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
+#include "playback/frame_pacer.h"
 #include "playback/frame_stats.h"
 #include "playback/loading_screen.h"
 #include "playback/music_stream.h"
 #include "playback/player_overlay.h"
 #include "playback/player_transport.h"
-#include "playback/show_session.h"
 
 namespace qf {
 
@@ -30,194 +30,214 @@ bool processorSupported() {
 #endif
 }
 
-int runPlayer(const PlayerOptions& options) {
-    const bool window = !options.headless;
-    // Message boxes only where a window could be shown.
-    const bool boxes = window && displayAvailable();
-    auto reportText = [&](const std::string& message) {
-        if (options.report)
-            options.report(message);
-        else
-            std::fprintf(stderr, "%s\n", message.c_str());
-    };
-    auto showStartupError = [&](const std::string& message, bool useMessageBox) {
-        reportText(message);
-        if (useMessageBox) showErrorBox(message);
-    };
-
-    if (!processorSupported()) {
-        showStartupError("Sorry, sse/sse2 is required to run this demo.", boxes);
-        return 1;
+// Each frame is timed from the end of the one before (what the viewer waits), with the
+// refreshes of a 60 Hz display it missed; in fixed memory, however long the play.
+class Player::Statistics {
+public:
+    void frameShown(float t) {
+        const auto now = std::chrono::steady_clock::now();
+        FrameSample sample;
+        sample.time = t;
+        sample.ms = std::chrono::duration<double, std::milli>(now - last_).count();
+        sample.dropped = shown_ ? droppedRefreshes(sample.ms / 1000.0, kDefaultRefreshHz) : 0;
+        sample.gl = counter_.counts() - before_;
+        before_ = counter_.counts();
+        last_ = now;
+        shown_ = true;
+        tally_.add(sample);
     }
+    FrameSummary summary() const { return tally_.summary(); }
 
-    DisplaySettings settings = options.settings;
-    if (options.showSetupDialog) {
+private:
+    GlCallCounter counter_;
+    FrameTally tally_;
+    GlCounts before_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+Player::Player(PlayerOptions options) : options_(std::move(options)) {}
+
+// The show goes before the context it drew with, and the overlay's textures too.
+Player::~Player() {
+    statistics_.reset();
+    overlay_.reset();
+    feed_.reset();
+    graph_.reset();
+    loadingScreen_.reset();
+    session_.reset();
+}
+
+int runPlayer(const PlayerOptions& options) {
+    return Player(options).run();
+}
+
+int Player::run() {
+    if (const std::optional<int> code = open()) return *code;
+    if (!options_.stats) return play();
+
+    statistics_ = std::make_unique<Statistics>();
+    // Escape ends the process at once, as always, but not before the figures are out.
+    session_->window().setQuitHandler([this] {
+        report();
+        quitProcessNow();
+    });
+    const int code = play();
+    report();
+    return code;
+}
+
+std::optional<int> Player::open() {
+    if (!processorSupported())
+        return fail("Sorry, sse/sse2 is required to run this demo.", messageBoxes());
+    if (options_.showSetupDialog) {
         try {
-            if (runSetupDialog(settings) == SetupOutcome::Exit) return 0;
+            if (runSetupDialog(options_.session.settings) == SetupOutcome::Exit) return 0;
         } catch (const SetupDialogError& e) {
-            showStartupError(std::string("cannot show the set-up dialog: ") + e.what(), false);
-            return 1;
+            return fail(std::string("cannot show the set-up dialog: ") + e.what(), false);
         }
     }
+    try {
+        openSession();
+    } catch (const SessionError& e) {
+        return fail(e.step() == SessionError::Step::Load ? "cannot load " + std::string(e.what())
+                                                         : e.what(),
+                    messageBoxes());
+    }
+    graph_ = session_->releaseGraph();
+    overlay_ = std::make_unique<PlayerOverlay>();
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    session_->window().present();
+    return std::nullopt;
+}
 
-    // The music is checked before the long load, so a missing file or one that is not MP3 is
-    // reported at once; it then decodes in the background while the window opens and the
-    // graph loads.
-    SessionOptions sessionOptions;
-    sessionOptions.stream = options.stream;
-    sessionOptions.streamLabel = options.streamLabel;
-    sessionOptions.settings = settings;
-    sessionOptions.music = options.music;
-    sessionOptions.surface =
-        window ? SessionOptions::Surface::Window : SessionOptions::Surface::Headless;
-    sessionOptions.screenSamples = options.screenSamples;
-    ShowSession session(std::move(sessionOptions));
-    std::optional<LoadingScreen> loadingScreen;
+// The music's start is checked before the long load, so a missing file or one that is not MP3
+// is reported at once; the rest is checked and decoded in the background while the window
+// opens and the graph loads, behind the loading screen, and damage anywhere in it is reported
+// before the show starts.
+void Player::openSession() {
+    session_.emplace(options_.session);
+    ShowSession& session = *session_;
     ShowSession::Hooks hooks;
-    hooks.contextReady = [&] {
+    hooks.contextReady = [this, &session] {
         if (!session.settings().vertexTextures) {
             throw SessionError(SessionError::Step::Context,
                                "Sorry, your graphics card is not OpenGL 2.0 compatible. \n(No "
                                "vertex texture image units are available.)");
         }
-        loadingScreen.emplace(session.window());
+        loadingScreen_ = std::make_unique<LoadingScreen>(session.window());
     };
-    hooks.progress = [&](const GraphLoader& l) { loadingScreen->show(l); };
+    hooks.progress = [this](const GraphLoader& l) { loadingScreen_->show(l); };
+    session.open(hooks);
+}
+
+// Should decoding still meet a fault the check could not find, the clock ends the show at the
+// last good sample, and the fault is reported instead of a normal end.
+int Player::play() {
+    MainWindow& window = session_->window();
+    MusicStream& music = *session_->music();
     try {
-        session.open(hooks);
-        settings = session.settings();
-    } catch (const SessionError& e) {
-        showStartupError(e.step() == SessionError::Step::Load
-                             ? "cannot load " + std::string(e.what())
-                             : e.what(),
-                         boxes);
-        return 1;
+        std::string clockNote;
+        std::unique_ptr<PlaybackClock> clock = openPlaybackClock(music, options_.audio, &clockNote);
+        if (!clockNote.empty()) note(clockNote);
+        feed_ = std::make_unique<AudioFeed>(music, graph_->audioTarget);
+        Transport transport(*clock, static_cast<double>(options_.endMs) / 1000.0);
+        window.setKeyHandler([&](const KeyPress& key) { transport.press(key); });
+        struct KeysOff {
+            MainWindow& window;
+            ~KeysOff() { window.setKeyHandler({}); }
+        } keysOff{window};
+        ShowInPlay show{graph_.get(), feed_.get()};
+        FrameLoopHooks hooks;
+        hooks.beforeFrame = [&](ShowInPlay& s) {
+            overlay_->frameStarted();
+            reload(s);
+        };
+        hooks.overDraw = [&](const ShowInPlay& s, float t) {
+            overlay_->draw(window, *s.graph, t, transport.overlayShown(), transport.paused());
+        };
+        // No more frames than the display shows, headless as in a window.
+        FramePacer pacer(window.refreshHz());
+        hooks.afterFrame = [&](float t) {
+            pacer.framePresented();
+            if (statistics_) statistics_->frameShown(t);
+        };
+        const FrameLoopResult result =
+            runFrameLoop(show, window, *clock, options_.endMs, options_.fromSeconds, hooks);
+        if (result.end == FrameLoopResult::End::MusicStopped && music.decodingEnded() &&
+            !music.failure().empty())
+            throw MusicError(music.failure());
+    } catch (const MusicError& e) {
+        return fail(e.what(), messageBoxes());
     }
-    MainWindow* mainWindow = &session.window();
-    MusicStream* music = session.music();
-    std::unique_ptr<Graph> graph = session.releaseGraph();
-    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    mainWindow->present();
-    // Damage that decoding has already met is reported before the show starts, as a whole
-    // decode would have.
-    if (const std::string fault = music->failure(); !fault.empty()) {
-        showStartupError(fault, boxes);
-        return 1;
+    return 0;
+}
+
+void Player::reload(ShowInPlay& show) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!options_.pollShow || now - lastPoll_ < std::chrono::duration<double>(kReloadPollSeconds))
+        return;
+    lastPoll_ = now;
+    std::optional<ShowUpdate> update = options_.pollShow();
+    if (!update) return;
+    const std::optional<std::string> error =
+        update->error.empty() ? swapIn(std::move(update->stream), show) : update->error;
+    if (!error) return;
+    note(*error);
+    overlay_->setBanner(*error);
+}
+
+// The new show loads into a context of its own: the playing one is untouched until the new one
+// replaces it. Returns why it could not, if it could not.
+std::optional<std::string> Player::swapIn(std::vector<uint8_t> stream, ShowInPlay& show) {
+    const std::string& label = options_.session.streamLabel;
+    try {
+        GraphLoader loader(stream, session_->settings());
+        loader.graph().context.attachDrawing(&session_->drawing());
+        loader.load();
+        std::unique_ptr<Graph> fresh = loader.release();
+        auto freshFeed = std::make_unique<AudioFeed>(*session_->music(), fresh->audioTarget);
+        // The old feed goes before the old graph whose target it writes.
+        feed_ = std::move(freshFeed);
+        graph_ = std::move(fresh);
+        reloadedBytes_ = std::move(stream);
+        show = {graph_.get(), feed_.get()};
+        overlay_->setBanner({});
+        note("reloaded " + label);
+        return std::nullopt;
+    } catch (const StreamError& e) {
+        return "cannot load " + label + ": " + e.what();
     }
+}
 
-    // A reload swaps graph and feed between frames; the stream bytes a reloaded graph came from
-    // are kept with it.
-    std::vector<uint8_t> reloadedBytes;
-    std::unique_ptr<AudioFeed> feed;
-    PlayerOverlay overlay;
-    auto lastPoll = std::chrono::steady_clock::now();
-    auto reload = [&](ShowInPlay& show) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!options.pollShow || now - lastPoll < std::chrono::duration<double>(kReloadPollSeconds))
-            return;
-        lastPoll = now;
-        std::optional<ShowUpdate> update = options.pollShow();
-        if (!update) return;
-        std::string error = update->error;
-        if (error.empty()) {
-            // The new show loads into a context of its own: the playing one is untouched until
-            // the new one replaces it.
-            try {
-                GraphLoader loader(update->stream, settings);
-                loader.graph().context.attachDrawing(&session.drawing());
-                loader.load();
-                std::unique_ptr<Graph> fresh = loader.release();
-                auto freshFeed = std::make_unique<AudioFeed>(*music, fresh->audioTarget);
-                // The old feed goes before the old graph whose target it writes.
-                feed = std::move(freshFeed);
-                graph = std::move(fresh);
-                reloadedBytes = std::move(update->stream);
-                show = {graph.get(), feed.get()};
-                overlay.setBanner({});
-                reportText("reloaded " + options.streamLabel);
-            } catch (const StreamError& e) {
-                error = "cannot load " + options.streamLabel + ": " + e.what();
-            }
-        }
-        if (!error.empty()) {
-            reportText(error);
-            overlay.setBanner(error);
-        }
-    };
+void Player::report() const {
+    const FrameSummary s = statistics_->summary();
+    std::printf("played %lld frames; dropped %lld (%g Hz refreshes that showed an old frame)\n",
+                static_cast<long long>(s.frames), static_cast<long long>(s.dropped),
+                kDefaultRefreshHz);
+    std::printf("%s", formatFrameSummary(s, [&](double t) {
+                          return describeClipsOnScreen(*graph_, t);
+                      }).c_str());
+    std::fflush(stdout);
+}
 
-    // Damage met later stops the music there: the clock ends the show at the last good
-    // sample, and the fault is reported instead of a normal end.
-    auto play = [&](const std::function<void(float)>& afterFrame) {
-        try {
-            std::string note;
-            std::unique_ptr<PlaybackClock> clock = openPlaybackClock(*music, options.audio, &note);
-            if (!note.empty()) reportText(note);
-            feed = std::make_unique<AudioFeed>(*music, graph->audioTarget);
-            Transport transport(*clock, static_cast<double>(options.endMs) / 1000.0);
-            mainWindow->setKeyHandler([&](const KeyPress& key) { transport.press(key); });
-            struct KeysOff {
-                MainWindow& window;
-                ~KeysOff() { window.setKeyHandler({}); }
-            } keysOff{*mainWindow};
-            ShowInPlay show{graph.get(), feed.get()};
-            FrameLoopHooks hooks;
-            hooks.beforeFrame = [&](ShowInPlay& s) {
-                overlay.frameStarted();
-                reload(s);
-            };
-            hooks.overDraw = [&](const ShowInPlay& s, float t) {
-                overlay.draw(*mainWindow, *s.graph, t, transport.overlayShown(),
-                             transport.paused());
-            };
-            hooks.afterFrame = afterFrame;
-            const FrameLoopResult result =
-                runFrameLoop(show, *mainWindow, *clock, options.endMs, options.fromSeconds, hooks);
-            if (result.end == FrameLoopResult::End::MusicStopped && music->decodingEnded() &&
-                !music->failure().empty())
-                throw MusicError(music->failure());
-        } catch (const MusicError& e) {
-            showStartupError(e.what(), boxes);
-            return 1;
-        }
-        return 0;
-    };
-    if (!options.stats) return play({});
+void Player::note(const std::string& message) const {
+    if (options_.report)
+        options_.report(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
 
-    // Each frame is timed from the end of the one before (what the viewer waits), with the
-    // refreshes of a 60 Hz display it missed.
-    std::optional<GlCallCounter> counter(std::in_place);
-    std::vector<FrameSample> frames;
-    GlCounts before;
-    auto last = std::chrono::steady_clock::now();
-    auto afterFrame = [&](float t) {
-        const auto now = std::chrono::steady_clock::now();
-        FrameSample sample;
-        sample.time = t;
-        sample.ms = std::chrono::duration<double, std::milli>(now - last).count();
-        sample.dropped = frames.empty() ? 0 : droppedRefreshes(sample.ms / 1000.0, 60.0);
-        sample.gl = counter->counts() - before;
-        before = counter->counts();
-        last = now;
-        frames.push_back(sample);
-    };
-    auto report = [&] {
-        const FrameSummary s = summarizeFrames(frames);
-        std::printf("played %lld frames; dropped %lld (60 Hz refreshes that showed an old frame)\n",
-                    static_cast<long long>(s.frames), static_cast<long long>(s.dropped));
-        std::printf("%s", formatFrameSummary(s, [&](double t) {
-                              return describeClipsOnScreen(*graph, t);
-                          }).c_str());
-        std::fflush(stdout);
-    };
-    // Escape ends the process at once, as always, but not before the figures are out.
-    mainWindow->setQuitHandler([&] {
-        report();
-        quitProcessNow();
-    });
-    const int code = play(afterFrame);
-    report();
-    return code;
+int Player::fail(const std::string& message, bool messageBox) const {
+    note(message);
+    if (messageBox) showErrorBox(message);
+    return 1;
+}
+
+// Message boxes only where a window could be shown.
+bool Player::messageBoxes() const {
+    return options_.session.surface == SessionOptions::Surface::Window && displayAvailable();
 }
 
 }  // namespace qf

@@ -3,18 +3,25 @@
 // The program as a viewer runs it: checks, the set-up dialog, the window, loading behind the
 // loading screen, the music, and the frame loop to the end of the show.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "core/display_settings.h"
 #include "playback/frame_loop.h"
+#include "playback/show_session.h"
 
 namespace qf {
+
+class AudioFeed;
+class LoadingScreen;
+class PlayerOverlay;
+struct ShowInPlay;
 
 // The soundtrack, looked for in the current folder unless the viewer names another.
 inline constexpr const char* kDefaultMusicFile = "kel_gigo.mp3";
@@ -26,21 +33,18 @@ struct ShowUpdate {
 };
 
 struct PlayerOptions {
-    std::span<const uint8_t> stream;  // must outlive the run
-    std::string streamLabel = "embedded stream";
-    // The choices; the set-up dialog overwrites them when it runs.
-    DisplaySettings settings;
+    // How the show opens, as every command opens one: the stream (it must outlive the run) and
+    // its label, the display settings (the set-up dialog's starting choices, which it
+    // overwrites when it runs), the music, the surface (a window, or headless: no display
+    // needed) and the window's samples. Unlike a session's, these start with music and a
+    // window.
+    SessionOptions session;
     bool showSetupDialog = false;
-    // Draw into a headless pbuffer instead of a window (no display needed).
-    bool headless = false;
-    std::filesystem::path music = kDefaultMusicFile;
     bool audio = true;  // false: a steady clock stands in for the audio device
     int64_t endMs = kDemoEndMs;
     double fromSeconds = 0;  // where in the music the show starts
     // Print frame-time statistics on stdout when the show ends (also by Escape).
     bool stats = false;
-    // Samples of the window's own drawing area (kAutoScreenSamples: the driver decides).
-    int32_t screenSamples = -1;
     // Where start-up failures and notes go as text; the program marks them as its own. Unset,
     // they go to stderr as they are.
     std::function<void(const std::string&)> report;
@@ -49,14 +53,65 @@ struct PlayerOptions {
     // position ("reloaded LABEL" is reported); a faulty one is reported and shown as a banner,
     // and the last good show plays on.
     std::function<std::optional<ShowUpdate>()> pollShow;
+
+    PlayerOptions() {
+        session.music = kDefaultMusicFile;
+        session.surface = SessionOptions::Surface::Window;
+    }
 };
 
 inline constexpr double kReloadPollSeconds = 0.25;
 
-// Runs the whole show and returns the exit code: 0 after the show or when the user chose
-// "exit", 1 after a start-up failure (reported through options.report, and in a message box
-// when a window could be shown). Escape or closing the window ends the process at once with exit
-// code 0. In a window, the keys of Transport move through the show and H shows its figures.
+// One run of the player. Its steps: open (the processor check, the set-up dialog, the session
+// behind the loading screen), play (the clock, the keys and the frame loop, with reloads between
+// frames) and, with statistics asked for, report.
+class Player {
+public:
+    explicit Player(PlayerOptions options);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Runs the whole show and returns the exit code: 0 after the show or when the user chose
+    // "exit", 1 after a start-up failure (reported through options.report, and in a message
+    // box when a window could be shown). Escape or closing the window ends the process at once
+    // with exit code 0 (after the statistics, when asked for). In a window, the keys of
+    // Transport move through the show and H shows its figures.
+    int run();
+
+private:
+    class Statistics;
+
+    // Everything before the first frame; the exit code when the run ends there.
+    std::optional<int> open();
+    void openSession();
+    int play();
+    // Between frames: asks pollShow, at most every kReloadPollSeconds, and swaps a good new
+    // show in.
+    void reload(ShowInPlay& show);
+    std::optional<std::string> swapIn(std::vector<uint8_t> stream, ShowInPlay& show);
+    void report() const;
+
+    void note(const std::string& message) const;
+    // Reports a failure, in a message box too where a window could show one; returns 1.
+    int fail(const std::string& message, bool messageBox) const;
+    bool messageBoxes() const;
+
+    PlayerOptions options_;
+    std::optional<ShowSession> session_;
+    std::unique_ptr<LoadingScreen> loadingScreen_;
+    // The show in play. A reload swaps graph and feed between frames; the stream bytes a
+    // reloaded graph came from are kept with it. Declared after the session, so they go before
+    // its context.
+    std::vector<uint8_t> reloadedBytes_;
+    std::unique_ptr<Graph> graph_;
+    std::unique_ptr<AudioFeed> feed_;
+    std::unique_ptr<PlayerOverlay> overlay_;
+    std::unique_ptr<Statistics> statistics_;
+    std::chrono::steady_clock::time_point lastPoll_;
+};
+
+// Player(options).run().
 int runPlayer(const PlayerOptions& options);
 
 // Whether the processor has SSE and SSE2.

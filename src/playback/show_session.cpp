@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "array/array_limits.h"
 #include "bitmap/row_parallel.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
@@ -22,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 // is done, so that the decoder does not take a core from it.
 constexpr double kStartUpMusicSeconds = 10.0;
 
+// The music a show can reach: up to its end, and the frames the feed reads past a position (at
+// most an array's elements). A longer file is checked to its end but held no further.
+constexpr MusicSpan kShowReach{kDemoEndSeconds, kMaxArrayCount};
+
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -37,7 +42,7 @@ void ShowSession::startMusic() {
     const auto start = Clock::now();
     try {
         music_.emplace(MusicStream::decodeInBackground(*options_.music, options_.musicProgress,
-                                                       kStartUpMusicSeconds));
+                                                       kStartUpMusicSeconds, kShowReach));
     } catch (const MusicError& e) {
         throw SessionError(SessionError::Step::Music, e.what());
     }
@@ -107,8 +112,19 @@ void ShowSession::open(const Hooks& hooks) {
         throw SessionError(SessionError::Step::Load, options_.streamLabel + ": " + e.what());
     }
     timings_.precalcMs = msSince(precalcStart);
+    if (music_) finishMusicCheck();
     timings_.openMs = msSince(start);
-    if (music_) music_->decodeRest();
+}
+
+// Music damaged further in is refused before anything plays, as a whole decode would refuse it:
+// the check of its frames ran beside the opening, long done by now.
+void ShowSession::finishMusicCheck() {
+    music_->decodeRest();
+    try {
+        music_->checkWhole();
+    } catch (const MusicError& e) {
+        throw SessionError(SessionError::Step::Music, e.what());
+    }
 }
 
 std::unique_ptr<Graph> ShowSession::releaseGraph() {

@@ -68,10 +68,12 @@ public:
         std::function<void()> contextReady;
         std::function<void(const GraphLoader&)> progress;
     };
-    // Checks the music file now (a file that is not MPEG audio is refused at once; it decodes
-    // in the background), then makes the context while the stream is read and precalculated
-    // as far as it can be without one, then finishes the precalculation. A context that
-    // cannot be made is reported before a stream that cannot be loaded.
+    // Checks the music file's start now (a file that is not MPEG audio is refused at once; the
+    // rest is checked and decoded in the background), then makes the context while the stream
+    // is read and precalculated as far as it can be without one, then finishes the
+    // precalculation, and last refuses music damaged anywhere. A context that cannot be made is
+    // reported before a stream that cannot be loaded. The music is held only as far as a show
+    // can reach.
     void open(const Hooks& hooks = {});
 
     const DisplaySettings& settings() const { return options_.settings; }
@@ -105,6 +107,7 @@ public:
 private:
     void startMusic();
     void openContext();
+    void finishMusicCheck();
 
     // In the order they are made, so they go in reverse: the feed before the music it reads
     // and the graph it writes, the graph before the drawing context it drew with, and that

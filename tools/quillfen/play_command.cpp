@@ -44,16 +44,10 @@ int runPlay(const PlayOptions& options) {
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
     // The player opens its own session (player_startup.h) from these.
-    const SessionOptions session = sessionOptions(
+    PlayerOptions player;
+    player.session = sessionOptions(
         source, options.display, fs::path(options.music),
         options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
-    PlayerOptions player;
-    player.stream = session.stream;
-    player.streamLabel = session.streamLabel;
-    player.settings = session.settings;
-    player.screenSamples = session.screenSamples;
-    player.music = *session.music;
-    player.headless = options.headless;
     player.audio = !options.noAudio;
     if (options.from >= options.until) {
         std::ostringstream message;
