@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "show_check.h"
 #include "show_source.h"
 
@@ -388,3 +390,65 @@ TEST(ShowCheck, AStreamsWarningsAreAtByteOffsets) {
 }
 
 }  // namespace
+
+// What the shipped shows hold that the checker names: each a real mistake (the fixture's clips
+// on nodes that draw nothing and its unused nodes exist for the tests of clips and eval), by
+// node and message, so that an edit elsewhere in a show moves no line of this table.
+TEST(ShowCheck, TheShippedShowsHoldOnlyTheseMistakes) {
+    struct Show {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> expected;  // node, message fragment
+    };
+    const std::string nobody = "nothing reaches it";
+    const std::string noClip = "the clip on it draws nothing";
+    const std::string inside = "seen from inside: a Torus winds its faces inward";
+    const Show shows[] = {
+        {std::string(QF_SOURCE_DIR) + "/src/content/showcase.yaml",
+         {{"Clamp 'energy'", nobody},
+          {"SceneAdd 'tunnelGroup'",
+           "input 1 (Float4Adapter 'lampColor') is a scalar node, but SceneAdd reads a scene "
+           "node there"}}},
+        {QF_HISTORY_SHOW, {}},
+        {QF_FIXTURE_SHOW,
+         {{"Noise 'flicker'", nobody},
+          {"Text 'title'", nobody},
+          {"ExternalBitmapRAW", nobody},
+          {"ArrayFIFO 'history'", nobody},
+          {"Camera 'camera'", "zoom.x is 0"},
+          {"Camera 'camera'", "zoom.y is 0"},
+          {"Merge 'bitmapChain'", nobody},
+          {"MeshExplode 'meshChain'", nobody},
+          {"SplineTransform 'splineChain'", nobody},
+          {"Torus", inside},
+          {"Torus", inside},
+          {"Rect 'box'", noClip},
+          {"Canvas 'backdrop'", noClip},
+          {"Camera 'camera'", noClip},
+          {"MathInterpolator 'chase'", noClip},
+          {"Threshold 'gate'", noClip}}},
+    };
+    for (const Show& show : shows) {
+        SCOPED_TRACE(show.path);
+        SourceMap map;
+        const std::vector<uint8_t> stream = compileShowFile(show.path, nullptr, &map);
+        const std::vector<ShowWarning> found = checkShow(stream, {}, &map);
+        ASSERT_EQ(found.size(), show.expected.size()) << listed(found);
+        for (size_t i = 0; i < found.size(); ++i) {
+            const ShowWarning& w = found[i];
+            const std::string node =
+                w.node.empty() ? w.nodeClass : w.nodeClass + " '" + w.node + "'";
+            EXPECT_EQ(node, show.expected[i].first) << listed(found);
+            EXPECT_NE(w.message.find(show.expected[i].second), std::string::npos) << listed(found);
+        }
+    }
+}
+
+// The format's complete example is a show that works.
+TEST(ShowCheck, TheDocumentedExampleChecksClean) {
+    const std::vector<uint8_t> doc = qf::files::readFile(QF_SHOW_FORMAT_DOC);
+    const std::string text(doc.begin(), doc.end());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        text, m, std::regex("## A complete example\\s+```yaml\\n([\\s\\S]*?)```")));
+    EXPECT_EQ(listed(checkSource(m[1].str())), "");
+}
