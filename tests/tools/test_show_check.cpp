@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "core/graph_loader.h"
+#include "core/stream_reader.h"
 #include "show_check.h"
 #include "show_source.h"
+#include "support/random_show.h"
 
 namespace {
 
@@ -451,4 +454,34 @@ TEST(ShowCheck, TheDocumentedExampleChecksClean) {
     ASSERT_TRUE(std::regex_search(
         text, m, std::regex("## A complete example\\s+```yaml\\n([\\s\\S]*?)```")));
     EXPECT_EQ(listed(checkSource(m[1].str())), "");
+}
+
+// Whatever the loader takes, the checker reads through: odd shapes, every parameter mode, deep
+// trees, the loader's fuzz corpus. Each warning lies inside the stream and names a real node.
+TEST(ShowCheck, ReadsEveryStreamTheLoaderTakes) {
+    std::vector<std::vector<uint8_t>> streams;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        qf::testing::EdgeShapes edges;
+        edges.emptyBitmaps = seed % 3 == 0;
+        edges.deepChain = seed == 60 ? 3000 : 0;
+        streams.push_back(qf::testing::randomShow(seed, 1 + static_cast<int>(seed % 40), edges));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(QF_FUZZ_CORPUS)) {
+        std::vector<uint8_t> stream = qf::files::readFile(entry.path());
+        try {
+            qf::GraphLoader loader(stream, {});
+            loader.readStream();
+        } catch (const qf::StreamError&) {
+            continue;
+        }
+        streams.push_back(std::move(stream));
+    }
+    ASSERT_GT(streams.size(), 150u);
+    for (const auto& stream : streams) {
+        for (const ShowWarning& w : checkShow(stream, {})) {
+            EXPECT_LT(w.offset, stream.size()) << formatWarning(w);
+            EXPECT_FALSE(w.message.empty());
+            EXPECT_EQ(w.item != 0, !w.nodeClass.empty()) << formatWarning(w);
+        }
+    }
 }

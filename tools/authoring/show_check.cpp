@@ -18,8 +18,9 @@ namespace check {
 
 std::string GraphView::describe(int32_t item) const {
     const char* cls = node(item).schema->name;
-    if (names && static_cast<size_t>(item) < names->size() &&
-        !(*names)[static_cast<size_t>(item)].empty())
+    // A stream has no names, but its item numbers are what the other tools take.
+    if (!names) return std::string(cls) + ", item " + std::to_string(item);
+    if (static_cast<size_t>(item) < names->size() && !(*names)[static_cast<size_t>(item)].empty())
         return std::string(cls) + " '" + (*names)[static_cast<size_t>(item)] + "'";
     return cls;
 }

@@ -28,7 +28,7 @@ struct GraphView {
     }
     int32_t typeOf(int32_t item) const { return node(item).schema->typeId; }
     Family familyOf(int32_t item) const { return node(item).schema->family; }
-    // "Class 'name'" or, for a node without a name, "Class".
+    // "Class 'name'", or "Class" for a node without a name; "Class, item N" in a stream.
     std::string describe(int32_t item) const;
 };
 

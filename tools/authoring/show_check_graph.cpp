@@ -2,6 +2,7 @@
 // inputs against what each class reads, the timeline's clips, and nodes that nothing reaches.
 
 #include <algorithm>
+#include <cmath>
 
 #include "show_check_context.h"
 
@@ -47,10 +48,11 @@ void checkParameterRange(CheckContext& ctx, const GraphView& g, const StreamNode
             }
             continue;
         }
-        // A curve takes each key's value at the key's time.
+        // A curve takes each key's value at the key's time, rounded for an integer field.
         if (p.mode != kAnimated || named) continue;
         for (const CurveKeyRecord& key : p.curves[static_cast<size_t>(c)].keys) {
-            const double v = key.value / 1024.0;
+            const double v =
+                isIntegerKind(p.kind) ? std::round(key.value / 1024.0) : key.value / 1024.0;
             if (!outsideLimits(doc, v)) continue;
             ctx.warn(g, n.item, key.timeAt, name,
                      name + " reaches " + numberText(v) + " at " + numberText(key.time / 1024.0) +

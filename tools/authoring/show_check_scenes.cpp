@@ -25,8 +25,9 @@ namespace {
 
 // [SECTION] The scene as drawn
 
-// Node visits one walk may make: scenes share subtrees, and a walk follows every path.
-constexpr int64_t kVisitBudget = int64_t{1} << 16;
+// Node visits the walks through a graph's scenes may make: scenes share subtrees, and a walk
+// follows every path, with what it met on the way. Beyond it the rest goes unchecked.
+constexpr int64_t kVisitBudget = int64_t{1} << 20;
 
 bool isZero(double v) {
     return v == 0;
@@ -67,27 +68,40 @@ bool isLight(int32_t type) {
 
 // [SECTION] Materials
 
-// Whether a Material's colours reach a surface drawn with them: a mesh, a normal-mapped scene
-// or a deformed one below it, with no other Material between.
-bool coloursSurface(const GraphView& g, int32_t material, bool alphaOnly) {
-    std::vector<int32_t> stack = sceneInputs(g, material);
-    std::vector<bool> seen(static_cast<size_t>(g.count()) + 1, false);
-    while (!stack.empty()) {
-        const int32_t item = stack.back();
-        stack.pop_back();
-        if (seen[static_cast<size_t>(item)]) continue;
-        seen[static_cast<size_t>(item)] = true;
-        const int32_t type = g.typeOf(item);
-        if (type == type_id::MeshToScene || type == type_id::SceneNormalMapper) return true;
-        // A deformed scene's shader sums alphas of its own.
-        if (type == type_id::SceneWireDeform && !alphaOnly) return true;
-        if (type == type_id::Material) continue;
-        for (int32_t next : sceneInputs(g, item)) stack.push_back(next);
+// For each Material, whether its colours reach a surface drawn with them (a mesh, a normal-
+// mapped or a deformed scene below it, with no other Material between) and whether its alpha
+// does (a deformed scene's shader sums alphas of its own).
+struct MaterialReach {
+    std::vector<bool> colours, alpha;  // by item
+};
+
+MaterialReach materialReach(const GraphView& g) {
+    const auto size = static_cast<size_t>(g.count()) + 1;
+    MaterialReach reach{std::vector<bool>(size, false), std::vector<bool>(size, false)};
+    std::vector<int32_t> seen(size, 0);  // the Material whose walk saw it last
+    for (int32_t material = 1; material <= g.count(); ++material) {
+        if (g.typeOf(material) != type_id::Material) continue;
+        std::vector<int32_t> stack = sceneInputs(g, material);
+        while (!stack.empty() && !reach.alpha[static_cast<size_t>(material)]) {
+            const int32_t item = stack.back();
+            stack.pop_back();
+            if (seen[static_cast<size_t>(item)] == material) continue;
+            seen[static_cast<size_t>(item)] = material;
+            const int32_t type = g.typeOf(item);
+            const bool takesAlpha =
+                type == type_id::MeshToScene || type == type_id::SceneNormalMapper;
+            if (takesAlpha || type == type_id::SceneWireDeform)
+                reach.colours[static_cast<size_t>(material)] = true;
+            if (takesAlpha) reach.alpha[static_cast<size_t>(material)] = true;
+            if (takesAlpha || type == type_id::Material) continue;
+            for (int32_t next : sceneInputs(g, item)) stack.push_back(next);
+        }
     }
-    return false;
+    return reach;
 }
 
-void checkMaterialAlpha(CheckContext& ctx, const GraphView& g, const StreamNode& n) {
+void checkMaterialAlpha(CheckContext& ctx, const GraphView& g, const StreamNode& n,
+                        const MaterialReach& reach) {
     constexpr int kAlpha = 3;
     constexpr double kSrcAlpha = 770, kOneMinusSrcAlpha = 771, kSrcAlphaSaturate = 776;
     const auto blend = constantOf(n, "blend"), src = constantOf(n, "blendSrcRgb"),
@@ -95,14 +109,15 @@ void checkMaterialAlpha(CheckContext& ctx, const GraphView& g, const StreamNode&
     if (!always(n, "diffuse", kAlpha, isZero) || !blend || *blend == 0 || !src || !dst) return;
     if (*src != kSrcAlpha && *src != kSrcAlphaSaturate) return;
     if (*dst != 1 && *dst != kOneMinusSrcAlpha) return;
-    if (!coloursSurface(g, n.item, true)) return;
+    if (!reach.alpha[static_cast<size_t>(n.item)]) return;
     ctx.warn(g, n.item, fieldAt(n, "diffuse"), "diffuse.a",
              "diffuse's alpha is 0: blended by its alpha, its surfaces leave the picture as it "
              "was");
 }
 
 // A Material drawn in a scene without a light shows its emission and a fifth of its ambient.
-void checkUnlitMaterials(CheckContext& ctx, const GraphView& g, int32_t sceneToRender) {
+void checkUnlitMaterials(CheckContext& ctx, const GraphView& g, int32_t sceneToRender,
+                         const MaterialReach& reach) {
     const std::vector<int32_t> drawn = drawnBy(g, sceneToRender);
     for (int32_t item : drawn) {
         if (isLight(g.typeOf(item))) return;
@@ -112,7 +127,7 @@ void checkUnlitMaterials(CheckContext& ctx, const GraphView& g, int32_t sceneToR
         if (n.schema->typeId != type_id::Material) continue;
         const bool dark = always(n, "emission", 0, isZero) && always(n, "emission", 1, isZero) &&
                           always(n, "emission", 2, isZero);
-        if (!dark || !coloursSurface(g, item, false)) continue;
+        if (!dark || !reach.colours[static_cast<size_t>(item)]) continue;
         ctx.warn(g, item, n.at, "",
                  "drawn in a scene without a light (" + g.describe(sceneToRender) +
                      "), its surfaces show only its emission, which is black, and a fifth of "
@@ -284,39 +299,48 @@ class FaceWalk {
 public:
     FaceWalk(CheckContext& ctx, const GraphView& g) : ctx_(ctx), g_(g) {}
 
-    void scene(int32_t item, Placement at) {
-        if (--budget_ < 0) return;
-        const StreamNode& n = g_.node(item);
-        switch (n.schema->typeId) {
-            case type_id::Camera:
-                at = camera(n, at);
-                break;
-            case type_id::SceneTransform:
-                at.mirror *= mirrorOf(n);
-                at.model = product(at.model, transformOf(n));
-                break;
-            case type_id::SceneMultiply:
-                if (!multiply(n, at)) return;
-                break;
-            case type_id::SceneWireDeform:  // bent along a spline: anything may face anywhere
-                at.model.reset();
-                at.mirror = 0;
-                break;
-            case type_id::DrawStyle: {
-                const auto faces = constantOf(n, "faces");
-                at.faces = !faces ? -1 : (*faces == 1 || *faces == 2) ? int(*faces) : 0;
-                break;
-            }
-            case type_id::MeshToScene:
-                meshToScene(n, at);
-                return;
-            default:
-                break;
+    // Everything the scene draws, along every path, with what each path meets on the way. An
+    // explicit stack: scenes may nest thousands deep.
+    void scene(int32_t root) {
+        std::vector<std::pair<int32_t, Placement>> stack{{root, Placement{}}};
+        while (!stack.empty() && --budget_ >= 0) {
+            auto [item, at] = stack.back();
+            stack.pop_back();
+            if (step(g_.node(item), at))
+                for (int32_t next : sceneInputs(g_, item)) stack.emplace_back(next, at);
         }
-        for (int32_t next : sceneInputs(g_, item)) scene(next, at);
     }
 
 private:
+    // What the node does to the placement of what it draws; false when that is nothing.
+    bool step(const StreamNode& n, Placement& at) {
+        switch (n.schema->typeId) {
+            case type_id::Camera:
+                at = camera(n, at);
+                return true;
+            case type_id::SceneTransform:
+                at.mirror *= mirrorOf(n);
+                at.model = product(at.model, transformOf(n));
+                return true;
+            case type_id::SceneMultiply:
+                return multiply(n, at);
+            case type_id::SceneWireDeform:  // bent along a spline: anything may face anywhere
+                at.model.reset();
+                at.mirror = 0;
+                return true;
+            case type_id::DrawStyle: {
+                const auto faces = constantOf(n, "faces");
+                at.faces = !faces ? -1 : (*faces == 1 || *faces == 2) ? int(*faces) : 0;
+                return true;
+            }
+            case type_id::MeshToScene:
+                meshToScene(n, at);
+                return false;
+            default:
+                return true;
+        }
+    }
+
     static Placement camera(const StreamNode& n, Placement at) {
         // The modelview starts afresh at the camera's view.
         at.model = Matrix4{};
@@ -396,13 +420,14 @@ private:
 
 void checkScenes(CheckContext& ctx) {
     for (const GraphView& g : ctx.graphs()) {
+        const MaterialReach reach = materialReach(g);
+        FaceWalk walk(ctx, g);  // one budget for all of the graph's scenes
         for (const StreamNode& n : g.graph->nodes) {
-            if (n.schema->typeId == type_id::Material) checkMaterialAlpha(ctx, g, n);
+            if (n.schema->typeId == type_id::Material) checkMaterialAlpha(ctx, g, n, reach);
             if (n.schema->typeId != type_id::SceneToRender) continue;
-            checkUnlitMaterials(ctx, g, n.item);
-            FaceWalk walk(ctx, g);
+            checkUnlitMaterials(ctx, g, n.item, reach);
             for (const StreamInput& in : g.inputsOf(n.item)) {
-                if (g.familyOf(in.item) == Family::Scene) walk.scene(in.item, Placement{});
+                if (g.familyOf(in.item) == Family::Scene) walk.scene(in.item);
             }
         }
     }
