@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::authoring {
@@ -28,14 +29,38 @@ private:
     std::string message_;
 };
 
+// A place in a show source, 1-based.
+struct SourcePosition {
+    int line = 1;
+    int column = 1;
+};
+
+// Where a source wrote its stream: for messages about the stream's bytes at the source's lines.
+struct SourceMap {
+    std::string file;
+    // Stream offsets in increasing order, each with the source position that wrote the bytes
+    // from there on: a node (at its type id), a field, a curve and its keys, a cross link, a
+    // clip, a binding.
+    std::vector<std::pair<size_t, SourcePosition>> marks;
+    // The main graph's node names by item number (entry 0 unused); empty for an unnamed node.
+    std::vector<std::string> names;
+    // The same for the loading-screen graph.
+    std::vector<std::string> loadingNames;
+
+    // The position that wrote the byte at offset.
+    SourcePosition at(size_t offset) const;
+};
+
 // Compiles source text. sourcePath names the file in messages, and its folder is where PNG
 // files are looked up (no path may leave that folder). pngsRead, if given, receives the PNG
-// files the source read.
+// files the source read; sourceMap, where the source wrote each part of the stream.
 std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath,
-                                 std::vector<std::filesystem::path>* pngsRead = nullptr);
+                                 std::vector<std::filesystem::path>* pngsRead = nullptr,
+                                 SourceMap* sourceMap = nullptr);
 // The same for a file: a regular file of at most kMaxSourceBytes.
 std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
-                                     std::vector<std::filesystem::path>* pngsRead = nullptr);
+                                     std::vector<std::filesystem::path>* pngsRead = nullptr,
+                                     SourceMap* sourceMap = nullptr);
 
 struct DecompiledShow {
     std::string source;  // YAML text

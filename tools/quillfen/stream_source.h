@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "show_source.h"
 
 namespace qf::cli {
 
@@ -15,6 +18,8 @@ struct StreamSource {
     std::vector<uint8_t> fileBytes;
     std::span<const uint8_t> bytes;
     std::vector<std::filesystem::path> files;  // the files read: the stream or source, its PNGs
+    // Where a show source wrote the stream's bytes; none for a stream.
+    std::optional<authoring::SourceMap> sourceMap;
 };
 
 // Reads the file (or takes the embedded stream for an empty path, standard input for "-"); a show
