@@ -162,7 +162,7 @@ TEST_F(QuillfenCli, FailuresGoToStderrWithANonZeroExit) {
         {"eval " + good + " --item 99", "there is no item 99"},
         {"eval " + good, "--item is required"},
         {"inspect " + (dir_ / "missing.qfs").string(), "missing.qfs"},
-        {"frobnicate", "subcommand"},
+        {"frobnicate", "'frobnicate' is no quillfen command"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);
@@ -194,8 +194,6 @@ TEST_F(QuillfenCli, HostileStreamsEndWithAMessage) {
          "item 3 (ArrayConstant) needs 4 MiB"},
         {"--memory-budget 12M eval " + write("few2.qfs", hostile::arrayFlood(4)) + " --item 1",
          "past the memory budget of 12 MiB"},
-        {"eval " + write("some.qfs", hostile::arrayFlood(1)) + " --item 1 --memory-budget lots",
-         "--memory-budget lots: expected a size"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);
@@ -278,7 +276,8 @@ TEST_F(QuillfenCli, ClassesListsEveryClassAndDescribesOneByNameOrId) {
     }
 }
 
-// The completion script, sourced into bash, offers what the tool takes at each place.
+// The completion script, sourced into bash, offers what the tool takes at each place: commands,
+// options, and the values of options and arguments.
 TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
     const Outcome made = run("completion");
     ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -296,10 +295,28 @@ TEST_F(QuillfenCli, BashCompletesCommandsAndEachCommandsOptions) {
         {"quillfen render sh", ""},  // a file name: left to bash
         {"quillfen classes Spot", "SpotLight"},
         {"quillfen classes --j", "--json"},
+        {"quillfen help re", "render"},
+        // An option's value: the words it takes, file names of its kind, or nothing.
+        {"quillfen render --quality ", "Poor Low Medium High Ultra"},
+        {"quillfen render --quality H", "High"},
+        {"quillfen play --aspect 16", "16:9 16:10"},
+        {"quillfen bench --samples ", "0 2 4"},
+        {"quillfen eval --screen-samples a", "auto"},
+        {"quillfen render --ms-linear o", "on off"},
+        {"quillfen render --size 12", "1280x1024"},
+        {"quillfen --memory-budget 4", "4G"},
+        {"quillfen render --music ", "folder song.mp3"},
+        {"quillfen compile ", "folder show.yaml"},
+        {"quillfen render --fps ", ""},
+        {"quillfen eval --item ", ""},
+        {"quillfen schema ", ""},
     };
+    // Files for the file options to pick from.
+    fs::create_directories(dir_ / "folder");
+    for (const char* name : {"song.mp3", "show.yaml", "notes.txt"}) std::ofstream(dir_ / name);
     for (const Case& c : cases) {
-        const std::string bash = "source " + script.string() + "; COMP_WORDS=(" + c.line +
-                                 (c.line.back() == ' ' ? "''" : "") +
+        const std::string bash = "cd " + dir_.string() + "; source " + script.string() +
+                                 "; COMP_WORDS=(" + c.line + (c.line.back() == ' ' ? "\"\"" : "") +
                                  "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quillfen; "
                                  "echo \"${COMPREPLY[*]}\"";
         const Outcome r = runCommand("bash -c '" + bash + "'");
@@ -698,6 +715,131 @@ TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
     }
     EXPECT_FALSE(fs::exists(out + ".png"));
     EXPECT_FALSE(fs::exists(out + ".obj"));
+}
+
+}  // namespace
+
+// [SECTION] Command-line conventions: exit codes, what a misspelt word meant, - for a file
+
+namespace {
+
+// A command line that cannot work exits with 2 (with the usage when the command is missing or
+// unknown), a run that fails with 1, help with 0 on stdout.
+TEST_F(QuillfenCli, ExitCodesTellAFaultyCommandLineFromAFailedRun) {
+    const std::string file = write("small.qfs", smallShow());
+    const std::string lines = write("geometry.qfs", geometryShow());
+    const std::string video = " --out " + (dir_ / "x.mp4").string();
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string says;  // on stderr, or on stdout for exit code 0
+        bool usage;        // the usage follows on stderr
+    } cases[] = {
+        {"", 2, "quillfen: error: a command is required\n", true},
+        {"rendr", 2, "'rendr' is no quillfen command; did you mean render?\n", true},
+        {"evl --item 1", 2, "'evl' is no quillfen command; did you mean eval?\n", true},
+        {"--memory-budget 1G inspekt", 2, "did you mean inspect?\n", true},
+        {"frobnicate", 2, "'frobnicate' is no quillfen command\n", true},
+        {"help", 0, "Subcommands:", false},
+        {"help eval", 0, "Usage: quillfen eval [OPTIONS] [STREAM]", false},
+        {"help rendr", 2, "help: 'rendr' is no quillfen command; did you mean render?\n", false},
+        {"render --fsp 30" + video, 2, "render: unknown option --fsp; did you mean --fps?\n",
+         false},
+        {"inspect --jsn", 2, "inspect: unknown option --jsn; did you mean --json?\n", false},
+        {"--memory-budget lots inspect", 2,
+         "--memory-budget: give a size such as 512M or 4G, not 'lots'\n", false},
+        {"render --fps 0" + video, 2, "--fps: give a whole number of frames per second", false},
+        {"render --quality Uber --frame 1" + video, 2, "--quality: invalid value \"Uber\"", false},
+        {"render --from 5 --to 4" + video, 2, "--to 4.000000: must be after --from", false},
+        {"render --sheet 0x3 --out " + (dir_ / "x.png").string(), 2,
+         "--sheet 0x3: give columns x rows", false},
+        {"eval " + file, 2, "--item is required", false},
+        {"eval " + lines + " --item 4 --t 0:1", 2, "--t wants A:B:N", false},
+        {"inspect " + (dir_ / "missing.qfs").string(), 1, "missing.qfs", false},
+        {"eval " + file + " --item 99", 1, "there is no item 99", false},
+        {"render --music " + (dir_ / "missing.mp3").string() + video, 1, "missing.mp3", false},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
+        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.says), std::string::npos)
+            << c.args << "\n"
+            << r.err << r.out;
+        EXPECT_EQ(r.err.find("Usage: quillfen") != std::string::npos, c.usage) << c.args;
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.out.empty()) << c.args;
+            if (!c.usage) {
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            }
+        }
+    }
+}
+
+// - reads standard input where a stream or a source is read, and writes standard output where a
+// file is written whole; no file called "-" is made.
+TEST_F(QuillfenCli, ADashIsStandardInputOrOutput) {
+    const std::string stream = write("small.qfs", smallShow());
+    write("canvas.qfs", canvasShow());
+    const std::string source = (dir_ / "small.yaml").string();
+    ASSERT_EQ(run("decompile " + stream + " -o " + source).exitCode, 0);
+    const std::string compiled = (dir_ / "compiled.qfs").string();
+    ASSERT_EQ(run("compile " + source + " -o " + compiled).exitCode, 0);
+    const std::string tool = "cd " + dir_.string() + " && " + QF_QUILLFEN;
+    struct Case {
+        std::string command;  // run in the scratch folder
+        std::string out;      // what stdout holds, or starts with
+        std::string err;      // a part of stderr
+    } cases[] = {
+        {"compile small.yaml -o -", slurp(compiled), "standard output: "},
+        {"compile - -o - < small.yaml", slurp(compiled), "standard output: "},
+        {"inspect - < small.qfs", "standard input: ", ""},
+        {"inspect --json - < small.yaml", "{", ""},
+        {"decompile - -o - < small.qfs", slurp(source), ""},
+        {"eval - --item 1 < small.yaml", "item 1 (Multiply) at 0 s: 1.5", ""},
+        {"eval canvas.qfs --item 1 --out -", "\x89PNG", "written to standard output"},
+        {"schema -o -", "{\n", ""},
+    };
+    for (const Case& c : cases) {
+        // In a subshell, so that its own input comes before the fixture's /dev/null.
+        const Outcome r = runCommand("(" + tool + " " + c.command + ")");
+        EXPECT_EQ(r.exitCode, 0) << c.command << "\n" << r.err;
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.command;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.command << "\n" << r.err;
+    }
+    // A piped stream is checked as a file is; a show with raw bitmaps needs a folder for them.
+    std::vector<uint8_t> bytes = canvasShow();
+    bytes.pop_back();
+    write("canvas.qfs.cut", bytes);
+    struct Refused {
+        std::string command, message;
+        int exitCode;
+    } refused[] = {
+        {"inspect - < canvas.qfs.cut", "standard input: byte 0: the length field says", 1},
+        {"decompile -o -", "-o -: embedded stream has a raw bitmap", 1},
+        {"render --out -", "--out -: standard output takes the one PNG", 2},
+        {"play - --watch --headless", "--watch needs a STREAM or show source file", 2},
+    };
+    for (const Refused& c : refused) {
+        const Outcome r = runCommand("(" + tool + " " + c.command + ")");
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.command << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.command << "\n" << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+// A time typed with decimals is drawn at its own millisecond (9.999 s is 9999 ms), not the one
+// before, where binary rounding left it.
+TEST_F(QuillfenCli, ATimeOnTheCommandLineLandsOnItsMillisecond) {
+    const std::string show = (dir_ / "clock.yaml").string();
+    std::ofstream(show) << "nodes:\n  - {class: LocalTime}\n";
+    for (const char* time : {"9.999", "1.001", "0.007", "161.399", "80.3"}) {
+        const Outcome r = run("eval " + show + " --item 1 --json --time " + time);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const double ms = std::round(std::stod(time) * 1000);
+        EXPECT_EQ(nlohmann::json::parse(r.out)["value"].get<float>(),
+                  static_cast<float>(ms / 1000.0))
+            << time;
+    }
 }
 
 }  // namespace

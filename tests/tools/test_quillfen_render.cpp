@@ -566,3 +566,74 @@ TEST_F(QuillfenRender, SequenceFramesEqualTheFramesRenderedAlone) {
 }
 
 }  // namespace
+
+// [SECTION] One picture: plain names, standard output, sizes beyond what fits
+
+#include "png_codec.h"
+
+namespace {
+
+using namespace qf::testing;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The one PNG of --frame or --sheet goes where --out says, a % in the name too, or onto
+// standard output for -.
+TEST_F(QuillfenRender, OnePictureGoesToThePathAsWritten) {
+    const std::string inside = "cd " + dir_.string() + " && " + QF_QUILLFEN;
+    struct Case {
+        std::string args;
+        std::string file;  // empty: standard output
+        int width;
+    } cases[] = {
+        {"--frame 20 --out 100%.png", "100%.png", 32},
+        {"--sheet 2x1 --out sheet%d.png", "sheet%d.png", 2 * 16 + 4},
+        {"--frame 20 --out -", "", 32},
+        {"--sheet 1x1 --out -", "", 32},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = runCommand(inside + " render --size 32x24 -q " + c.args + music());
+        ASSERT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
+        const std::string png = c.file.empty() ? r.out : slurp(dir_ / c.file);
+        const auto image =
+            qf::files::decodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+        EXPECT_EQ(image.width, c.width) << c.args;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(r.out.empty()) << c.args;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+// A sheet's thumbnails are at most 4096 pixels a side, as large as a caption can be drawn on.
+TEST_F(QuillfenRender, AWideSheetKeepsItsThumbnailsInBounds) {
+    const fs::path sheet = dir_ / "sheet.png";
+    const Outcome r =
+        run("render --size 8192x64 --sheet 1x1 --at 20 -q --out " + sheet.string() + music());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto image = qf::files::decodePng(qf::files::readFile(sheet));
+    EXPECT_EQ(image.width, 4096);
+    EXPECT_EQ(image.height, 32);
+}
+
+// Frames that cannot fit in the memory the process may have are refused before anything is
+// drawn, in words that name the size.
+TEST_F(QuillfenRender, ASizeBeyondTheMemoryIsRefusedBeforeDrawing) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    const Outcome r = runCommand("ulimit -v 3000000 && " + std::string(QF_QUILLFEN) +
+                                 " render --size 16384x16384 --frame 20 --out " +
+                                 (dir_ / "x.png").string() + music());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("--size 16384x16384: drawing needs 7.0 GiB (the surface and 5 frames"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+}  // namespace

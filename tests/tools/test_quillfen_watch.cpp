@@ -170,7 +170,7 @@ TEST_F(QuillfenWatch, AShowTheLoaderRefusesLeavesTheLastGoodOneOnScreen) {
 
 TEST_F(QuillfenWatch, NeedsAFileToWatch) {
     const Outcome r = run("play --watch --headless --no-audio");
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);  // the command line cannot work
     EXPECT_NE(r.err.find("--watch needs a STREAM"), std::string::npos) << r.err;
 }
 

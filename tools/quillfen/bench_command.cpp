@@ -9,14 +9,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
 #include "commands.h"
+#include "display_options.h"
 #include "huge_pages.h"
+#include "option_groups.h"
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/gl_helpers.h"
@@ -30,13 +34,27 @@
 #include "render/render_texture.h"
 #include "render/shader_program.h"
 #include "scene/drawing_families.h"
+#include "session_options.h"
 #include "stream_source.h"
 
 namespace qf::cli {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+struct BenchOptions {
+    std::string stream;  // empty: the embedded stream
+    DisplayOptions display;
+    RangeOptions range;
+    std::string music;
+    bool noAudio = false;
+    bool json = false;
+    bool quiet = false;
+    bool drawCosts = false;  // time every draw alone and list where the time goes
+};
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -98,217 +116,256 @@ double fullScreenPassMs(int32_t width, int32_t height) {
     return percentile(times, 50.0);
 }
 
-int64_t framesBetween(double from, double to, int32_t fps) {
-    return static_cast<int64_t>(std::floor((to - from) * fps + 1e-9));
+// The show opened as the player opens it: the music checked at once and decoded in the
+// background while the context opens and the graph loads; the last chunk's time tells how long
+// decoding took.
+class BenchSession {
+public:
+    BenchSession(const BenchOptions& options, const StreamSource& source) {
+        std::optional<fs::path> music;
+        if (!options.noAudio) music = options.music;
+        SessionOptions opening = sessionOptions(source, options.display, music);
+        if (music)
+            opening.musicProgress = [this](int64_t) {
+                musicDecodedAt_.store(Clock::now().time_since_epoch().count());
+            };
+        refuseFramesBeyondMemory(opening, 0);
+        session_.emplace(std::move(opening));
+        musicStart_ = Clock::now();
+        try {
+            openSession(*session_);
+        } catch (const SessionError& e) {
+            if (e.step() == SessionError::Step::Music && !session_->music())
+                throw CommandError(std::string(e.what()) + " (or bench with --no-audio)");
+            throw;
+        } catch (const std::bad_alloc&) {
+            throwOutOfMemory(session_->settings());
+        }
+    }
+    ShowSession& operator*() { return *session_; }
+    ShowSession* operator->() { return &*session_; }
+
+    // Waits for the music to decode; how long it took from the start. A file damaged past the
+    // frames measured fails here, as it would fail a render.
+    double musicDecodeMs() {
+        MusicStream* music = session_->music();
+        if (!music) return 0;
+        music->samples();
+        const Clock::time_point decodedAt{Clock::duration{musicDecodedAt_.load()}};
+        return std::chrono::duration<double, std::milli>(decodedAt - musicStart_).count();
+    }
+
+private:
+    std::atomic<int64_t> musicDecodedAt_{0};  // steady-clock ticks when the last chunk came
+    Clock::time_point musicStart_;
+    std::optional<ShowSession> session_;
+};
+
+// One frame drawn and finished, so that its time is the whole frame's.
+void drawFrame(ShowSession& session, double position) {
+    drawShowFrameAt(session.graph(), session.feed(), position);
+    session.window().present();
+    gl.Finish();
 }
 
-const char* qualityName(int32_t q) {
-    static const char* const names[] = {"Poor", "Low", "Medium", "High", "Ultra"};
-    return q >= 0 && q <= 4 ? names[q] : "?";
+struct Measurement {
+    std::vector<FrameSample> samples;
+    nlohmann::json drawCosts = nlohmann::json::array();  // with --draw-costs
+};
+
+// Every frame of the range timed, with what it asked of GL.
+Measurement measureFrames(ShowSession& session, const FrameRange& frames,
+                          const BenchOptions& options) {
+    Measurement m;
+    m.samples.reserve(static_cast<size_t>(frames.count()));
+    const bool progress = !options.quiet && !options.json && isatty(STDERR_FILENO);
+    GlCallCounter counter;
+    counter.timeDraws(options.drawCosts);
+    for (int64_t i = 0; i < frames.count(); ++i) {
+        const GlCounts before = counter.counts();
+        const auto start = Clock::now();
+        FrameSample sample;
+        sample.time = frames.position(i);
+        drawFrame(session, sample.time);
+        sample.ms = msSince(start);
+        sample.gl = counter.counts() - before;
+        m.samples.push_back(sample);
+        if (progress && i % 30 == 29)
+            std::fprintf(stderr, "\r%lld/%lld frames", static_cast<long long>(i + 1),
+                         static_cast<long long>(frames.count()));
+    }
+    if (progress) std::fprintf(stderr, "\r%*s\r", 40, "");
+    const auto count = static_cast<double>(frames.count());
+    for (const DrawCost& c : counter.drawCosts()) {
+        const char* owner = ShaderProgram::ownerOf(c.program);
+        const std::string what = c.kind != "draw" ? c.kind
+                                 : c.program == 0 ? std::string("fixed function")
+                                 : owner          ? std::string(owner)
+                                                  : "program " + std::to_string(c.program);
+        m.drawCosts.push_back({{"what", what},
+                               {"width", c.width},
+                               {"height", c.height},
+                               {"callsPerFrame", static_cast<double>(c.calls) / count},
+                               {"msPerFrame", c.ms / count}});
+    }
+    return m;
 }
 
-}  // namespace
+struct StartupTimes {
+    double toFirstFrameMs = 0, firstFrameMs = 0, musicDecodeMs = 0;
+    ShowSession::Timings opening;
+};
+
+nlohmann::json benchReport(const std::string& stream, const DisplaySettings& settings,
+                           const FrameRange& frames, double to, const StartupTimes& startup,
+                           double passMs, const FrameSummary& s, const Graph& graph) {
+    nlohmann::json slowest = nlohmann::json::array();
+    for (const SlowMoment& m : s.slowest) {
+        nlohmann::json clips = nlohmann::json::array();
+        for (const ClipOnScreen& c : clipsOnScreen(graph, m.time))
+            clips.push_back({{"item", c.item}, {"class", c.className}});
+        slowest.push_back({{"time", m.time}, {"ms", m.ms}, {"clips", clips}});
+    }
+    const ShowSession::Timings& opening = startup.opening;
+    return {{"stream", stream},
+            {"width", settings.width},
+            {"height", settings.height},
+            {"quality", settings.quality},
+            {"samples", settings.samples},
+            {"msLinear", settings.msLinear},
+            {"fps", frames.fps()},
+            {"from", frames.from()},
+            {"to", to},
+            {"frames", s.frames},
+            {"startup",
+             {{"toFirstFrameMs", startup.toFirstFrameMs},
+              {"musicMs", opening.musicMs},
+              {"contextMs", opening.contextMs},
+              {"readMs", opening.readMs},
+              {"precalculationMs", opening.precalcMs},
+              {"openMs", opening.openMs},
+              {"firstFrameMs", startup.firstFrameMs},
+              {"musicDecodeMs", startup.musicDecodeMs}}},
+            {"framesPerSecond", s.fps},
+            {"frameMs", {{"median", s.medianMs}, {"p95", s.p95Ms}, {"max", s.maxMs}}},
+            {"fullScreenPassMs", passMs},
+            {"medianFrameInPasses", passMs > 0 ? s.medianMs / passMs : 0.0},
+            {"perFrame",
+             {{"passes", s.passesPerFrame},
+              {"draws", s.drawsPerFrame},
+              {"textureUploads", s.uploadsPerFrame},
+              {"uploadBytes", s.uploadBytesPerFrame},
+              {"blits", s.blitsPerFrame}}},
+            {"slowest", slowest}};
+}
+
+void printReport(const nlohmann::json& r, const FrameSummary& s, const Graph& graph,
+                 bool withMusic) {
+    const auto& startup = r["startup"];
+    auto ms = [&](const char* key) { return startup[key].get<double>(); };
+    std::printf(
+        "%s at %dx%d, quality %s, %d samples, MSLinear %s: %.2f-%.2f s at %d fps, %lld "
+        "frames\n",
+        r["stream"].get<std::string>().c_str(), r["width"].get<int>(), r["height"].get<int>(),
+        qualityName(r["quality"].get<int>()), r["samples"].get<int>(),
+        r["msLinear"].get<bool>() ? "on" : "off", r["from"].get<double>(), r["to"].get<double>(),
+        r["fps"].get<int>(), static_cast<long long>(s.frames));
+    std::printf(
+        "start-up     %.0f ms from launch to the first frame: music %.0f, then the context %.0f "
+        "beside reading and CPU precalculation %.0f, then GL precalculation %.0f (%.0f in all), "
+        "first frame %.0f\n",
+        ms("toFirstFrameMs"), ms("musicMs"), ms("contextMs"), ms("readMs"), ms("precalculationMs"),
+        ms("openMs"), ms("firstFrameMs"));
+    if (withMusic)
+        std::printf("             the music decoded in the background in %.0f ms\n",
+                    ms("musicDecodeMs"));
+    std::printf("full-screen  one textured pass %.3f ms: the median frame costs %.1f of them\n",
+                r["fullScreenPassMs"].get<double>(), r["medianFrameInPasses"].get<double>());
+    std::printf("%s", formatFrameSummary(s, [&](double t) {
+                          return describeClipsOnScreen(graph, t);
+                      }).c_str());
+    if (!r.contains("drawCosts")) return;
+    std::printf("draw costs (each draw timed alone, so the frames above ran slower):\n");
+    for (const auto& c : r["drawCosts"])
+        std::printf("  %8.2f ms/frame  %6.1f calls  %-22s %dx%d\n", c["msPerFrame"].get<double>(),
+                    c["callsPerFrame"].get<double>(), c["what"].get<std::string>().c_str(),
+                    c["width"].get<int>(), c["height"].get<int>());
+}
+
+// The measurement of an opened show: start-up, the yardstick, every frame of the range.
+// launchMs: from launch to commandStart, when the command began.
+int measure(BenchSession& bench, const BenchOptions& options, const StreamSource& source,
+            double launchMs, Clock::time_point commandStart) {
+    ShowSession& session = *bench;
+    // The show's end needs the music's length, which its decoding has long counted by now.
+    const double showEnd = session.endSeconds();
+    session.feed();  // made now, not in the first frame's time
+    const FrameRange frames = options.range.frames(showEnd, options.music, "measure");
+
+    StartupTimes startup;
+    startup.opening = session.timings();
+    prepareFrameState();
+    const auto firstFrameStart = Clock::now();
+    drawFrame(session, frames.position(0));
+    startup.firstFrameMs = msSince(firstFrameStart);
+    startup.toFirstFrameMs = launchMs + msSince(commandStart);
+
+    // The rest of the music decodes once the show is open; the yardstick and the frames are
+    // timed after it, so that neither shares the cores with it.
+    if (MusicStream* music = session.music()) music->waitForFrames(music->frameCount());
+    const DisplaySettings& settings = session.settings();
+    const double passMs = fullScreenPassMs(settings.width, settings.height);
+    prepareFrameState();
+    const Measurement measured = measureFrames(session, frames, options);
+    const FrameSummary summary = summarizeFrames(measured.samples);
+    startup.musicDecodeMs = bench.musicDecodeMs();
+
+    nlohmann::json report =
+        benchReport(source.label, settings, frames, options.range.to.value_or(showEnd), startup,
+                    passMs, summary, session.graph());
+    if (options.drawCosts) report["drawCosts"] = measured.drawCosts;
+    if (options.json)
+        std::printf("%s\n", report.dump(2).c_str());
+    else
+        printReport(report, summary, session.graph(), session.music() != nullptr);
+    return 0;
+}
 
 int runBench(const BenchOptions& options) {
     restartWithHugePages();  // the process keeps its start time, so launch still counts from it
     const double launchMs = msSinceLaunch();
     const auto commandStart = Clock::now();
-    if (options.fps < 1 || options.fps > 1000)
-        throw CommandError("--fps " + std::to_string(options.fps) + ": give 1 to 1000");
-    if (!std::isfinite(options.from) || options.from < 0.0)
-        throw CommandError("--from " + std::to_string(options.from) + ": give a time >= 0 s");
-    if (options.to && !(std::isfinite(*options.to) && *options.to > options.from))
-        throw CommandError("--to " + std::to_string(*options.to) + ": must be after --from");
-    DisplaySettings settings = options.display.settings();
-    settings.fullScreen = false;
     // With --to given, an empty range is refused before anything is loaded.
-    if (options.to && framesBetween(options.from, *options.to, options.fps) < 1)
-        throw CommandError("nothing to measure between --from and --to");
+    options.range.check("measure");
     const StreamSource source = openStream(options.stream);
-
-    // The music is checked now and decodes in the background while the context opens and the
-    // graph loads, as the player does; the last chunk's time tells how long decoding took.
-    std::atomic<int64_t> musicDecodedAt{0};  // steady-clock ticks when the last chunk came
-    SessionOptions sessionOptions;
-    sessionOptions.stream = source.bytes;
-    sessionOptions.streamLabel = source.label;
-    sessionOptions.settings = settings;
-    sessionOptions.screenSamples = options.display.screenSamples();
-    if (!options.noAudio) {
-        sessionOptions.music = options.music;
-        sessionOptions.musicProgress = [&](int64_t) {
-            musicDecodedAt.store(Clock::now().time_since_epoch().count());
-        };
-    }
-    ShowSession session(std::move(sessionOptions));
-    const auto musicStart = Clock::now();
-    double showEnd = 0;
+    BenchSession session(options, source);
     try {
-        session.open();
-        // The show's end needs the music's length, which its decoding has long counted by now.
-        showEnd = session.endSeconds();
-        session.feed();
-    } catch (const SessionError& e) {
-        if (e.step() == SessionError::Step::Music && !session.music())
-            throw CommandError(std::string(e.what()) + " (or bench with --no-audio)");
-        throw CommandError(e.what());
+        return measure(session, options, source, launchMs, commandStart);
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory(session->settings());
     }
-    settings = session.settings();
-    Graph* graph = &session.graph();
-    MusicStream* music = session.music();
-    AudioFeed* feed = session.feed();
-    const ShowSession::Timings opening = session.timings();
-    auto stepStart = Clock::now();
-    const double from = options.from;
-    const double to = options.to ? *options.to : showEnd;
-    const int64_t frameCount = framesBetween(from, to, options.fps);
-    if (frameCount < 1) throw CommandError("nothing to measure between --from and --to");
-
-    auto clipsAt = [&](double t) {
-        nlohmann::json clips = nlohmann::json::array();
-        for (const ClipOnScreen& c : clipsOnScreen(*graph, t))
-            clips.push_back({{"item", c.item}, {"class", c.className}});
-        return clips;
-    };
-
-    // Frame i shows music position from + i / fps, as `render` draws it.
-    auto drawFrame = [&](int64_t i) {
-        const double position = from + static_cast<double>(i) / options.fps + 1e-9;
-        try {
-            drawShowFrameAt(*graph, feed, position);
-        } catch (const MusicError& e) {
-            throw CommandError(e.what());
-        }
-        session.window().present();
-        gl.Finish();
-        return position;
-    };
-
-    prepareFrameState();
-    stepStart = Clock::now();
-    drawFrame(0);
-    const double firstFrameMs = msSince(stepStart);
-    const double startupMs = launchMs + msSince(commandStart);
-
-    // The rest of the music decodes once the show is open; the yardstick and the frames are
-    // timed after it, so that neither shares the cores with it.
-    if (music) music->waitForFrames(music->frameCount());
-    const double passMs = fullScreenPassMs(settings.width, settings.height);
-    prepareFrameState();
-
-    std::vector<FrameSample> samples;
-    samples.reserve(static_cast<size_t>(frameCount));
-    nlohmann::json costs = nlohmann::json::array();
-    {
-        GlCallCounter counter;
-        counter.timeDraws(options.drawCosts);
-        for (int64_t i = 0; i < frameCount; ++i) {
-            const GlCounts before = counter.counts();
-            const auto start = Clock::now();
-            FrameSample sample;
-            sample.time = drawFrame(i);
-            sample.ms = msSince(start);
-            sample.gl = counter.counts() - before;
-            samples.push_back(sample);
-            if (!options.quiet && !options.json && isatty(STDERR_FILENO) && i % 30 == 29)
-                std::fprintf(stderr, "\r%lld/%lld frames", static_cast<long long>(i + 1),
-                             static_cast<long long>(frameCount));
-        }
-        if (!options.quiet && !options.json && isatty(STDERR_FILENO))
-            std::fprintf(stderr, "\r%*s\r", 40, "");
-        for (const DrawCost& c : counter.drawCosts()) {
-            const char* owner = ShaderProgram::ownerOf(c.program);
-            const std::string what = c.kind != "draw" ? c.kind
-                                     : c.program == 0 ? std::string("fixed function")
-                                     : owner          ? std::string(owner)
-                                                      : "program " + std::to_string(c.program);
-            costs.push_back({{"what", what},
-                             {"width", c.width},
-                             {"height", c.height},
-                             {"callsPerFrame", static_cast<double>(c.calls) / frameCount},
-                             {"msPerFrame", c.ms / frameCount}});
-        }
-    }
-    const FrameSummary s = summarizeFrames(samples);
-    // A file damaged past the frames measured fails here, as it would fail a render.
-    double musicDecodeMs = 0;
-    if (music) {
-        try {
-            music->samples();
-        } catch (const MusicError& e) {
-            throw CommandError(e.what());
-        }
-        const Clock::time_point decodedAt{Clock::duration{musicDecodedAt.load()}};
-        musicDecodeMs = std::chrono::duration<double, std::milli>(decodedAt - musicStart).count();
-    }
-
-    nlohmann::json slowest = nlohmann::json::array();
-    for (const SlowMoment& m : s.slowest)
-        slowest.push_back({{"time", m.time}, {"ms", m.ms}, {"clips", clipsAt(m.time)}});
-    nlohmann::json report = {
-        {"stream", source.label},
-        {"width", settings.width},
-        {"height", settings.height},
-        {"quality", settings.quality},
-        {"samples", settings.samples},
-        {"msLinear", settings.msLinear},
-        {"fps", options.fps},
-        {"from", from},
-        {"to", to},
-        {"frames", s.frames},
-        {"startup",
-         {{"toFirstFrameMs", startupMs},
-          {"musicMs", opening.musicMs},
-          {"contextMs", opening.contextMs},
-          {"readMs", opening.readMs},
-          {"precalculationMs", opening.precalcMs},
-          {"openMs", opening.openMs},
-          {"firstFrameMs", firstFrameMs},
-          {"musicDecodeMs", musicDecodeMs}}},
-        {"framesPerSecond", s.fps},
-        {"frameMs", {{"median", s.medianMs}, {"p95", s.p95Ms}, {"max", s.maxMs}}},
-        {"fullScreenPassMs", passMs},
-        {"medianFrameInPasses", passMs > 0 ? s.medianMs / passMs : 0.0},
-        {"perFrame",
-         {{"passes", s.passesPerFrame},
-          {"draws", s.drawsPerFrame},
-          {"textureUploads", s.uploadsPerFrame},
-          {"uploadBytes", s.uploadBytesPerFrame},
-          {"blits", s.blitsPerFrame}}},
-        {"slowest", slowest}};
-    if (options.drawCosts) report["drawCosts"] = costs;
-    if (options.json) {
-        std::printf("%s\n", report.dump(2).c_str());
-        return 0;
-    }
-    std::printf(
-        "%s at %dx%d, quality %s, %d samples, MSLinear %s: %.2f-%.2f s at %d fps, %lld "
-        "frames\n",
-        source.label.c_str(), settings.width, settings.height, qualityName(settings.quality),
-        settings.samples, settings.msLinear ? "on" : "off", from, to, options.fps,
-        static_cast<long long>(s.frames));
-    std::printf(
-        "start-up     %.0f ms from launch to the first frame: music %.0f, then the context %.0f "
-        "beside reading and CPU precalculation %.0f, then GL precalculation %.0f (%.0f in all), "
-        "first frame %.0f\n",
-        startupMs, opening.musicMs, opening.contextMs, opening.readMs, opening.precalcMs,
-        opening.openMs, firstFrameMs);
-    if (music)
-        std::printf("             the music decoded in the background in %.0f ms\n", musicDecodeMs);
-    std::printf("full-screen  one textured pass %.3f ms: the median frame costs %.1f of them\n",
-                passMs, passMs > 0 ? s.medianMs / passMs : 0.0);
-    std::printf("%s", formatFrameSummary(s, [&](double t) {
-                          return describeClipsOnScreen(*graph, t);
-                      }).c_str());
-    if (options.drawCosts) {
-        std::printf("draw costs (each draw timed alone, so the frames above ran slower):\n");
-        for (const auto& c : costs)
-            std::printf("  %8.2f ms/frame  %6.1f calls  %-22s %dx%d\n",
-                        c["msPerFrame"].get<double>(), c["callsPerFrame"].get<double>(),
-                        c["what"].get<std::string>().c_str(), c["width"].get<int>(),
-                        c["height"].get<int>());
-    }
-    return 0;
 }
+
+RunCommand addBench(CLI::App& command) {
+    auto options = std::make_shared<BenchOptions>();
+    addStreamArgument(command, options->stream);
+    addDisplayOptions(&command, options->display, false);
+    addRangeOptions(command, options->range, "frames per second of show time");
+    addMusicOption(command, options->music);
+    command.add_flag("--no-audio", options->noAudio, "no music: the audio target stays unfed");
+    command.add_flag("--json", options->json, "print one JSON object");
+    command.add_flag("--draw-costs", options->drawCosts,
+                     "time every draw alone and list where the time goes (slows the frames)");
+    command.add_flag("-q,--quiet", options->quiet, "no progress output");
+    return [options] { return runBench(*options); };
+}
+
+const CommandEntry registered{
+    "bench",
+    "Measure how fast a show draws here: headless frames at fixed time steps, no encoding; "
+    "frame-time percentiles, the slowest moments, GL work per frame and start-up time",
+    addBench};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "core/operator_schema.h"
+#include "shell_completion.h"
 
 namespace qf::cli {
 
@@ -258,8 +259,13 @@ std::string referenceMarkdown() {
     return md;
 }
 
-}  // namespace
+struct ClassesOptions {
+    std::string name;  // a class name (any case) or type id; empty: every class
+    bool json = false;
+    bool markdown = false;
+};
 
+// The class reference: the list of classes, or one class with its inputs and fields.
 int runClasses(const ClassesOptions& options) {
     if (options.name.empty()) {
         if (options.markdown) {
@@ -282,5 +288,27 @@ int runClasses(const ClassesOptions& options) {
         printClass(cls);
     return 0;
 }
+
+RunCommand addClasses(CLI::App& command) {
+    auto options = std::make_shared<ClassesOptions>();
+    std::vector<std::string> names;
+    for (const ClassSchema& cls : allClasses()) names.push_back(cls.name);
+    offerWords(command.add_option("NAME", options->name, "class name (any case) or type id"),
+               std::move(names));
+    auto* json = command.add_flag("--json", options->json, "print JSON");
+    command
+        .add_flag("--markdown", options->markdown,
+                  "print Markdown (without NAME: the whole reference, as docs/classes.md)")
+        ->excludes(json);
+    return [options] { return runClasses(*options); };
+}
+
+const CommandEntry registered{
+    "classes",
+    "List the classes a show can use, or describe one: its inputs and its fields in record order "
+    "with kind, unit, range, default and meaning",
+    addClasses};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -9,15 +9,22 @@
 #include "bitmap/text_rasterizer.h"
 #include "playback/frame_loop.h"
 #include "png_codec.h"
-#include "stream_source.h"
+#include "standard_streams.h"
+#include "usage.h"
 
 namespace qf::cli {
 
 ContactSheet::ContactSheet(int32_t columns, int32_t rows, int32_t frameWidth, int32_t frameHeight)
     : columns_(columns), rows_(rows), frameWidth_(frameWidth), frameHeight_(frameHeight) {
-    thumbWidth_ = std::max(1, frameWidth / columns);
+    thumbWidth_ = std::clamp(frameWidth / columns, 1, kMaxBitmapSide);
     thumbHeight_ = std::max(1, static_cast<int32_t>(std::lround(static_cast<double>(frameHeight) *
                                                                 thumbWidth_ / frameWidth)));
+    if (thumbHeight_ > kMaxBitmapSide) {
+        thumbWidth_ =
+            std::max(1, static_cast<int32_t>(std::lround(static_cast<double>(thumbWidth_) *
+                                                         kMaxBitmapSide / thumbHeight_)));
+        thumbHeight_ = kMaxBitmapSide;
+    }
     width_ = columns * thumbWidth_ + (columns - 1) * kGap;
     height_ = rows * thumbHeight_ + (rows - 1) * kGap;
     pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
@@ -69,14 +76,14 @@ void ContactSheet::place(int32_t cell, std::span<const uint8_t> bottomUpFrame, d
 }
 
 void ContactSheet::write(const std::filesystem::path& png) const {
-    files::writePngFile(png, files::RgbaImage{width_, height_, pixels_});
+    writePngOutput(png, files::RgbaImage{width_, height_, pixels_});
 }
 
 std::pair<int32_t, int32_t> parseSheetLayout(const std::string& text) {
     static const std::regex layout(R"(^([1-9][0-9]?)x([1-9][0-9]?)$)");
     std::smatch m;
     if (!std::regex_match(text, m, layout))
-        throw CommandError("--sheet " + text + ": give columns x rows, e.g. 4x3 (1 to 99 each)");
+        throw UsageError("--sheet " + text + ": give columns x rows, e.g. 4x3 (1 to 99 each)");
     return {std::stoi(m[1]), std::stoi(m[2])};
 }
 
@@ -91,8 +98,8 @@ std::vector<double> parseTimes(const std::string& text) {
         char* end = nullptr;
         const double t = std::strtod(word.c_str(), &end);
         if (word.empty() || *end != '\0' || !std::isfinite(t) || t < 0 || t > kDemoEndSeconds)
-            throw CommandError("--at " + text + ": give times from 0 to " +
-                               std::string(showLength) + ", e.g. 1,2.5,30");
+            throw UsageError("--at " + text + ": give times from 0 to " + std::string(showLength) +
+                             ", e.g. 1,2.5,30");
         times.push_back(t);
         start = comma + 1;
     }

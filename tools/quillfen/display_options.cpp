@@ -1,7 +1,9 @@
 #include "display_options.h"
 
+#include "option_checks.h"
 #include "platform/gl_context.h"
 #include "platform/setup_choices.h"
+#include "shell_completion.h"
 
 namespace qf::cli {
 
@@ -31,20 +33,67 @@ int32_t DisplayOptions::screenSamples() const {
     return parseSamplesOption(screenSamplesText, "--screen-samples");
 }
 
+namespace {
+
+// The set-up dialog's lists, whose labels the options take and offer.
+const SetupChoices& dialogChoices() {
+    static const SetupChoices choices([] { return std::vector<DisplayMode>{}; });
+    return choices;
+}
+
+std::vector<std::string> sizeWords() {
+    std::vector<std::string> words;
+    for (const Resolution& r : windowedResolutions())
+        words.push_back(std::to_string(r.width) + "x" + std::to_string(r.height));
+    return words;
+}
+
+std::vector<std::string> samplingWords(bool withAuto) {
+    std::vector<std::string> words;
+    for (int32_t samples : dialogChoices().samplings().values)
+        words.push_back(std::to_string(samples));
+    if (withAuto) words.push_back("auto");
+    return words;
+}
+
+}  // namespace
+
+const char* qualityName(int32_t quality) {
+    const std::vector<std::string>& labels = dialogChoices().qualities().labels;
+    return quality >= 0 && quality < static_cast<int32_t>(labels.size())
+               ? labels[static_cast<size_t>(quality)].c_str()
+               : "?";
+}
+
 void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode) {
-    command->add_option("--size", options.size, "resolution WxH (default 1024x768)");
-    command->add_option("--aspect", options.aspect,
-                        "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default 4:3)");
-    command->add_option("--quality", options.quality,
-                        "Poor, Low, Medium, High, Ultra or 0-4 (default Medium)");
-    command->add_option("--samples", options.samples,
-                        "multisampling for the show's targets: 0, 2, 4 (default 2)");
-    command->add_option("--ms-linear", options.msLinear,
-                        "linear filtering of multisampled targets: on or off (default on)");
-    command->add_option("--screen-samples", options.screenSamplesText,
-                        "multisampling of the window itself: 0, 2, 4 or auto (the default: 4 on "
-                        "a graphics card, none on a software rasteriser, where it costs a third "
-                        "of a frame)");
+    offerWords(command->add_option("--size", options.size, "resolution WxH (default 1024x768)"),
+               sizeWords())
+        ->check(displayChoice([](std::string_view v) { parseSizeOption(v); }));
+    offerWords(command->add_option("--aspect", options.aspect,
+                                   "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default 4:3)"),
+               dialogChoices().aspects().labels)
+        ->check(displayChoice([](std::string_view v) { parseAspectOption(v); }));
+    offerWords(command->add_option("--quality", options.quality,
+                                   "Poor, Low, Medium, High, Ultra or 0-4 (default Medium)"),
+               dialogChoices().qualities().labels)
+        ->check(displayChoice([](std::string_view v) { parseQualityOption(v); }));
+    offerWords(command->add_option("--samples", options.samples,
+                                   "multisampling for the show's targets: 0, 2, 4 (default 2)"),
+               samplingWords(false))
+        ->check(displayChoice([](std::string_view v) { parseSamplesOption(v); }));
+    offerWords(command->add_option("--ms-linear", options.msLinear,
+                                   "linear filtering of multisampled targets: on or off (default "
+                                   "on)"),
+               {"on", "off"})
+        ->check(displayChoice([](std::string_view v) { parseSwitchOption(v); }));
+    offerWords(command->add_option("--screen-samples", options.screenSamplesText,
+                                   "multisampling of the window itself: 0, 2, 4 or auto (the "
+                                   "default: 4 on a graphics card, none on a software "
+                                   "rasteriser, where it costs a third of a frame)"),
+               samplingWords(true))
+        ->check(displayChoice([](std::string_view v) {
+            if (v != "auto") parseSamplesOption(v, "--screen-samples");
+        }));
     if (withWindowMode) {
         auto* full = command->add_flag("--fullscreen", options.fullScreen,
                                        "full screen at the chosen resolution (the default)");

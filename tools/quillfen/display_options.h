@@ -15,12 +15,15 @@ struct DisplayOptions {
 
     // Whether the user gave any of them (then the set-up dialog is not shown).
     bool any() const;
-    // The dialog's defaults with the given options applied. Throws OptionValueError naming the
-    // option and the value when one is malformed.
+    // The dialog's defaults with the given options applied (their values were checked while the
+    // command line was read).
     DisplaySettings settings() const;
     // Samples of the window's own drawing area: kAutoScreenSamples unless --screen-samples.
     int32_t screenSamples() const;
 };
+
+// "Poor" ... "Ultra" for a quality 0 to 4.
+const char* qualityName(int32_t quality);
 
 // withWindowMode adds --fullscreen / --windowed (play only: a render has no window).
 void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode);

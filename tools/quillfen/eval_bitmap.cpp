@@ -8,6 +8,7 @@
 #include "bitmap/bitmap_operator.h"
 #include "eval_printers.h"
 #include "png_codec.h"
+#include "standard_streams.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -34,18 +35,19 @@ bool printBitmap(Operator* op, EvalRequest& request) {
     const PixelBuffer& image = bitmap->readPixelBuffer();
     const std::string checksum = hex64(pixelChecksum(image));
     const std::string& out = request.options.out;
-    if (!out.empty()) files::writePngFile(out, rgbaImageOf(image));
+    if (!out.empty()) writePngOutput(out, rgbaImageOf(image));
 
     request.result["width"] = image.width();
     request.result["height"] = image.height();
     request.result["checksum"] = checksum;
     if (!out.empty()) request.result["out"] = out;
     if (request.options.json) {
-        std::printf("%s\n", request.result.dump().c_str());
+        std::fprintf(request.report, "%s\n", request.result.dump().c_str());
     } else {
-        std::printf("%s: %d x %d pixels, checksum %s (FNV-1a 64 of the RGBA bytes)%s%s\n",
-                    request.label.c_str(), image.width(), image.height(), checksum.c_str(),
-                    out.empty() ? "" : ", written to ", out.c_str());
+        std::fprintf(request.report,
+                     "%s: %d x %d pixels, checksum %s (FNV-1a 64 of the RGBA bytes)%s%s\n",
+                     request.label.c_str(), image.width(), image.height(), checksum.c_str(),
+                     out.empty() ? "" : ", written to ", outputName(out).c_str());
     }
     return true;
 }

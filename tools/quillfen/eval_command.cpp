@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "commands.h"
@@ -12,10 +13,15 @@
 #include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "eval_printers.h"
+#include "frame_range.h"
 #include "option_checks.h"
+#include "option_groups.h"
 #include "platform/setup_choices.h"
 #include "playback/frame_loop.h"
 #include "playback/show_session.h"
+#include "session_options.h"
+#include "shell_completion.h"
+#include "standard_streams.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -52,8 +58,10 @@ void checkOptionsFit(const EvalOptions& options, const ClassSchema& schema) {
     if (!options.samples.empty() && schema.family != Family::Spline)
         throw CommandError("--t samples splines; " + what);
     if (options.out.empty()) return;
-    const std::string ext = lowerExtension(options.out);
     const bool picture = schema.family == Family::Bitmap || schema.family == Family::Render;
+    // Standard output takes whichever the item writes.
+    const bool toStdout = isStandardStream(options.out);
+    const std::string ext = toStdout ? (picture ? ".png" : ".obj") : lowerExtension(options.out);
     if (picture && ext != ".png")
         throw CommandError("--out " + options.out + ": " + what + ", written as a .png");
     if (schema.family == Family::Mesh && ext != ".obj")
@@ -62,22 +70,19 @@ void checkOptionsFit(const EvalOptions& options, const ClassSchema& schema) {
         throw CommandError("--out writes bitmaps and render items (.png) and meshes (.obj); " +
                            what + ", whose result eval prints");
     const std::filesystem::path folder = std::filesystem::path(options.out).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder))
+    if (!toStdout && !folder.empty() && !std::filesystem::is_directory(folder))
         throw CommandError("--out " + options.out + ": cannot write: the folder " +
                            folder.string() + " does not exist");
 }
 
-}  // namespace
-
 int runEval(const EvalOptions& options) {
-    if (!options.out.empty() && !options.stream.empty())
-        refuseOutputOverInput(options.out, {options.stream}, "--out");
+    if (!options.out.empty()) refuseOutputOverInput(options.out, {options.stream}, "--out");
     const StreamSource source = openStream(options.stream);
     if (!options.out.empty()) refuseOutputOverInput(options.out, source.files, "--out");
     // The player's defaults unless the display options say otherwise: the bindings then give
     // the show what a viewer with these settings would get.
-    DisplaySettings settings = options.display.settings();
-    settings.fullScreen = false;
+    const SessionOptions opening = sessionOptions(source, options.display);
+    const DisplaySettings& settings = opening.settings;
     const Resolution screen{settings.width, settings.height};
     // Read once here: a CPU item is precalculated from this read; a render item needs the
     // drawing families and a context, and is opened afresh as the player opens a show.
@@ -96,18 +101,12 @@ int runEval(const EvalOptions& options) {
     Graph* graph = nullptr;
     if (itemClass.family == Family::Render) {
         reader.reset();  // its graph goes before the session's is loaded
-        SessionOptions sessionOptions;
-        sessionOptions.stream = source.bytes;
-        sessionOptions.streamLabel = source.label;
-        sessionOptions.settings = settings;
-        sessionOptions.screenSamples = options.display.screenSamples();
-        session.emplace(std::move(sessionOptions));
+        refuseFramesBeyondMemory(opening, 1);
+        session.emplace(opening);
         try {
-            session->open();
-        } catch (const SessionError& e) {
-            if (e.step() != SessionError::Step::Context) throw CommandError(e.what());
-            throw CommandError("--size " + std::to_string(screen.width) + "x" +
-                               std::to_string(screen.height) + ": " + e.what());
+            openSession(*session);
+        } catch (const std::bad_alloc&) {
+            throwOutOfMemory(opening.settings);
         }
         graph = &session->graph();
     } else {
@@ -123,7 +122,7 @@ int runEval(const EvalOptions& options) {
 
     // As the frame loop does: the position truncated to whole milliseconds, every time
     // listener gets that demo time, then each active clip sets its local time, in track order.
-    const float time = demoTimeOfMs(truncateToMs(options.time));
+    const float time = demoTimeOfMs(truncateToMs(musicPositionOf(options.time)));
     DemoContext& context = graph->context;
     context.setTime(time);
     for (const TimelineClip* clip : activeClips(context.timeline(), time)) {
@@ -140,13 +139,44 @@ int runEval(const EvalOptions& options) {
                          {"class", schema->name},
                          {"family", familyName(schema->family)},
                          {"time", options.time}},
-                        {screen.width, screen.height}};
-    for (auto print : {printScalar, printArray, printBitmap, printMesh, printSpline, printRender}) {
-        if (print(op, request)) return 0;
+                        {screen.width, screen.height},
+                        // With the result on standard output, what is said of it goes beside.
+                        isStandardStream(options.out) ? stderr : stdout};
+    try {
+        for (auto print :
+             {printScalar, printArray, printBitmap, printMesh, printSpline, printRender})
+            if (print(op, request)) return 0;
+    } catch (const std::bad_alloc&) {
+        if (session) throwOutOfMemory(opening.settings);
+        throw;
     }
     throw CommandError(source.label + ": item " + std::to_string(options.item) + " is a " +
                        schema->name + " (" + familyName(schema->family) +
                        "); eval cannot show this family yet");
 }
+
+RunCommand addEval(CLI::App& command) {
+    auto options = std::make_shared<EvalOptions>();
+    addStreamArgument(command, options->stream);
+    command.add_option("--item", options->item, "item number of the node (1 = first node)")
+        ->required()
+        ->check(itemNumber());
+    command.add_option("--time", options->time, "demo time in seconds")
+        ->capture_default_str()
+        ->check(showTime());
+    command.add_flag("--json", options->json, "print one JSON object");
+    offerFiles(command.add_option("--out", options->out,
+                                  "write the result to this file (bitmaps and render items: PNG, "
+                                  "meshes: OBJ; - for standard output)"),
+               {".png", ".obj"});
+    command.add_option("--t", options->samples, "spline sampling A:B:N (N parameters from A to B)");
+    addDisplayOptions(&command, options->display, false);
+    return [options] { return runEval(*options); };
+}
+
+const CommandEntry registered{
+    "eval", "Load and precalculate a stream, set a demo time and print one item's result", addEval};
+
+}  // namespace
 
 }  // namespace qf::cli

@@ -10,6 +10,7 @@
 #include "atomic_file.h"
 #include "eval_printers.h"
 #include "mesh/mesh_operator.h"
+#include "standard_streams.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -95,8 +96,7 @@ bool printMesh(Operator* op, EvalRequest& request) {
     const Mesh& mesh = meshOp->getMesh();
     if (!options.out.empty()) {
         const std::string obj = objText(mesh, request.label);
-        files::writeFileAtomically(options.out,
-                                   {reinterpret_cast<const uint8_t*>(obj.data()), obj.size()});
+        writeOutput(options.out, {reinterpret_cast<const uint8_t*>(obj.data()), obj.size()});
     }
 
     char checksum[17];
@@ -115,20 +115,21 @@ bool printMesh(Operator* op, EvalRequest& request) {
     if (!options.out.empty()) r["out"] = options.out;
 
     if (options.json) {
-        std::printf("%s\n", r.dump().c_str());
+        std::fprintf(request.report, "%s\n", r.dump().c_str());
         return true;
     }
-    std::printf("%s: %d vertices: %d points, %d lines, %d triangles, %d quads\n",
-                request.label.c_str(), mesh.vertexCount(), mesh.pointCount, mesh.lineCount,
-                mesh.triangleCount, mesh.quadCount);
+    std::fprintf(request.report, "%s: %d vertices: %d points, %d lines, %d triangles, %d quads\n",
+                 request.label.c_str(), mesh.vertexCount(), mesh.pointCount, mesh.lineCount,
+                 mesh.triangleCount, mesh.quadCount);
     if (bounds.empty) {
-        std::printf("  bounds: empty\n");
+        std::fprintf(request.report, "  bounds: empty\n");
     } else {
-        std::printf("  bounds: (%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g)\n", bounds.lo.x,
-                    bounds.lo.y, bounds.lo.z, bounds.hi.x, bounds.hi.y, bounds.hi.z);
+        std::fprintf(request.report, "  bounds: (%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g)\n",
+                     bounds.lo.x, bounds.lo.y, bounds.lo.z, bounds.hi.x, bounds.hi.y, bounds.hi.z);
     }
-    std::printf("  checksum (FNV-1a 64 of the vertex bytes): %s\n", checksum);
-    if (!options.out.empty()) std::printf("  wrote %s\n", options.out.c_str());
+    std::fprintf(request.report, "  checksum (FNV-1a 64 of the vertex bytes): %s\n", checksum);
+    if (!options.out.empty())
+        std::fprintf(request.report, "  wrote %s\n", outputName(options.out).c_str());
     return true;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/vector.h"
-#include "commands.h"
+#include "display_options.h"
 
 namespace qf {
 class Operator;
@@ -19,11 +19,22 @@ class Operator;
 
 namespace qf::cli {
 
+struct EvalOptions {
+    std::string stream;  // empty: the embedded stream
+    int item = 0;
+    double time = 0.0;  // demo seconds
+    bool json = false;
+    std::string out;         // output file of families that write one (PNG, OBJ); - for stdout
+    std::string samples;     // "A:B:N": N spline parameters from A to B
+    DisplayOptions display;  // the screen render items draw on and the show's bindings
+};
+
 struct EvalRequest {
     const EvalOptions& options;
     std::string label;      // "item N (Class) at T s", for text output
     nlohmann::json result;  // item, class, family and time; printers add their fields
     Vec2i screen;           // size of the headless screen that render items draw on
+    FILE* report;           // where the text or JSON goes: stdout, or stderr when out is
 };
 
 bool printScalar(Operator* op, EvalRequest& request);  // eval_scalar.cpp

@@ -13,6 +13,7 @@
 #include "render/current_render_target.h"
 #include "render/read_back.h"
 #include "render/render_operator.h"
+#include "standard_streams.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -38,20 +39,21 @@ bool printRender(Operator* op, EvalRequest& request) {
     const std::string checksum = hex64(fnv1a64(picture.rgba.data(), picture.rgba.size()));
 
     const std::string& out = request.options.out;
-    if (!out.empty()) files::writePngFile(out, {picture.width, picture.height, picture.rgba});
+    if (!out.empty()) writePngOutput(out, {picture.width, picture.height, picture.rgba});
     request.result["width"] = picture.width;
     request.result["height"] = picture.height;
     request.result["checksum"] = checksum;
     request.result["source"] = texture ? "texture" : "screen";
     if (!out.empty()) request.result["out"] = out;
     if (request.options.json) {
-        std::printf("%s\n", request.result.dump().c_str());
+        std::fprintf(request.report, "%s\n", request.result.dump().c_str());
     } else {
-        std::printf(
+        std::fprintf(
+            request.report,
             "%s: %d x %d pixels from its %s, checksum %s (FNV-1a 64 of the RGBA bytes)%s%s\n",
             request.label.c_str(), picture.width, picture.height,
             texture ? "texture" : "target on the screen", checksum.c_str(),
-            out.empty() ? "" : ", written to ", out.c_str());
+            out.empty() ? "" : ", written to ", outputName(out).c_str());
     }
     return true;
 }

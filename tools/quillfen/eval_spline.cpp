@@ -9,7 +9,7 @@
 
 #include "eval_printers.h"
 #include "spline/spline_operator.h"
-#include "stream_source.h"
+#include "usage.h"
 
 namespace qf::cli {
 
@@ -39,19 +39,19 @@ Sampling parseSampling(const std::string& text) {
     const size_t first = text.find(':');
     const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
     if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
-        throw CommandError(fail);
+        throw UsageError(fail);
     }
     Sampling s{};
     if (!parseDouble(text.substr(0, first), s.from) ||
         !parseDouble(text.substr(first + 1, second - first - 1), s.to)) {
-        throw CommandError(fail);
+        throw UsageError(fail);
     }
     const std::string n = text.substr(second + 1);
     char* end = nullptr;
     errno = 0;
     const long long count = n.empty() ? 0 : std::strtoll(n.c_str(), &end, 10);
     if (n.empty() || errno != 0 || *end != '\0' || count < 1 || count > kMaxSamples) {
-        throw CommandError(fail);
+        throw UsageError(fail);
     }
     s.count = static_cast<int32_t>(count);
     return s;

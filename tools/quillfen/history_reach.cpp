@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -194,22 +195,22 @@ private:
 
 }  // namespace
 
-Replay framesToReplay(const Graph& graph, int32_t fps, int64_t framesBefore, int64_t frameCount,
-                      const std::function<double(int64_t)>& positionOf) {
+Replay framesToReplay(const Graph& graph, const FrameRange& frames) {
     Replay replay;
+    const int64_t framesBefore = frames.framesBefore();
     if (framesBefore <= 0) return replay;
-    Analysis analysis(graph, fps);
+    Analysis analysis(graph, frames.fps());
     const PtrList& timeline = graph.context.timeline();
     auto holdersAt = [&](int64_t i) {
         std::set<int> holders;
-        const float t = demoTimeOfMs(truncateToMs(positionOf(i)));
+        const float t = demoTimeOfMs(truncateToMs(frames.position(i)));
         for (const TimelineClip* clip : activeClips(timeline, t))
             if (clip->op()->isRenderable())
                 for (int h : analysis.holdersDrawnBy(*clip->op())) holders.insert(h);
         return holders;
     };
     std::set<int> read;
-    for (int64_t i = 0; i < frameCount; ++i) read.merge(holdersAt(i));
+    for (int64_t i = 0; i < frames.count(); ++i) read.merge(holdersAt(i));
     if (read.empty()) return replay;
     // Counted back from the first written frame: how often each holder is drawn, and the frame
     // by which it has been drawn often enough to have forgotten everything before.

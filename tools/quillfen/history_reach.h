@@ -11,9 +11,10 @@
 // Clip-local time is no such state: every frame sets every time source again.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "frame_range.h"
 
 namespace qf {
 class AudioFeed;
@@ -31,12 +32,9 @@ struct Replay {
     std::string why;     // what needs them, for the progress line; empty when none
 };
 
-// positionOf(i): the music position of frame i of the render, 0 the first written one;
-// framesBefore: how many frames of the render's rate lie between the show's start and frame 0;
-// frameCount: the frames written. fps: the render's rate. Only the states that a written frame
-// reads count: the others may hold anything.
-Replay framesToReplay(const Graph& graph, int32_t fps, int64_t framesBefore, int64_t frameCount,
-                      const std::function<double(int64_t)>& positionOf);
+// The frames to run before the first of `frames`, the frames written. Only the states that a
+// written frame reads count: the others may hold anything.
+Replay framesToReplay(const Graph& graph, const FrameRange& frames);
 
 // A frame at a music position without a picture: the audio feed, the time and the active clips'
 // local times as a drawn frame sets them, and, clip by clip, a computation of every CPU-side

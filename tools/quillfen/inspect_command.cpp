@@ -8,10 +8,16 @@
 #include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "loaded_stream.h"
+#include "option_groups.h"
 
 namespace qf::cli {
 
 namespace {
+
+struct InspectOptions {
+    std::string stream;  // empty: the embedded stream
+    bool json = false;
+};
 
 std::string className(const Operator* op) {
     const ClassSchema* schema = findClass(op->getType());
@@ -86,8 +92,6 @@ void printText(const nlohmann::json& d) {
     }
 }
 
-}  // namespace
-
 int runInspect(const InspectOptions& options) {
     const StreamSource source = openStream(options.stream);
     const auto graph = loadStream(source, /*precalculate=*/false);
@@ -98,5 +102,18 @@ int runInspect(const InspectOptions& options) {
         printText(description);
     return 0;
 }
+
+RunCommand addInspect(CLI::App& command) {
+    auto options = std::make_shared<InspectOptions>();
+    addStreamArgument(command, options->stream);
+    command.add_flag("--json", options->json, "print one JSON object");
+    return [options] { return runInspect(*options); };
+}
+
+const CommandEntry registered{
+    "inspect", "Summarise a stream: counts, classes, timeline (the embedded stream by default)",
+    addInspect};
+
+}  // namespace
 
 }  // namespace qf::cli

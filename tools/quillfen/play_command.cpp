@@ -1,42 +1,69 @@
 // quillfen play: the show as a viewer sees it, in a window (or headless for servers).
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
 #include "commands.h"
 #include "display_options.h"
+#include "frame_range.h"
 #include "huge_pages.h"
 #include "interrupts.h"
+#include "option_checks.h"
+#include "option_groups.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
+#include "session_options.h"
 #include "source_watch.h"
+#include "standard_streams.h"
 #include "stream_source.h"
+#include "usage.h"
 
 namespace qf::cli {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlayOptions {
+    std::string stream;  // empty: the embedded stream
+    DisplayOptions display;
+    std::string music;
+    bool noAudio = false;
+    bool headless = false;
+    double from = 0;  // seconds into the show where playing starts
+    double until = kDemoEndSeconds;
+    bool stats = false;  // frame-time statistics at the end
+    bool watch = false;  // reload the show when its files change
+};
+
 int runPlay(const PlayOptions& options) {
-    if (options.watch && options.stream.empty())
-        throw CommandError("--watch needs a STREAM or show source to watch");
+    if (options.watch && (options.stream.empty() || isStandardStream(options.stream)))
+        throw UsageError("--watch needs a STREAM or show source file to watch");
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
+    // The player opens its own session (player_startup.h) from these.
+    const SessionOptions session = sessionOptions(
+        source, options.display, fs::path(options.music),
+        options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
     PlayerOptions player;
-    player.stream = source.bytes;
-    player.streamLabel = source.label;
-    player.settings = options.display.settings();
+    player.stream = session.stream;
+    player.streamLabel = session.streamLabel;
+    player.settings = session.settings;
+    player.screenSamples = session.screenSamples;
+    player.music = *session.music;
     player.headless = options.headless;
-    player.music = options.music;
     player.audio = !options.noAudio;
     if (options.from >= options.until) {
         std::ostringstream message;
         message << "--from " << options.from << ": the show would end before it starts (--until "
                 << options.until << ")";
-        throw CommandError(message.str());
+        throw UsageError(message.str());
     }
-    player.fromSeconds = options.from;
+    player.fromSeconds = musicPositionOf(options.from);
     player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
     player.stats = options.stats;
-    player.screenSamples = options.display.screenSamples();
     player.report = printMessage;
     std::optional<SourceWatch> watch;
     if (options.watch) {
@@ -54,5 +81,37 @@ int runPlay(const PlayOptions& options) {
     setInterruptAction([](int) { requestQuit(); });
     return runPlayer(player);
 }
+
+RunCommand addPlay(CLI::App& command) {
+    auto options = std::make_shared<PlayOptions>();
+    addStreamArgument(command, options->stream);
+    addDisplayOptions(&command, options->display, true);
+    addMusicOption(command, options->music);
+    command.add_flag("--no-audio", options->noAudio, "play silently, timed by the system clock");
+    command.add_flag("--headless", options->headless,
+                     "draw into an off-screen surface: nothing is shown (servers, tests)");
+    command.add_option("--from", options->from, "start playing at this time in seconds")
+        ->capture_default_str()
+        ->check(showTime());
+    command.add_option("--until", options->until, "end the show at this time in seconds")
+        ->capture_default_str()
+        ->check(showTime());
+    command.add_flag("--stats", options->stats,
+                     "print frame-time statistics at the end: frames shown and dropped, "
+                     "percentiles, the slowest moments");
+    command.add_flag("--watch", options->watch,
+                     "reload the show when its file (or a PNG it names) changes on disk, at the "
+                     "same moment of the music; a faulty save is reported and the last good "
+                     "show plays on");
+    return [options] { return runPlay(*options); };
+}
+
+const CommandEntry registered{
+    "play",
+    "Play a show with its music (the embedded show by default). Without display options, the "
+    "set-up dialog asks for them",
+    addPlay};
+
+}  // namespace
 
 }  // namespace qf::cli

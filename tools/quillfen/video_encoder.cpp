@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "atomic_file.h"
@@ -35,19 +36,11 @@ std::string decimal(double value) {
 // ffmpeg says little at the error level; a flood is cut here.
 constexpr size_t kMaxMessageBytes = 16384;
 
-}  // namespace
-
-VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) {
-    try {
-        partial_ = std::make_unique<files::AtomicFile>(settings.output,
-                                                       settings.output.extension().string());
-    } catch (const std::runtime_error& e) {
-        throw CommandError(e.what());
-    }
-
-    // Arguments go to ffmpeg as they are, never through a shell; paths as "file:" ones, so that
-    // a colon in a name does not read as a protocol. -xerror: an error (such as a
-    // full disk) ends ffmpeg with a failure rather than a damaged file and exit code 0.
+// ffmpeg's command line: raw frames on standard input, the music muxed in, the video into
+// `partial`. Arguments go to ffmpeg as they are, never through a shell; paths as "file:" ones, so
+// that a colon in a name does not read as one of ffmpeg's protocols. -xerror: an error (such as
+// a full disk) ends ffmpeg with a failure rather than a damaged file and exit code 0.
+std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const fs::path& partial) {
     std::vector<std::string> args = {
         "ffmpeg",
         "-hide_banner",
@@ -82,27 +75,36 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
         args.insert(args.end(), {"-map", "1:a", "-af",
                                  "atrim=start=" + decimal(preRoll) + ",asetpts=PTS-STARTPTS",
                                  "-c:a", "aac", "-b:a", "192k"});
-    // "file:" keeps a colon in a name from reading as one of ffmpeg's protocols.
-    args.insert(args.end(),
-                {"-movflags", "+faststart", "file:" + partial_->temporaryPath().string()});
+    args.insert(args.end(), {"-movflags", "+faststart", "file:" + partial.string()});
+    return args;
+}
 
-    int frames[2], messages[2];
-    if (::pipe2(frames, O_CLOEXEC) != 0)
-        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
-    if (::pipe2(messages, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(frames[0]);
-        ::close(frames[1]);
-        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(error));
+// The two ends of a pipe, closed unless taken.
+struct Pipe {
+    Pipe() {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
+    ~Pipe() {
+        for (int fd : ends)
+            if (fd >= 0) ::close(fd);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int take(int end) { return std::exchange(ends[end], -1); }
+    int ends[2] = {-1, -1};  // read, write
+};
+
+// Runs args with its standard input from `input` and its standard error into `messages`, in a
+// process group of its own: Ctrl-C reaches this process only, which then stops ffmpeg itself.
+pid_t spawnEncoder(std::vector<std::string>& args, int input, int messages) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, frames[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, messages[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, messages, STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     resetSignalsForChild(attributes);
-    // A group of its own: Ctrl-C reaches this process only, which then stops ffmpeg itself.
     short flags = 0;
     posix_spawnattr_getflags(&attributes, &flags);
     posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
@@ -110,45 +112,55 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) 
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    pid_t pid = -1;
     try {
-        pid_ = spawnWatched([&] {
-            pid_t pid = -1;
+        pid = spawnWatched([&] {
+            pid_t child = -1;
             const int error =
-                posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+                posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
             if (error != 0)
                 throw CommandError(std::string("cannot run ffmpeg (is it installed?): ") +
                                    std::strerror(error));
-            return pid;
+            return child;
         });
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
-        for (int fd : {frames[0], frames[1], messages[0], messages[1]}) ::close(fd);
         throw;
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(frames[0]);
-    ::close(messages[1]);
-    frames_ = frames[1];
+    return pid;
+}
+
+}  // namespace
+
+VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings_(settings) {
+    partial_ =
+        std::make_unique<files::AtomicFile>(settings.output, settings.output.extension().string());
+    std::vector<std::string> args = ffmpegArguments(settings, partial_->temporaryPath());
+    Pipe frames, messages;
+    pid_ = spawnEncoder(args, frames.ends[0], messages.ends[1]);
+    frames_ = frames.take(1);
     // A frame is megabytes: a larger pipe takes it in fewer writes and wake-ups (a refusal only
     // costs speed).
     (void)::fcntl(frames_, F_SETPIPE_SZ, 1 << 20);
-    messages_ = messages[0];
-    reader_ = std::thread([this] {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(messages_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            const std::lock_guard<std::mutex> hold(logLock_);
-            if (log_.size() < kMaxMessageBytes)
-                log_.append(buffer,
-                            std::min(static_cast<size_t>(n), kMaxMessageBytes - log_.size()));
-        }
-    });
+    messages_ = messages.take(0);
+    reader_ = std::thread([this] { keepMessages(); });
     // A dead ffmpeg must surface as an error from write, not kill this process.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void VideoEncoder::keepMessages() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(messages_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        const std::lock_guard<std::mutex> hold(logLock_);
+        if (log_.size() < kMaxMessageBytes)
+            log_.append(buffer, std::min(static_cast<size_t>(n), kMaxMessageBytes - log_.size()));
+    }
 }
 
 VideoEncoder::~VideoEncoder() {

@@ -35,7 +35,8 @@ struct VideoSettings {
 
 class VideoEncoder {
 public:
-    // Starts ffmpeg. Throws CommandError when it cannot be started.
+    // Starts ffmpeg. Throws when the video's folder cannot take the file or ffmpeg cannot be
+    // started.
     explicit VideoEncoder(const VideoSettings& settings);
     // Kills ffmpeg and removes the temporary file unless finish() succeeded.
     ~VideoEncoder();
@@ -53,6 +54,8 @@ private:
     // Waits for ffmpeg to end; returns its messages, and whether it ended cleanly.
     bool reap(std::string& messages);
     void abandon();
+    // ffmpeg's messages into log_, on reader_, until it closes its end.
+    void keepMessages();
 
     VideoSettings settings_;
     std::unique_ptr<files::AtomicFile> partial_;
