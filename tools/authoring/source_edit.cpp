@@ -154,22 +154,25 @@ EditCommand EditCommand::inverse() const {
     return undo;
 }
 
-EditCommand setCommand(const std::string& text, const std::filesystem::path& file,
+EditCommand setCommand(const SourceTree& tree, const std::filesystem::path& file,
                        const std::vector<Assignment>& assignments) {
     const std::string name = file.string();
     EditCommand command;
-    std::unique_ptr<SourceTree> tree = std::make_unique<SourceTree>(text, name);
+    if (assignments.empty()) return command;
+    const SourceTree* current = &tree;
+    std::unique_ptr<SourceTree> edited;  // the text after the assignments so far
     std::vector<Written> written;
     for (const Assignment& a : assignments) {
         TextSplice splice;
-        tree = assign(*tree, name, a, splice);
+        edited = assign(*current, name, a, splice);
+        current = edited.get();
         follow(written, splice);
         command.splices.push_back(std::move(splice));
         command.label += (command.label.empty() ? "set " : ", ") + a.address + " to " + a.value;
     }
-    compileEdited(*tree, text, file, assignments, written);
+    compileEdited(*current, tree.source(), file, assignments, written);
     for (size_t i = 0; i < assignments.size(); ++i)
-        checkLimits(*tree, name, assignments[i], written[i]);
+        checkLimits(*current, name, assignments[i], written[i]);
     return command;
 }
 

@@ -88,7 +88,7 @@ SourceValue SourceEditor::value(std::string_view address) const {
 }
 
 EditCommand SourceEditor::set(const std::vector<Assignment>& assignments) const {
-    return setCommand(text_, file_, assignments);
+    return setCommand(*tree_, file_, assignments);
 }
 
 double SourceEditor::number(const std::string& address) const {

@@ -20,7 +20,7 @@ namespace {
 
 struct SetOptions {
     std::string source;
-    std::vector<std::string> pairs;  // ADDRESS VALUE ADDRESS VALUE ...
+    std::vector<std::string> pairs;  // ADDRESS VALUE ADDRESS VALUE ..., as given
 };
 
 struct GetOptions {
@@ -77,13 +77,25 @@ CLI::Option* addSourceArgument(CLI::App& command, std::string& source, const cha
 RunCommand addSet(CLI::App& command) {
     auto options = std::make_shared<SetOptions>();
     addSourceArgument(command, options->source, "show source file, changed in place");
+    auto first = std::make_shared<std::string>();
     command
-        .add_option("ASSIGNMENTS", options->pairs,
-                    "ADDRESS VALUE, once or more, all applied or none: NAME.FIELD, #ITEM.FIELD, "
-                    "timeline.NAME[CLIP].start, NAME.FIELD.keys[KEY].time ...; VALUE as the "
-                    "source writes it: 2, [1, 2, 3], \"#ff8000ff\", {link: NAME}")
+        .add_option("ADDRESS", *first,
+                    "what to set, followed by its VALUE; more ADDRESS VALUE pairs may follow")
         ->required();
-    return [options] { return runSet(*options); };
+    // The values and the pairs after the first are taken as they come: CLI11 would split a value
+    // such as [1, 2] into the items of a vector, and read -2 as an option.
+    command.fallthrough(false);
+    command.prefix_command();
+    command.footer(
+        "ADDRESS: NAME.FIELD, #ITEM.FIELD, loading.NAME.FIELD or timeline.NAME[CLIP].start, then "
+        "[I] and .KEY into the value, as NAME.FIELD.keys[KEY].time. VALUE as the source writes "
+        "it: 2, [1, 2, 3], \"#ff8000ff\", {link: NAME}, {keys: [[0, 0], [1, 2]]}. All pairs are "
+        "applied or none.");
+    return [options, first, &command] {
+        options->pairs = {*first};
+        for (std::string& word : command.remaining()) options->pairs.push_back(std::move(word));
+        return runSet(*options);
+    };
 }
 
 RunCommand addGet(CLI::App& command) {
