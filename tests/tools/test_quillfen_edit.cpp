@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(QuillfenEdit, SetWritesTheValuesOnlyAndGetReadsThem) {
-    const fs::path path = source(kShow, fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+    const fs::path path =
+        source(kShow, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(path, dir_ / "link.yaml");
     const Outcome set = run("set " + (dir_ / "link.yaml").string() +
                             " kick.max '[1, 2]' level.value '{link: top}' kick.min -0.5"

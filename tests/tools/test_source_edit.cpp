@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "atomic_file.h"
 #include "show_source.h"
 #include "source_editor.h"
 
@@ -86,12 +87,24 @@ const std::string kBlockScalar = R"(nodes:
     style: 3
 )";
 
+// A plain text that goes on over the next line.
+const std::string kFoldedText = R"(nodes:
+  - class: Text
+    name: t
+    text: two words
+      over two lines
+    style: 3
+)";
+
 struct EditCase {
     const char* name;
     std::string source;
     std::vector<Assignment> set;
     std::string expected;
 };
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SourceEditText : public ::testing::TestWithParam<EditCase> {};
 
@@ -357,6 +370,12 @@ nodes:
 
     style: 3
 )"},
+        EditCase{"PlainTextOverTwoLines", kFoldedText, {{"t.text", "\"one\""}}, R"(nodes:
+  - class: Text
+    name: t
+    text: "one"
+    style: 3
+)"},
         EditCase{"LoadingScreenGraph",
                  "loading:\n  nodes:\n    - {class: FloatOperator, value: 1}\nnodes:\n  - {class: "
                  "FloatOperator, name: x}\n",
@@ -371,6 +390,9 @@ struct RefusalCase {
     std::vector<Assignment> set;
     std::string error;  // what() begins with this
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SourceEditRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -512,6 +534,9 @@ TEST(SourceEditor, ValuesAsTheSourceWritesThemOrTheirDefaults) {
     EXPECT_EQ(editor.value("ramp.value.keys[1].in").text, "smooth") << "in follows type";
     EXPECT_EQ(editor.value("ramp.value.keys[0].tension").text, "0");
 
+    EXPECT_EQ(SourceEditor(kFoldedText, kFile).value("t.text").text,
+              "two words\n      over two lines");
+
     const SourceEditor clamp(kBlock, kFile);
     EXPECT_EQ(clamp.value("kick.min").text, "0");
     EXPECT_TRUE(clamp.value("kick.min").byDefault);
@@ -587,6 +612,55 @@ TEST(SourceEditor, MoveKeyIsRefusedPastItsNeighbour) {
     const SourceEditor editor(kTimeline, kFile);
     EXPECT_THROW(editor.moveKey("ramp.value", 0, 5, 0), SourceError);
     EXPECT_EQ(editor.value("ramp.value.keys[0]").text, "[0, 0]");
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of before that after replaces, and lines of after that replace them, outside the
+// lines both begin and end with.
+std::pair<size_t, size_t> changedLines(const std::string& before, const std::string& after) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    const std::vector<std::string> a = lines(before), b = lines(after);
+    size_t head = 0, tail = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    return {a.size() - head - tail, b.size() - head - tail};
+}
+
+TEST(SourceEditShowcase, EachKindOfSetChangesOneLineOfTheEmbeddedShow) {
+    const std::filesystem::path file = std::string(QF_SOURCE_DIR) + "/src/content/showcase.yaml";
+    const auto bytes = qf::files::readFile(file, qf::files::kMaxSourceBytes);
+    const SourceEditor editor(std::string(bytes.begin(), bytes.end()), file);
+    const std::vector<Assignment> sets = {
+        {"aspect.value", "1.5"},                      // a number in a flow map
+        {"kick.min", "0.1"},                          // a new line before children
+        {"band.range[1]", "12"},                      // an item of a list
+        {"treble.range", "[50, 150]"},                // a whole list
+        {"qualityScale.index", "3"},                  // a link becomes a constant
+        {"#198.clearColor", "\"#102030ff\""},         // a colour, by item number
+        {"#198.eye[2].keys[1].time", "7.5"},          // a key of a component's curve
+        {"#198.roll.keys[0].tension", "0.3"},         // a short key becomes a map
+        {"timeline.tunnelPass.start", "65"},          // a clip
+        {"timeline.titleLayer.scale", "2"},           // a clip's key left out
+        {"loading.#1.size[0].keys[1].time", "2.5"}};  // the loading screen
+    for (const Assignment& set : sets) {
+        const std::string after = editor.textAfter(editor.set({set}));
+        const auto [removed, added] = changedLines(editor.text(), after);
+        EXPECT_EQ(added, 1u) << set.address;
+        EXPECT_LE(removed, 1u) << set.address;
+    }
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ size_t quotedEnd(std::string_view text, size_t at) {
     return text.size();
 }
 
+size_t nextLine(std::string_view text, size_t at) {
+    const size_t newline = text.find('\n', at);
+    return newline == std::string_view::npos ? text.size() : newline + 1;
+}
+
 // A plain scalar ends at a comment, a line break, a ": " and, inside brackets, at a flow
 // indicator; trailing blanks are not its own.
 size_t plainEnd(std::string_view text, size_t at, bool inFlow) {
@@ -88,9 +93,20 @@ size_t plainEnd(std::string_view text, size_t at, bool inFlow) {
     return i;
 }
 
-size_t nextLine(std::string_view text, size_t at) {
-    const size_t newline = text.find('\n', at);
-    return newline == std::string_view::npos ? text.size() : newline + 1;
+// Outside brackets a plain scalar that reaches the end of its line goes on over the lines
+// indented more than its parent's entries, up to a blank or comment line.
+size_t plainBlockEnd(std::string_view text, size_t at, int parentColumn) {
+    size_t end = plainEnd(text, at, false);
+    while (end < text.size() && isBreak(text[end])) {
+        const size_t line = nextLine(text, end);
+        size_t first = line;
+        while (first < text.size() && text[first] == ' ') ++first;
+        if (first >= text.size() || isBreak(text[first]) || text[first] == '#' ||
+            static_cast<int>(first - line) <= parentColumn)
+            break;
+        end = plainEnd(text, first, false);
+    }
+    return end;
 }
 
 // A literal or folded scalar: its header, then the lines indented more than its parent.
@@ -219,8 +235,10 @@ void TreeBuilder::findEnd(int id, bool empty) {
                 n.end = quotedEnd(text, at);
             else if (at < text.size() && (text[at] == '|' || text[at] == '>'))
                 n.end = blockScalarEnd(text, at, parentColumn(id));
+            else if (inFlow(id))
+                n.end = plainEnd(text, at, true);
             else
-                n.end = plainEnd(text, at, inFlow(id));
+                n.end = plainBlockEnd(text, at, parentColumn(id));
             break;
         case Kind::Alias:
             n.end = at + 1 + n.scalar.size();
