@@ -3,12 +3,14 @@
 // editor's commands undo and redo byte for byte.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 
 #include "atomic_file.h"
 #include "show_source.h"
 #include "source_editor.h"
+#include "support/random_show.h"
 
 namespace {
 
@@ -376,6 +378,12 @@ nodes:
     text: "one"
     style: 3
 )"},
+        EditCase{"EmptyValueGetsOne",
+                 "nodes:\n  - {class: FloatOperator, name: f, value: {link: }}\n"
+                 "  - {class: FloatOperator, name: f2}\n",
+                 {{"f.value.link", "f2"}, {"f2.value", "1"}},
+                 "nodes:\n  - {class: FloatOperator, name: f, value: {link: f2}}\n"
+                 "  - {class: FloatOperator, name: f2, value: 1}\n"},
         EditCase{"LoadingScreenGraph",
                  "loading:\n  nodes:\n    - {class: FloatOperator, value: 1}\nnodes:\n  - {class: "
                  "FloatOperator, name: x}\n",
@@ -661,6 +669,55 @@ TEST(SourceEditShowcase, EachKindOfSetChangesOneLineOfTheEmbeddedShow) {
         EXPECT_EQ(added, 1u) << set.address;
         EXPECT_LE(removed, 1u) << set.address;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Over the decompiler's block style and every class: a field set to its own text leaves the
+// text as it was, and one left out set to its default gains a line and keeps the stream.
+TEST(SourceEditRoundTrip, OwnValuesAndDefaultsKeepTheStream) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qf_source_edit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const uint32_t seed : {1u, 3u}) {
+        const std::vector<uint8_t> stream = qf::testing::randomShow(seed, 20);
+        const DecompiledShow show = decompileStream(stream, "show");
+        for (const auto& png : show.pngs) qf::files::writeFileAtomically(dir / png.name, png.bytes);
+        const SourceEditor editor(show.source, dir / "show.yaml");
+        int sets = 0;
+        for (const SourceNodeEntry& node : editor.nodes()) {
+            for (const qf::FieldSchema& field : qf::findClassByName(node.className)->fields) {
+                const std::string address = std::string(node.loading ? "loading.#" : "#") +
+                                            std::to_string(node.item) + "." + field.name;
+                const SourceValue v = editor.value(address);
+                const bool parameter = field.kind == qf::FieldKind::Parameter;
+                if (v.text.find('\n') != std::string::npos || (v.byDefault && !parameter)) continue;
+                EditCommand command;
+                try {
+                    command = editor.set({{address, v.text}});
+                } catch (const SourceError& e) {
+                    // Random values may lie outside a field's limits, which a set refuses.
+                    EXPECT_NE(std::string(e.what()).find("is outside"), std::string::npos)
+                        << e.what();
+                    continue;
+                }
+                ++sets;
+                const std::string after = editor.textAfter(command);
+                if (!v.byDefault) {
+                    EXPECT_EQ(after, editor.text()) << address;
+                } else {
+                    EXPECT_EQ(changedLines(editor.text(), after),
+                              std::make_pair(size_t{0}, size_t{1}))
+                        << address;
+                    EXPECT_EQ(compileShow(after, dir / "show.yaml"), stream) << address;
+                }
+            }
+        }
+        EXPECT_GT(sets, 50) << "seed " << seed;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

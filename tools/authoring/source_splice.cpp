@@ -1,5 +1,6 @@
 #include "source_splice.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "show_source.h"
@@ -44,14 +45,6 @@ void refuseSharedText(const SourceTree& tree, const SourceLocation& at, int targ
                     ", which an edit here would change too");
 }
 
-// After the colon of a map value's key.
-size_t afterColon(const SourceTree& tree, int key) {
-    const std::string& text = tree.source();
-    size_t at = tree.node(key).end;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    return at < text.size() && text[at] == ':' ? at + 1 : at;
-}
-
 PlannedSplice replaceValue(const SourceTree& tree, int id, const std::string& value) {
     const SourceNode& n = tree.node(id);
     PlannedSplice plan;
@@ -70,10 +63,10 @@ PlannedSplice replaceValue(const SourceTree& tree, int id, const std::string& va
             text = " " + value;
     } else if (key >= 0 && tree.position(from).line != tree.position(tree.node(key).begin).line) {
         // A block list or map below its key: the flow value takes its place on the key's line.
-        from = afterColon(tree, key);
+        from = tree.afterColon(key);
         text = " " + value;
     }
-    plan.splice = {from, tree.source().substr(from, n.end - from), text};
+    plan.splice = {from, tree.source().substr(from, std::max(n.end, from) - from), text};
     return plan;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "show_source.h"
@@ -182,7 +183,7 @@ private:
         auto& nodes = tree_.nodes_;
         // An empty value is reported at the next token: the node after it starts there too.
         if (pendingNull_ >= 0 && nodes[size_t(pendingNull_)].begin == size_t(mark.pos))
-            empty_.push_back(pendingNull_);
+            empty_.insert(pendingNull_);
         pendingNull_ = -1;
         const int id = static_cast<int>(nodes.size());
         SourceNode& n = nodes.emplace_back();
@@ -222,7 +223,7 @@ private:
     std::vector<int> open_;
     std::map<YAML::anchor_t, int> anchors_;
     int pendingNull_ = -1;
-    std::vector<int> empty_;  // nulls written as nothing
+    std::set<int> empty_;  // nulls written as nothing (also found by their text when last)
 };
 
 void TreeBuilder::findEnd(int id, bool empty) {
@@ -248,9 +249,7 @@ void TreeBuilder::findEnd(int id, bool empty) {
                 n.end = text[at] == '~' ? at + 1 : at + 4;
             } else if (const int key = tree_.keyOf(id); key >= 0) {
                 // Nothing after the key's colon: the value is there, empty.
-                size_t colon = tree_.nodes_[size_t(key)].end;
-                while (colon < text.size() && isBlank(text[colon])) ++colon;
-                n.begin = n.end = colon < text.size() && text[colon] == ':' ? colon + 1 : colon;
+                n.begin = n.end = tree_.afterColon(key);
             } else {
                 n.end = n.begin;
             }
@@ -278,16 +277,13 @@ void TreeBuilder::findEnd(int id, bool empty) {
 
 void TreeBuilder::finish() {
     auto& nodes = tree_.nodes_;
-    if (pendingNull_ >= 0 &&
-        !isNullWord(tree_.text_, afterProperties(tree_.text_, nodes[size_t(pendingNull_)].begin)))
-        empty_.push_back(pendingNull_);
     if (nodes.empty()) nodes.emplace_back();
     // Ids follow the text: a map's key comes before its value (an empty value's place is
     // after its key), and children after their parents (whose ends are their last child's).
     for (int id = 0; id < static_cast<int>(nodes.size()); ++id) {
         const SourceNode& n = nodes[size_t(id)];
         if (n.kind == Kind::Sequence || n.kind == Kind::Map) continue;
-        findEnd(id, std::find(empty_.begin(), empty_.end(), id) != empty_.end());
+        findEnd(id, empty_.count(id) > 0);
     }
     for (int id = static_cast<int>(nodes.size()) - 1; id >= 0; --id) {
         const SourceNode& n = nodes[size_t(id)];
@@ -364,6 +360,12 @@ size_t SourceTree::offset(SourcePosition at) const {
 std::string_view SourceTree::text(int id) const {
     const SourceNode& n = nodes_[size_t(id)];
     return std::string_view(text_).substr(n.begin, n.end - n.begin);
+}
+
+size_t SourceTree::afterColon(int key) const {
+    size_t at = nodes_[size_t(key)].end;
+    while (at < text_.size() && isBlank(text_[at])) ++at;
+    return at < text_.size() && text_[at] == ':' ? at + 1 : at;
 }
 
 size_t SourceTree::afterAnchor(int id) const {

@@ -54,6 +54,8 @@ public:
     // The byte at a line and column, clamped to the text.
     size_t offset(SourcePosition at) const;
     std::string_view text(int id) const;
+    // Just past the colon after a map's key.
+    size_t afterColon(int key) const;
     // Where a node's text begins after its anchor (&name and the blanks after it), if any.
     size_t afterAnchor(int id) const;
     const std::string& source() const { return text_; }
