@@ -721,3 +721,45 @@ TEST(SourceEditRoundTrip, OwnValuesAndDefaultsKeepTheStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compiler's fuzzing corpus, hostile sources among them: reading positions, getting and
+// setting end in a value, a command or a SourceError, never in a crash or another error.
+TEST(SourceEditHostileSources, TheCompilersFuzzingCorpusIsReadOrRefused) {
+    int opened = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QF_SHOW_FUZZ_CORPUS)) {
+        const auto bytes = qf::files::readFile(entry.path(), qf::files::kMaxSourceBytes);
+        try {
+            const SourceEditor editor(std::string(bytes.begin(), bytes.end()), kFile);
+            ++opened;
+            const std::vector<SourceNodeEntry> nodes = editor.nodes();
+            for (size_t i = 0; i < std::min<size_t>(nodes.size(), 2); ++i) {
+                const qf::ClassSchema* schema = qf::findClassByName(nodes[i].className);
+                if (!schema || schema->fields.empty()) continue;
+                const std::string address = std::string(nodes[i].loading ? "loading.#" : "#") +
+                                            std::to_string(nodes[i].item) + "." +
+                                            schema->fields.front().name;
+                try {
+                    editor.value(address);
+                    editor.textAfter(editor.set({{address, "1"}}));
+                } catch (const SourceError&) {
+                }
+            }
+        } catch (const SourceError&) {
+        }
+    }
+    EXPECT_GT(opened, 100);
+
+    // Children lists that alias the level below, each twice: 2^30 nodes once expanded.
+    std::string bomb = "nodes:\n  - {class: Multiply, children: &c0 [{class: LocalTime}]}\n";
+    for (int level = 1; level <= 30; ++level) {
+        const std::string below =
+            "{class: Multiply, children: *c" + std::to_string(level - 1) + "}";
+        bomb += "  - {class: Multiply, children: &c" + std::to_string(level) + " [" + below + ", " +
+                below + "]}\n";
+    }
+    EXPECT_THROW(SourceEditor(bomb, kFile), SourceError);
+}
+
+}  // namespace

@@ -33,7 +33,8 @@ struct Assignment {
 // address says and change nothing else (the text is parsed again after each splice and
 // compared), the first key must be a field of the node's class (or a clip's key), the new text
 // must compile, and a constant written into a field must lie within the field's limits.
-// tree is the source's text parsed; file names it in messages and is where its PNGs are.
+// tree is the source's text parsed, which checkSourceShape accepted; file names it in messages
+// and is where its PNGs are.
 // Throws SourceError at file:line:column, AddressError for an address that does not parse.
 EditCommand setCommand(const SourceTree& tree, const std::filesystem::path& file,
                        const std::vector<Assignment>& assignments);

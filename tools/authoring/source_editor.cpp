@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "show_source.h"
+#include "source_shape.h"
 
 namespace qf::authoring {
 
@@ -43,6 +44,9 @@ std::string editNumber(double value) {
 }
 
 SourceEditor::SourceEditor(std::string text, std::filesystem::path file) : file_(std::move(file)) {
+    // Before anything follows an alias: a few lines of aliases may stand for billions of nodes.
+    // The edits that follow add no alias, and no key to a map that has it.
+    checkSourceShape(text, file_.string());
     setText(std::move(text));
 }
 

@@ -37,7 +37,7 @@ struct SourceValue {
 class SourceEditor {
 public:
     // file names the source in messages and is where its PNGs are found. Throws SourceError
-    // when the text is not YAML.
+    // when the text is not YAML or breaks the limits of source_shape.h.
     SourceEditor(std::string text, std::filesystem::path file);
 
     const std::string& text() const { return text_; }
