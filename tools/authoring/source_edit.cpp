@@ -41,9 +41,10 @@ std::string describe(const Assignment& a) {
 
 // The text after one assignment, checked to change only what it names.
 std::unique_ptr<SourceTree> assign(const SourceTree& tree, const std::string& file,
-                                   const Assignment& a, TextSplice& splice) {
+                                   const Assignment& a, const SourceAddress& address,
+                                   TextSplice& splice) {
     const SourceLocator locator(tree, file);
-    const SourceLocation at = locator.locate(parseAddress(a.address));
+    const SourceLocation at = locator.locate(address);
     const size_t place = at.node >= 0  ? tree.node(at.node).begin
                          : at.map >= 0 ? tree.node(at.map).begin
                                        : tree.node(at.shortKey).begin;
@@ -111,9 +112,9 @@ void constants(const SourceTree& tree, int id, std::vector<int>& out) {
 
 // The schema's limits, on the constants an assignment wrote into a field.
 void checkLimits(const SourceTree& tree, const std::string& file, const Assignment& a,
-                 const Written& written) {
+                 const SourceAddress& address, const Written& written) {
     const SourceLocator locator(tree, file);
-    const SourceLocation at = locator.locate(parseAddress(a.address));
+    const SourceLocation at = locator.locate(address);
     if (!at.field) return;
     const FieldSchema& f = *at.field;
     const bool numeric = f.kind == FieldKind::Int32 ||
@@ -158,13 +159,17 @@ EditCommand setCommand(const SourceTree& tree, const std::filesystem::path& file
                        const std::vector<Assignment>& assignments) {
     const std::string name = file.string();
     EditCommand command;
+    // Every address first: one that does not parse is refused before any is looked for.
+    std::vector<SourceAddress> addresses;
+    for (const Assignment& a : assignments) addresses.push_back(parseAddress(a.address));
     if (assignments.empty()) return command;
     const SourceTree* current = &tree;
     std::unique_ptr<SourceTree> edited;  // the text after the assignments so far
     std::vector<Written> written;
-    for (const Assignment& a : assignments) {
+    for (size_t i = 0; i < assignments.size(); ++i) {
+        const Assignment& a = assignments[i];
         TextSplice splice;
-        edited = assign(*current, name, a, splice);
+        edited = assign(*current, name, a, addresses[i], splice);
         current = edited.get();
         follow(written, splice);
         command.splices.push_back(std::move(splice));
@@ -172,7 +177,7 @@ EditCommand setCommand(const SourceTree& tree, const std::filesystem::path& file
     }
     compileEdited(*current, tree.source(), file, assignments, written);
     for (size_t i = 0; i < assignments.size(); ++i)
-        checkLimits(*current, name, assignments[i], written[i]);
+        checkLimits(*current, name, assignments[i], addresses[i], written[i]);
     return command;
 }
 

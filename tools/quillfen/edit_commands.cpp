@@ -34,21 +34,26 @@ authoring::SourceEditor openSource(const std::string& source) {
     return authoring::SourceEditor(std::string(bytes.begin(), bytes.end()), source);
 }
 
+// An address that does not parse is a faulty command line, found before the source is read.
+void checkAddress(const char* command, const std::string& address) {
+    try {
+        authoring::parseAddress(address);
+    } catch (const authoring::AddressError& e) {
+        throw UsageError(std::string(command) + ": " + e.what());
+    }
+}
+
 int runSet(const SetOptions& options) {
     if (options.pairs.size() % 2 != 0)
         throw UsageError("set: '" + options.pairs.back() +
                          "' has no value after it: give ADDRESS VALUE pairs");
     std::vector<authoring::Assignment> assignments;
-    for (size_t i = 0; i < options.pairs.size(); i += 2)
+    for (size_t i = 0; i < options.pairs.size(); i += 2) {
+        checkAddress("set", options.pairs[i]);
         assignments.push_back({options.pairs[i], options.pairs[i + 1]});
-    authoring::SourceEditor editor = openSource(options.source);
-    authoring::EditCommand command;
-    try {
-        command = editor.set(assignments);
-    } catch (const authoring::AddressError& e) {
-        throw UsageError(std::string("set: ") + e.what());
     }
-    const std::string text = editor.textAfter(command);
+    authoring::SourceEditor editor = openSource(options.source);
+    const std::string text = editor.textAfter(editor.set(assignments));
     if (text == editor.text()) return 0;
     // Through a link to the file it names, which keeps its place and mode.
     const fs::path target = fs::weakly_canonical(fs::absolute(options.source));
@@ -58,13 +63,8 @@ int runSet(const SetOptions& options) {
 }
 
 int runGet(const GetOptions& options) {
-    const authoring::SourceEditor editor = openSource(options.source);
-    authoring::SourceValue value;
-    try {
-        value = editor.value(options.address);
-    } catch (const authoring::AddressError& e) {
-        throw UsageError(std::string("get: ") + e.what());
-    }
+    checkAddress("get", options.address);
+    const authoring::SourceValue value = openSource(options.source).value(options.address);
     std::printf("%s%s\n", value.text.c_str(),
                 value.byDefault ? "  # default: the source leaves it out" : "");
     return 0;
