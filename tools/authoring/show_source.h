@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "source_position.h"
+
 namespace qf::authoring {
 
 // A fault in a show source, at file:line:column (1-based).
@@ -27,12 +29,6 @@ private:
     std::string file_;
     int line_, column_;
     std::string message_;
-};
-
-// A place in a show source, 1-based.
-struct SourcePosition {
-    int line = 1;
-    int column = 1;
 };
 
 // Where a source wrote its stream: for messages about the stream's bytes at the source's lines.
