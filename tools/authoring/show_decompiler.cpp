@@ -4,6 +4,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <variant>
@@ -184,6 +185,19 @@ public:
         }
     }
 
+    // In whole milliseconds where they give the same steps, as a length is typed.
+    void length(int32_t steps) {
+        const double seconds = fixedStepsToMs(steps) / 1000.0;
+        std::string text = fixedText(steps);
+        if (std::lround(seconds * 1024.0) == steps) {
+            char buffer[40];
+            const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+            (void)ec;
+            text.assign(buffer, end);
+        }
+        y_ << YAML::Key << "length" << YAML::Value << YAML::Node(text);
+    }
+
     void timeline(const std::vector<std::vector<Clip>>& tracks) {
         if (tracks.empty()) return;
         y_ << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
@@ -198,6 +212,7 @@ public:
                     y_ << YAML::Key << "offset" << YAML::Value << YAML::Node(fixedText(c.offset));
                 if (c.scale != 1024)
                     y_ << YAML::Key << "scale" << YAML::Value << YAML::Node(fixedText(c.scale));
+                if (c.start == c.end) y_ << YAML::Key << "inert" << YAML::Value << true;
                 y_ << YAML::EndMap;
             }
             y_ << YAML::EndSeq;
@@ -428,6 +443,12 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
         auto& track = tracks.emplace_back();
         for (int32_t i = 0; i < n; ++i) track.push_back(readClipRecord(reader.in()));
     }
+    std::optional<int32_t> lengthSteps;
+    if (!tracks.empty() &&
+        isLengthMarker(static_cast<int32_t>(tracks.back().size()), tracks.back().front())) {
+        lengthSteps = tracks.back().front().start;
+        tracks.pop_back();
+    }
     std::vector<int32_t> bindings(static_cast<size_t>(readBindingsCount(reader.in())));
     for (int32_t& item : bindings) item = reader.in().readInt32("a binding");
 
@@ -440,6 +461,7 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
         referenced.push_back(bindings[i]);
     writer.nameReferenced(main, referenced);
     writer.graph(main);
+    if (lengthSteps) writer.length(*lengthSteps);
     writer.timeline(tracks);
     writer.bindings(bindings);
     writer.yaml() << YAML::EndMap;
