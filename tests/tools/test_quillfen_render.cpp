@@ -502,11 +502,12 @@ TEST_F(QuillfenRender, TimesAndOutputsAreRefusedBeforeTheMusicIsRead) {
     struct Case {
         std::string args, message;
     } cases[] = {
-        {"--to 1e18 --out " + out, "--to: give a time from 0 to 161.4"},
-        {"--from 1e308 --to 1e309 --out " + out, "--from: give a time from 0 to 161.4"},
-        {"--to nan --out " + out, "--to: give a time from 0 to 161.4"},
-        {"--frame inf --out " + (dir_ / "x.png").string(), "--frame: give a time from 0 to 161.4"},
-        {"--from -1 --out " + out, "--from: give a time from 0 to 161.4"},
+        {"--to 1e18 --out " + out, "--to: give a time from 0 to the show's length"},
+        {"--from 1e308 --to 1e309 --out " + out, "--from: give a time from 0 to the show's length"},
+        {"--to nan --out " + out, "--to: give a time from 0 to the show's length"},
+        {"--frame inf --out " + (dir_ / "x.png").string(),
+         "--frame: give a time from 0 to the show's length"},
+        {"--from -1 --out " + out, "--from: give a time from 0 to the show's length"},
         {"--out " + (dir_ / "x.txt").string(), "give a video (.mp4, .mkv or .mov)"},
         {"--out " + (dir_ / "x").string(), "give a video (.mp4, .mkv or .mov)"},
         {"--out " + (dir_ / "x.gif").string(), "give a video (.mp4, .mkv or .mov)"},
