@@ -20,6 +20,7 @@
 #include "frame_pipeline.h"
 #include "gl_errors.h"
 #include "history_reach.h"
+#include "loaded_stream.h"
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/gl_api.h"
@@ -51,8 +52,9 @@ struct RenderOptions {
     std::optional<double> frame;  // one frame at this time
     std::string music;
     bool quiet = false;
-    std::string sheet;  // COLSxROWS: a contact sheet of moments into one PNG
-    std::string at;     // the sheet's moments, comma-separated; default: evenly spaced
+    std::string sheet;      // COLSxROWS: a contact sheet of moments into one PNG
+    std::string at;         // the sheet's moments, comma-separated; default: evenly spaced
+    bool printEnd = false;  // the checks, then where the show ends, instead of the render
 };
 
 // Where the frames go: one PNG, a numbered sequence (a printf-style %d or %0Nd, the only
@@ -385,6 +387,24 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
                      settings.width, settings.height);
 }
 
+// What --print-end answers once the render's checks passed: where the show ends, from the stream
+// read without computing it and the music's length counted in its frame headers, which takes
+// milliseconds; the times asked for are checked against it as a render checks them.
+int printShowEnd(const RenderOptions& options, const StreamSource& source,
+                 const Destination& destination, const std::vector<fs::path>& inputs) {
+    const double length = loadStream(source, /*precalculate=*/false)->lengthSeconds();
+    ShowEnd end{length, length, options.music};
+    try {
+        const MusicStream music = MusicStream::decodeInBackground(options.music, {}, 0.0);
+        end.seconds = endOfShow(length, &music);
+    } catch (const MusicError& e) {
+        throw CommandError(e.what());
+    }
+    refuseSequenceOverInputs(destination, inputs, framesToRender(options, end));
+    std::printf("%.3f\n", end.seconds);
+    return 0;
+}
+
 int runRender(const RenderOptions& options) {
     const RenderPlan plan = planRender(options);
     std::vector<fs::path> inputs = {options.music};
@@ -396,6 +416,7 @@ int runRender(const RenderOptions& options) {
     inputs.insert(inputs.end(), source.files.begin(), source.files.end());
     if (plan.destination.kind != Destination::Kind::PngSequence)
         refuseOutputOverInput(options.out, inputs, "--out");
+    if (options.printEnd) return printShowEnd(options, source, plan.destination, inputs);
 
     const SessionOptions opening = sessionOptions(source, options.display, fs::path(options.music));
     // A sheet holds the frame read back, its copy and the sheet, about a frame large.
@@ -439,6 +460,10 @@ RunCommand addRender(CLI::App& command) {
     command.add_option("--at", options->at, "the sheet's moments, e.g. 5,12.5,30")->needs(sheet);
     addMusicOption(command, options->music);
     command.add_flag("-q,--quiet", options->quiet, "no progress output");
+    command.add_flag("--print-end", options->printEnd,
+                     "check the command line, the output and the times as a render does, then "
+                     "print where the show ends in seconds (its length, or the music's end when "
+                     "that comes first) instead of rendering");
     return [options] { return runRender(*options); };
 }
 
