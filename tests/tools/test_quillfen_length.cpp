@@ -1,6 +1,6 @@
 // A show's length, as the commands use it: where inspect says it ends, how far render and bench
 // go by default and where play stops, for shows of every kind of length; and the times past it
-// that each option refuses, naming the length.
+// that each option refuses, naming the length, before the show is opened.
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,8 @@ TEST_F(QuillfenLength, EachShowEndsAtItsLengthOrItsMusicsEnd) {
 
 TEST_F(QuillfenLength, TimesPastTheShowsEndAreRefusedNamingIt) {
     const std::string source = show("show", {30}, "length: 24.5\n");
-    const std::string music = std::string(" --music ") + QF_SAMPLE_MUSIC;
+    // Refused before the music is opened: it is missing here.
+    const std::string music = " --music " + (dir_ / "missing.mp3").string();
     const std::string png = " --out " + (dir_ / "x.png").string();
     const std::string video = " --out " + (dir_ / "x.mp4").string();
     const std::string cut = " --music " + shortMusic(2.0);
@@ -122,7 +123,7 @@ TEST_F(QuillfenLength, TimesPastTheShowsEndAreRefusedNamingIt) {
          2},
         {"render " + source + " --frame 24.6" + png + music,
          "--frame 24.6: give a time from 0 to 24.5", 2},
-        {"render " + source + " --sheet 2x1 --at 1,30" + png + music,
+        {"render " + source + " --sheet 2x1 --at 1,30" + png + " --music " + QF_SAMPLE_MUSIC,
          "--at 30: give a time from 0 to 24.5", 2},
         {"bench " + source + " --to 30" + music, "--to 30: give a time from 0 to 24.5", 2},
         {"play " + source + " --headless --until 30" + music,

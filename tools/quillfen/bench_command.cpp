@@ -338,6 +338,8 @@ int runBench(const BenchOptions& options) {
     // With --to given, an empty range is refused before anything is loaded.
     options.range.check("measure");
     const StreamSource source = openStream(options.stream);
+    if (options.range.from > 0 || options.range.to)
+        options.range.frames(lengthOf(source), "measure");
     BenchSession session(options, source);
     try {
         return measure(session, options, source, launchMs, commandStart);

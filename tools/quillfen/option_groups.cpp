@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "default_music.h"
+#include "loaded_stream.h"
 #include "option_checks.h"
 #include "playback/player_startup.h"
 #include "shell_completion.h"
@@ -78,6 +79,10 @@ ShowEnd showEndOf(ShowSession& session, const std::string& music) {
 
 ShowEnd showEndOf(const Graph& show) {
     return {show.lengthSeconds(), show.lengthSeconds(), {}};
+}
+
+ShowEnd lengthOf(const StreamSource& source) {
+    return showEndOf(*loadStream(source, /*precalculate=*/false));
 }
 
 void refusePastTheEnd(const std::string& option, double t, const ShowEnd& end) {

@@ -10,6 +10,7 @@
 
 #include "frame_range.h"
 #include "playback/show_session.h"
+#include "stream_source.h"
 
 namespace qf::cli {
 
@@ -29,6 +30,9 @@ struct ShowEnd {
 ShowEnd showEndOf(ShowSession& session, const std::string& music);
 // A show read without music.
 ShowEnd showEndOf(const Graph& show);
+// The show's own length, its stream read without computing it (milliseconds): times past it are
+// refused before the long opening, and checked against the music once that is open.
+ShowEnd lengthOf(const StreamSource& source);
 
 // Throws naming the option when time t lies past the end: past the show's length a UsageError
 // ("--to 30: give a time from 0 to 24.5, the show's length"), past the music's end, when that

@@ -38,9 +38,7 @@ struct PlayOptions {
     bool watch = false;           // reload the show when its files change
 };
 
-// Once the show's end is known.
-void checkTimes(const PlayOptions& options, ShowSession& session) {
-    const ShowEnd end = showEndOf(session, options.music);
+void checkTimes(const PlayOptions& options, const ShowEnd& end) {
     refusePastTheEnd("--from", options.from, end);
     if (options.until) {
         refusePastTheEnd("--until", *options.until, end);
@@ -55,23 +53,27 @@ void checkTimes(const PlayOptions& options, ShowSession& session) {
 int runPlay(const PlayOptions& options) {
     if (options.watch && (options.stream.empty() || isStandardStream(options.stream)))
         throw UsageError("--watch needs a STREAM or show source file to watch");
-    restartWithHugePages();
-    const StreamSource source = openStream(options.stream);
-    // The player opens its own session (player_startup.h) from these.
-    PlayerOptions player;
-    player.session = sessionOptions(
-        source, options.display, fs::path(options.music),
-        options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
-    player.audio = !options.noAudio;
     if (options.until && options.from >= *options.until) {
         std::ostringstream message;
         message << "--from " << options.from << ": the show would end before it starts (--until "
                 << *options.until << ")";
         throw UsageError(message.str());
     }
+    restartWithHugePages();
+    const StreamSource source = openStream(options.stream);
+    // Before the set-up dialog and the window; the music's end is known once the show is open.
+    if (options.from > 0 || options.until) checkTimes(options, lengthOf(source));
+    // The player opens its own session (player_startup.h) from these.
+    PlayerOptions player;
+    player.session = sessionOptions(
+        source, options.display, fs::path(options.music),
+        options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
+    player.audio = !options.noAudio;
     player.fromSeconds = musicPositionOf(options.from);
     player.untilSeconds = options.until;
-    player.showOpened = [&](ShowSession& session) { checkTimes(options, session); };
+    player.showOpened = [&](ShowSession& session) {
+        checkTimes(options, showEndOf(session, options.music));
+    };
     player.stats = options.stats;
     player.report = printMessage;
     std::optional<SourceWatch> watch;

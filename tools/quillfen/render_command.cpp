@@ -20,7 +20,6 @@
 #include "frame_pipeline.h"
 #include "gl_errors.h"
 #include "history_reach.h"
-#include "loaded_stream.h"
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/gl_api.h"
@@ -392,11 +391,11 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
 // milliseconds; the times asked for are checked against it as a render checks them.
 int printShowEnd(const RenderOptions& options, const StreamSource& source,
                  const Destination& destination, const std::vector<fs::path>& inputs) {
-    const double length = loadStream(source, /*precalculate=*/false)->lengthSeconds();
-    ShowEnd end{length, length, options.music};
+    ShowEnd end = lengthOf(source);
+    end.music = options.music;
     try {
         const MusicStream music = MusicStream::decodeInBackground(options.music, {}, 0.0);
-        end.seconds = endOfShow(length, &music);
+        end.seconds = endOfShow(end.length, &music);
     } catch (const MusicError& e) {
         throw CommandError(e.what());
     }
@@ -417,6 +416,9 @@ int runRender(const RenderOptions& options) {
     if (plan.destination.kind != Destination::Kind::PngSequence)
         refuseOutputOverInput(options.out, inputs, "--out");
     if (options.printEnd) return printShowEnd(options, source, plan.destination, inputs);
+    // Times past the show's own length, before the long opening.
+    if (options.frame || options.range.from > 0 || options.range.to)
+        framesToRender(options, lengthOf(source));
 
     const SessionOptions opening = sessionOptions(source, options.display, fs::path(options.music));
     // A sheet holds the frame read back, its copy and the sheet, about a frame large.
