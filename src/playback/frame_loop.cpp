@@ -70,14 +70,14 @@ float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
                              AudioFeed* feed, int64_t endMs,
                              const std::function<void(float)>& afterFrame, double fromSeconds) {
-    ShowInPlay show{&graph, feed};
+    ShowInPlay show{&graph, feed, endMs};
     FrameLoopHooks hooks;
     hooks.afterFrame = afterFrame;
-    return runFrameLoop(show, window, clock, endMs, fromSeconds, hooks);
+    return runFrameLoop(show, window, clock, fromSeconds, hooks);
 }
 
 FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock& clock,
-                             int64_t endMs, double fromSeconds, const FrameLoopHooks& hooks) {
+                             double fromSeconds, const FrameLoopHooks& hooks) {
     prepareFrameState();
     clock.startAt(fromSeconds);
     // Wait for playback to begin, polling every millisecond, but not forever: music that never
@@ -93,7 +93,7 @@ FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock
         if (hooks.beforeFrame) hooks.beforeFrame(show);
         const double position = clock.positionSeconds();
         const int64_t ms = truncateToMs(position);
-        if (ms > endMs) {
+        if (ms > show.endMs) {
             result.end = FrameLoopResult::End::DemoTime;
             return result;
         }

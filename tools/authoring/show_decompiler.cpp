@@ -4,6 +4,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <variant>
 
@@ -90,6 +91,19 @@ public:
         }
     }
 
+    // In whole milliseconds where they give the same steps, as a length is typed.
+    void length(int32_t steps) {
+        const double seconds = fixedStepsToMs(steps) / 1000.0;
+        std::string text = fixedText(steps);
+        if (std::lround(seconds * 1024.0) == steps) {
+            char buffer[40];
+            const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+            (void)ec;
+            text.assign(buffer, end);
+        }
+        y_ << YAML::Key << "length" << YAML::Value << YAML::Node(text);
+    }
+
     void timeline(const std::vector<std::vector<Clip>>& tracks) {
         if (tracks.empty()) return;
         y_ << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
@@ -104,6 +118,7 @@ public:
                     y_ << YAML::Key << "offset" << YAML::Value << YAML::Node(fixedText(c.offset));
                 if (c.scale != 1024)
                     y_ << YAML::Key << "scale" << YAML::Value << YAML::Node(fixedText(c.scale));
+                if (c.start == c.end) y_ << YAML::Key << "inert" << YAML::Value << true;
                 y_ << YAML::EndMap;
             }
             y_ << YAML::EndSeq;
@@ -332,6 +347,7 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
         referenced.push_back(bindings[i]);
     writer.nameReferenced(model.main, referenced);
     writer.graph(model.main);
+    if (model.lengthSteps) writer.length(*model.lengthSteps);
     writer.timeline(model.tracks);
     writer.bindings(bindings);
     writer.yaml() << YAML::EndMap;

@@ -95,6 +95,7 @@ int runEval(const EvalOptions& options) {
     }
     const ClassSchema& itemClass = classOfItem(source, reader->graph(), options.item);
     checkOptionsFit(options, itemClass);
+    refusePastTheEnd("--time", options.time, showEndOf(reader->graph()));
 
     std::optional<ShowSession> session;
     std::unique_ptr<Graph> cpuGraph;

@@ -61,6 +61,8 @@ nlohmann::json describe(const StreamSource& source, const Graph& graph) {
             {"clips", s.clips},
             {"bindings", s.bindings},
             {"curves", s.curves},
+            {"lengthSeconds", graph.lengthSeconds()},
+            {"lengthStated", graph.lengthStated},
             {"classes", classes},
             {"timeline", tracks}};
 }
@@ -75,6 +77,8 @@ void printText(const nlohmann::json& d) {
         d["nodes"].get<int>(), d["roots"].get<size_t>(), d["crossLinks"].get<int>(),
         d["tracks"].get<size_t>(), d["clips"].get<int>(), d["bindings"].get<int>(),
         d["curves"].get<int>());
+    std::printf("length %.3f s (%s)\n", d["lengthSeconds"].get<double>(),
+                d["lengthStated"].get<bool>() ? "stated" : "where its last clip ends");
     std::printf("classes:\n");
     for (const auto& [name, count] : d["classes"].items()) {
         std::printf("  %-28s %5d\n", name.c_str(), count.get<int>());
