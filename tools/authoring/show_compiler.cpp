@@ -68,6 +68,8 @@ public:
     std::vector<uint8_t> compile(const YAML::Node& root);
     // The PNG files the source read.
     const std::vector<fs::path>& pngsRead() const { return pngsRead_; }
+    // The main graph's node names, by name.
+    const std::map<std::string, int32_t>& nodeNames() const { return nodeNames_; }
 
 private:
     // [SECTION] Errors and value parsing
@@ -176,6 +178,7 @@ private:
     StreamWriter w_;
     std::vector<std::pair<size_t, SourceMark>> marks_;  // stream offset -> source position
     std::vector<fs::path> pngsRead_;
+    std::map<std::string, int32_t> nodeNames_;
 };
 
 void Compiler::collectNames(const YAML::Node& nodes, Section& section,
@@ -653,6 +656,7 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
     Section main;
     std::set<std::string> seen;
     collectNames(root["nodes"], main, seen);
+    nodeNames_ = main.items;
     const size_t lengthAt = w_.size();
     w_.int32(0);
     writeTree(root["nodes"], root["nodeCount"], main);
@@ -680,7 +684,8 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
 }  // namespace
 
 std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath,
-                                 std::vector<std::filesystem::path>* pngsRead) {
+                                 std::vector<std::filesystem::path>* pngsRead,
+                                 std::map<std::string, int32_t>* nodeNames) {
     // Aliases, nesting, duplicate keys and extra documents are checked on the parser's events,
     // before a node is built.
     checkSourceShape(text, sourcePath.string());
@@ -694,6 +699,7 @@ std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem:
     try {
         std::vector<uint8_t> bytes = compiler.compile(root);
         if (pngsRead) *pngsRead = compiler.pngsRead();
+        if (nodeNames) *nodeNames = compiler.nodeNames();
         return bytes;
     } catch (const YAML::Exception& e) {
         throw SourceError(sourcePath.string(), e.mark.line + 1, e.mark.column + 1, e.msg);
@@ -701,10 +707,11 @@ std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem:
 }
 
 std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
-                                     std::vector<std::filesystem::path>* pngsRead) {
+                                     std::vector<std::filesystem::path>* pngsRead,
+                                     std::map<std::string, int32_t>* nodeNames) {
     const std::vector<uint8_t> bytes =
         files::readFile(sourcePath, files::kMaxSourceBytes, "show source");
-    return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath, pngsRead);
+    return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath, pngsRead, nodeNames);
 }
 
 }  // namespace qf::authoring

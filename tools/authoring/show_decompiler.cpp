@@ -135,37 +135,84 @@ std::string fixedText(int32_t steps) {
     return std::string(buffer, end);
 }
 
+// The whole stream as read: the loading-screen graph, if any, the main graph, its timeline and
+// its bindings.
+struct Show {
+    std::optional<Graph> loading;
+    Graph main;
+    std::vector<std::vector<Clip>> tracks;
+    std::vector<int32_t> bindings;
+};
+
+Show readShow(std::span<const uint8_t> stream) {
+    Show show;
+    Reader reader(stream);
+    if (reader.in().peekInt32() == GraphLoader::kPreambleMarker) {
+        reader.in().readInt32("the marker");
+        show.loading = reader.graph();
+        reader.restartItems();
+    }
+    reader.in().readInt32("the length field");
+    show.main = reader.graph();
+    for (int32_t n; (n = readTrackClipCount(reader.in())) != 0;) {
+        auto& track = show.tracks.emplace_back();
+        for (int32_t i = 0; i < n; ++i) track.push_back(readClipRecord(reader.in()));
+    }
+    show.bindings.resize(static_cast<size_t>(readBindingsCount(reader.in())));
+    for (int32_t& item : show.bindings) item = reader.in().readInt32("a binding");
+    return show;
+}
+
+// Names for the nodes of a graph something refers to, by item: those in `referenced` (clips,
+// bindings), the targets of links and both ends of cross links. A name is the class's, lower
+// case first, and the item number.
+std::map<int32_t, std::string> nameReferenced(const Graph& g,
+                                              const std::vector<int32_t>& referenced) {
+    std::map<int32_t, std::string> names;
+    std::map<int32_t, const ClassSchema*> classes;
+    for (const Node& n : g.nodes) classes[n.item] = n.schema;
+    auto name = [&](int32_t item) {
+        const auto it = classes.find(item);
+        if (it == classes.end() || names.count(item)) return;
+        std::string base = it->second->name;
+        base[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[0])));
+        names[item] = base + std::to_string(item);
+    };
+    for (int32_t item : referenced) name(item);
+    for (const Node& n : g.nodes) {
+        for (const Field& f : n.fields) {
+            if (const auto* p = std::get_if<Parameter>(&f);
+                p && p->mode == kLinked && p->link != -1)
+                name(p->link);
+        }
+    }
+    for (const auto& l : g.crossLinks) {
+        name(l[0]);
+        name(l[1]);
+    }
+    return names;
+}
+
+// The names of the main graph's nodes: clips and bindings refer to them besides links.
+std::map<int32_t, std::string> nameReferenced(const Show& show) {
+    std::vector<int32_t> referenced;
+    for (const auto& track : show.tracks) {
+        for (const Clip& c : track) referenced.push_back(c.item);
+    }
+    for (size_t i = 0;
+         i < show.bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size(); ++i)
+        referenced.push_back(show.bindings[i]);
+    return nameReferenced(show.main, referenced);
+}
+
 class Writer {
 public:
     Writer(const std::string& pngStem, DecompiledShow& out) : pngStem_(pngStem), out_(out) {
         y_.SetIndent(2);
     }
 
-    // Names for the nodes something refers to, by item, within one graph.
-    void nameReferenced(const Graph& g, const std::vector<int32_t>& referenced) {
-        names_.clear();
-        std::map<int32_t, const ClassSchema*> classes;
-        for (const Node& n : g.nodes) classes[n.item] = n.schema;
-        auto name = [&](int32_t item) {
-            const auto it = classes.find(item);
-            if (it == classes.end() || names_.count(item)) return;
-            std::string base = it->second->name;
-            base[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[0])));
-            names_[item] = base + std::to_string(item);
-        };
-        for (int32_t item : referenced) name(item);
-        for (const Node& n : g.nodes) {
-            for (const Field& f : n.fields) {
-                if (const auto* p = std::get_if<Parameter>(&f);
-                    p && p->mode == kLinked && p->link != -1)
-                    name(p->link);
-            }
-        }
-        for (const auto& l : g.crossLinks) {
-            name(l[0]);
-            name(l[1]);
-        }
-    }
+    // The names the graph written next refers to its nodes by.
+    void useNames(std::map<int32_t, std::string> names) { names_ = std::move(names); }
 
     void graph(const Graph& g) {
         y_ << YAML::Key << "nodes" << YAML::Value << YAML::BeginSeq;
@@ -407,44 +454,27 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
         GraphLoader loader(stream, DisplaySettings{});
         loader.readStream();
     }
+    const Show show = readShow(stream);
     DecompiledShow out;
-    Reader reader(stream);
     Writer writer(pngStem, out);
     writer.yaml() << YAML::BeginMap;
-
-    if (reader.in().peekInt32() == GraphLoader::kPreambleMarker) {
-        reader.in().readInt32("the marker");
-        const Graph loading = reader.graph();
-        writer.nameReferenced(loading, {});
+    if (show.loading) {
+        writer.useNames(nameReferenced(*show.loading, {}));
         writer.yaml() << YAML::Key << "loading" << YAML::Value << YAML::BeginMap;
-        writer.graph(loading);
+        writer.graph(*show.loading);
         writer.yaml() << YAML::EndMap;
-        reader.restartItems();
     }
-    reader.in().readInt32("the length field");
-    const Graph main = reader.graph();
-    std::vector<std::vector<Clip>> tracks;
-    for (int32_t n; (n = readTrackClipCount(reader.in())) != 0;) {
-        auto& track = tracks.emplace_back();
-        for (int32_t i = 0; i < n; ++i) track.push_back(readClipRecord(reader.in()));
-    }
-    std::vector<int32_t> bindings(static_cast<size_t>(readBindingsCount(reader.in())));
-    for (int32_t& item : bindings) item = reader.in().readInt32("a binding");
-
-    std::vector<int32_t> referenced;
-    for (const auto& track : tracks) {
-        for (const Clip& c : track) referenced.push_back(c.item);
-    }
-    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size();
-         ++i)
-        referenced.push_back(bindings[i]);
-    writer.nameReferenced(main, referenced);
-    writer.graph(main);
-    writer.timeline(tracks);
-    writer.bindings(bindings);
+    writer.useNames(nameReferenced(show));
+    writer.graph(show.main);
+    writer.timeline(show.tracks);
+    writer.bindings(show.bindings);
     writer.yaml() << YAML::EndMap;
     out.source = std::string(writer.yaml().c_str()) + "\n";
     return out;
+}
+
+std::map<int32_t, std::string> decompiledNodeNames(std::span<const uint8_t> stream) {
+    return nameReferenced(readShow(stream));
 }
 
 }  // namespace qf::authoring

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,12 +31,14 @@ private:
 
 // Compiles source text. sourcePath names the file in messages, and its folder is where PNG
 // files are looked up (no path may leave that folder). pngsRead, if given, receives the PNG
-// files the source read.
+// files the source read; nodeNames the item numbers of the main graph's named nodes.
 std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath,
-                                 std::vector<std::filesystem::path>* pngsRead = nullptr);
+                                 std::vector<std::filesystem::path>* pngsRead = nullptr,
+                                 std::map<std::string, int32_t>* nodeNames = nullptr);
 // The same for a file: a regular file of at most kMaxSourceBytes.
 std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
-                                     std::vector<std::filesystem::path>* pngsRead = nullptr);
+                                     std::vector<std::filesystem::path>* pngsRead = nullptr,
+                                     std::map<std::string, int32_t>* nodeNames = nullptr);
 
 struct DecompiledShow {
     std::string source;  // YAML text
@@ -49,5 +52,9 @@ struct DecompiledShow {
 // Decompiles a stream (which is loaded first: an invalid stream throws its StreamError).
 // pngStem prefixes the names of the PNG files of raw bitmaps.
 DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::string& pngStem);
+
+// The names decompileStream gives the nodes of a valid stream's main graph, by item number:
+// only nodes that something refers to (a link, a cross link, a clip, a binding) get one.
+std::map<int32_t, std::string> decompiledNodeNames(std::span<const uint8_t> stream);
 
 }  // namespace qf::authoring

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,8 @@ struct StreamSource {
     std::vector<uint8_t> fileBytes;
     std::span<const uint8_t> bytes;
     std::vector<std::filesystem::path> files;  // the files read: the stream or source, its PNGs
+    // A show source's node names and their item numbers (main graph); none for a stream.
+    std::optional<std::map<std::string, int32_t>> sourceNames;
 };
 
 // Reads the file (or takes the embedded stream for an empty path, standard input for "-"); a show
