@@ -44,6 +44,9 @@ constexpr uint8_t kScalarIn = familyBit(Family::Scalar), kArrayIn = familyBit(Fa
                   kSceneIn = familyBit(Family::Scene), kRenderIn = familyBit(Family::Render),
                   kSplineIn = familyBit(Family::Spline);
 constexpr InputsDoc kNoInputs{0, 0, 0};
+// Classes whose first inputs are a scene, then textures or splines.
+constexpr uint8_t kSceneThenRender[] = {kSceneIn, kRenderIn, kRenderIn};
+constexpr uint8_t kSceneThenSplines[] = {kSceneIn, kSplineIn, kSplineIn};
 constexpr int kAny = kAnyInputCount;
 
 // Units that many fields share.
@@ -408,14 +411,15 @@ constexpr FieldSchema Material[] = {
     param(Color, "emission", {.unit = kRgba, .meaning = "light of its own"}),
     param(Float, "shininess", {.min = 0, .max = 128, .meaning = "sharpness of highlights"}),
     param(Int, "colorMaterial", {.min = 0, .max = 1, .meaning = "non-zero: vertex colours replace the diffuse colour"}),
-    param(Int, "blendSrcRgb", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of colour"}),
-    param(Int, "blendSrcAlpha", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of alpha"}),
-    param(Int, "blendDstRgb", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of colour"}),
-    param(Int, "blendDstAlpha", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of alpha"}),
+    param(Int, "blendSrcRgb", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of colour", .onlyWith = "blend"}),
+    param(Int, "blendSrcAlpha", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {770}, .meaning = "source factor of alpha", .onlyWith = "blend"}),
+    param(Int, "blendDstRgb", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of colour", .onlyWith = "blend"}),
+    param(Int, "blendDstAlpha", {.unit = kGlEnum, .values = kBlendFactors, .byDefault = {771}, .meaning = "destination factor of alpha", .onlyWith = "blend"}),
     param(Int, "blend", {.min = 0, .max = 1, .meaning = "non-zero: blend with the four factors"}),
 };
 constexpr ClassDoc SetTextureDoc{"its scene drawn with a render node's picture as texture",
-    {2, 2, kSceneIn | kRenderIn, "the scene, then the render node whose picture is the texture"}};
+    {2, 2, kSceneIn | kRenderIn, "the scene, then the render node whose picture is the texture",
+     std::span(kSceneThenRender, 2)}};
 constexpr FieldSchema SetTexture[] = {
     param(Int, "textureUnit", {.min = 0, .max = 1, .meaning = "texture unit to bind"}),
     param(Int, "uvSet", {.min = 0, .max = 1, .meaning = "mesh texture coordinates: 0 the first set, 1 the second"}),
@@ -423,7 +427,8 @@ constexpr FieldSchema SetTexture[] = {
     param(Int, "wrapT", {.unit = kGlEnum, .values = kTextureWraps, .byDefault = {10497}, .meaning = "wrap across v"}),
 };
 constexpr ClassDoc SceneWireDeformDoc{"its scene bent along a spline on the GPU, with twist, scale and an optional profile",
-    {2, 3, kSceneIn | kSplineIn, "the scene, the path spline, optionally a profile spline"}};
+    {2, 3, kSceneIn | kSplineIn, "the scene, the path spline, optionally a profile spline",
+     kSceneThenSplines}};
 constexpr FieldSchema SceneWireDeform[] = {
     param(Vector3Float, "mapAxis", {.byDefault = {1, 0, 0}, .meaning = "the object axis laid along the spline"}),
     param(Vector3Float, "upAxis", {.byDefault = {0, 1, 0}, .meaning = "up direction of the frame along the spline"}),
@@ -468,8 +473,8 @@ constexpr FieldSchema DrawStyle[] = {
     param(Int, "faces", {.values = kFaces, .meaning = "which faces are drawn, the others culled; others as 0"}),
     param(Int, "polygonMode", {.values = kPolygonModes, .byDefault = {2}, .meaning = "how polygons are drawn"}),
     param(Int, "alphaTest", {.min = 0, .max = 1, .meaning = "non-zero: drop pixels that fail the alpha test"}),
-    param(Int, "alphaFunc", {.unit = kGlEnum, .values = kComparisons, .byDefault = {516}, .meaning = "comparison of the alpha test"}),
-    param(Float, "alphaRef", {.min = 0, .max = 1, .meaning = "reference of the alpha test"}),
+    param(Int, "alphaFunc", {.unit = kGlEnum, .values = kComparisons, .byDefault = {516}, .meaning = "comparison of the alpha test", .onlyWith = "alphaTest"}),
+    param(Float, "alphaRef", {.min = 0, .max = 1, .meaning = "reference of the alpha test", .onlyWith = "alphaTest"}),
     param(Float, "lineWidth", {.unit = "pixels", .byDefault = {1}, .meaning = "width of lines"}),
 };
 constexpr ClassDoc PointLightDoc{"a fixed-function light at the local origin for everything drawn",
@@ -518,7 +523,8 @@ constexpr FieldSchema SceneDustParticles[] = {
     param(Float, "waveIntensity", {.meaning = "largest push of the shock"}),
 };
 constexpr ClassDoc SceneNormalMapperDoc{"its scene lit per pixel with a colour map and a normal map with parallax",
-    {3, 3, kSceneIn | kRenderIn, "the scene, the colour map, the normal map (height in alpha)"}};
+    {3, 3, kSceneIn | kRenderIn, "the scene, the colour map, the normal map (height in alpha)",
+     kSceneThenRender}};
 constexpr FieldSchema SceneNormalMapper[] = {
     param(Float, "parallaxScale", {.meaning = "depth of the parallax shift; 0 none"}),
     param(Float, "vertexColorIntensity", {.meaning = "above 0: the colour is tinted by vertex colours times this"}),
@@ -550,7 +556,7 @@ constexpr NamedValue kMinFilters[] = {
 constexpr FieldSchema BitmapToRender[] = {
     param(Int, "magFilter", {.unit = kGlEnum, .values = kMagFilters, .byDefault = {9729}, .meaning = "magnification filter; also minification without mipmaps"}),
     param(Int, "mipmaps", {.min = 0, .max = 1, .meaning = "non-zero: build mipmaps and use minFilter"}),
-    param(Int, "minFilter", {.unit = kGlEnum, .values = kMinFilters, .byDefault = {9987}, .meaning = "minification filter with mipmaps"}),
+    param(Int, "minFilter", {.unit = kGlEnum, .values = kMinFilters, .byDefault = {9987}, .meaning = "minification filter with mipmaps", .onlyWith = "mipmaps"}),
 };
 constexpr ClassDoc RenderRadialBlurDoc{"its input blurred along the lines away from a centre (light rays)",
     {1, 1, kRenderIn}};
@@ -764,12 +770,34 @@ constexpr bool defaultsValid() {
 }
 static_assert(defaultsValid(), "a field's default must be a value the field takes");
 
-// An input count range that can be met, and families named exactly when inputs are taken.
+// A field read only while another is non-zero names an Int parameter of its class.
+constexpr bool switchesExist() {
+    for (const ClassSchema& cls : kClasses) {
+        for (const FieldSchema& f : cls.fields) {
+            if (!f.doc.onlyWith) continue;
+            bool found = false;
+            for (const FieldSchema& s : cls.fields) {
+                found |= s.kind == FieldKind::Parameter && s.param == ParamKind::Int &&
+                         std::string_view(s.name) == f.doc.onlyWith;
+            }
+            if (!found) return false;
+        }
+    }
+    return true;
+}
+static_assert(switchesExist(), "a field's switch must be an Int parameter of its class");
+
+// An input count range that can be met, families named exactly when inputs are taken, and the
+// families by place among them.
 constexpr bool inputsConsistent() {
     for (const ClassSchema& cls : kClasses) {
         const InputsDoc& in = cls.doc.inputs;
         if (in.min < 0 || (in.max != kAnyInputCount && in.max < in.min)) return false;
         if ((in.max == 0) != (in.families == 0)) return false;
+        if (in.max != kAnyInputCount && in.positions.size() > size_t(in.max)) return false;
+        for (uint8_t f : in.positions) {
+            if ((f & in.families) != f) return false;
+        }
     }
     return true;
 }

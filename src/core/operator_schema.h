@@ -80,6 +80,9 @@ struct FieldDoc {
     // the class's natural setting, so that a first show draws something.
     std::array<double, 4> byDefault = {};
     const char* meaning = "";  // one line
+    // The Int parameter of the same class that switches this field on: while it is 0 the
+    // field has no effect (a filter used only with mipmaps). Null for a field that always has.
+    const char* onlyWith = nullptr;
 };
 
 struct FieldSchema {
@@ -97,6 +100,9 @@ struct InputsDoc {
     int max;                 // kAnyInputCount: no limit
     uint8_t families;        // a bit per Family (familyBit)
     const char* roles = "";  // the inputs in order, where order or role matters
+    // Where the family depends on the place: the families of the first inputs, in order (the
+    // rest take any of families).
+    std::span<const uint8_t> positions = {};
 };
 
 constexpr uint8_t familyBit(Family family) {

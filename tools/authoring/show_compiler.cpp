@@ -28,6 +28,13 @@
 
 namespace qf::authoring {
 
+SourcePosition SourceMap::at(size_t offset) const {
+    const auto after =
+        std::upper_bound(marks.begin(), marks.end(), offset,
+                         [](size_t value, const auto& mark) { return value < mark.first; });
+    return after == marks.begin() ? SourcePosition{} : std::prev(after)->second;
+}
+
 SourceError::SourceError(std::string file, int line, int column, const std::string& message)
     : std::runtime_error(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
                          message),
@@ -43,12 +50,7 @@ namespace fs = std::filesystem;
 constexpr int64_t kFixedMin = -(int64_t{1} << 23);  // -8192 in steps of 1/1024
 constexpr int64_t kFixedMax = (int64_t{1} << 23) - 1;
 
-struct SourceMark {
-    int line = 1;
-    int column = 1;
-};
-
-SourceMark markOf(const YAML::Node& node) {
+SourcePosition markOf(const YAML::Node& node) {
     const YAML::Mark m = node.Mark();
     if (m.is_null()) return {};
     return {m.line + 1, m.column + 1};
@@ -58,6 +60,13 @@ SourceMark markOf(const YAML::Node& node) {
 struct Section {
     std::map<std::string, int32_t> items;
     int32_t count = 0;
+
+    // The names by item number, entry 0 unused.
+    std::vector<std::string> namesByItem() const {
+        std::vector<std::string> names(static_cast<size_t>(count) + 1);
+        for (const auto& [name, item] : items) names[static_cast<size_t>(item)] = name;
+        return names;
+    }
 };
 
 class Compiler {
@@ -68,16 +77,15 @@ public:
     std::vector<uint8_t> compile(const YAML::Node& root);
     // The PNG files the source read.
     const std::vector<fs::path>& pngsRead() const { return pngsRead_; }
-    // The main graph's node names, by name.
-    const std::map<std::string, int32_t>& nodeNames() const { return nodeNames_; }
+    SourceMap takeSourceMap() { return std::move(map_); }
 
 private:
     // [SECTION] Errors and value parsing
     [[noreturn]] void fail(const YAML::Node& at, const std::string& message) const {
-        const SourceMark m = markOf(at);
+        const SourcePosition m = markOf(at);
         throw SourceError(file_, m.line, m.column, message);
     }
-    void mark(const YAML::Node& at) { marks_.push_back({w_.size(), markOf(at)}); }
+    void mark(const YAML::Node& at) { map_.marks.push_back({w_.size(), markOf(at)}); }
 
     std::string scalarText(const YAML::Node& n, const char* expected) const {
         if (!n.IsScalar()) fail(n, std::string("expected ") + expected);
@@ -176,9 +184,8 @@ private:
     std::string file_;
     fs::path folder_;
     StreamWriter w_;
-    std::vector<std::pair<size_t, SourceMark>> marks_;  // stream offset -> source position
+    SourceMap map_;
     std::vector<fs::path> pngsRead_;
-    std::map<std::string, int32_t> nodeNames_;
 };
 
 void Compiler::collectNames(const YAML::Node& nodes, Section& section,
@@ -648,6 +655,7 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
         Section preamble;
         std::set<std::string> seen;
         collectNames(loading["nodes"], preamble, seen);
+        map_.loadingNames = preamble.namesByItem();
         mark(loading);
         w_.int32(GraphLoader::kPreambleMarker);
         writeTree(loading["nodes"], loading["nodeCount"], preamble);
@@ -656,7 +664,7 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
     Section main;
     std::set<std::string> seen;
     collectNames(root["nodes"], main, seen);
-    nodeNames_ = main.items;
+    map_.names = main.namesByItem();
     const size_t lengthAt = w_.size();
     w_.int32(0);
     writeTree(root["nodes"], root["nodeCount"], main);
@@ -671,11 +679,7 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
         GraphLoader loader(w_.bytes, DisplaySettings{});
         loader.readStream();
     } catch (const StreamError& e) {
-        SourceMark at;
-        for (const auto& [offset, m] : marks_) {
-            if (offset > e.offset()) break;
-            at = m;
-        }
+        const SourcePosition at = map_.at(e.offset());
         throw SourceError(file_, at.line, at.column, e.reason());
     }
     return std::move(w_.bytes);
@@ -685,7 +689,7 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
 
 std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem::path& sourcePath,
                                  std::vector<std::filesystem::path>* pngsRead,
-                                 std::map<std::string, int32_t>* nodeNames) {
+                                 SourceMap* sourceMap) {
     // Aliases, nesting, duplicate keys and extra documents are checked on the parser's events,
     // before a node is built.
     checkSourceShape(text, sourcePath.string());
@@ -699,7 +703,10 @@ std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem:
     try {
         std::vector<uint8_t> bytes = compiler.compile(root);
         if (pngsRead) *pngsRead = compiler.pngsRead();
-        if (nodeNames) *nodeNames = compiler.nodeNames();
+        if (sourceMap) {
+            *sourceMap = compiler.takeSourceMap();
+            sourceMap->file = sourcePath.string();
+        }
         return bytes;
     } catch (const YAML::Exception& e) {
         throw SourceError(sourcePath.string(), e.mark.line + 1, e.mark.column + 1, e.msg);
@@ -708,10 +715,10 @@ std::vector<uint8_t> compileShow(const std::string& text, const std::filesystem:
 
 std::vector<uint8_t> compileShowFile(const std::filesystem::path& sourcePath,
                                      std::vector<std::filesystem::path>* pngsRead,
-                                     std::map<std::string, int32_t>* nodeNames) {
+                                     SourceMap* sourceMap) {
     const std::vector<uint8_t> bytes =
         files::readFile(sourcePath, files::kMaxSourceBytes, "show source");
-    return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath, pngsRead, nodeNames);
+    return compileShow(std::string(bytes.begin(), bytes.end()), sourcePath, pngsRead, sourceMap);
 }
 
 }  // namespace qf::authoring

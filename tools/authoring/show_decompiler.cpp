@@ -5,125 +5,30 @@
 
 #include <charconv>
 #include <map>
-#include <optional>
 #include <variant>
 
-#include "core/graph_loader.h"
 #include "core/operator_schema.h"
-#include "core/stream_reader.h"
 #include "core/stream_records.h"
 #include "png_codec.h"
 #include "show_source.h"
 #include "show_vocabulary.h"
+#include "stream_model.h"
 
 // [SECTION] The stream as read
-// [SECTION] Reading
 // [SECTION] Writing YAML
 
 namespace qf::authoring {
 
 namespace {
 
-// [SECTION] The stream as read
+// [SECTION] The stream as read (stream_model.h), by the writer's names
 
 using Key = CurveKeyRecord;
 using Curve = CurveRecord;
-struct Parameter : ParameterValueRecord {
-    ParamKind kind = ParamKind::Float;
-};
-struct Pixels {
-    int32_t width, height;
-    std::vector<uint8_t> bytes;
-};
-using Field = std::variant<Parameter, int32_t, std::string, Pixels>;
-
-// Nodes are kept flat, in stream order, each with its child count: a tree thousands of levels
-// deep is then read and written without recursion.
-struct Node {
-    int32_t item = 0;
-    const ClassSchema* schema = nullptr;
-    std::vector<Field> fields;  // in schema order
-    int32_t childCount = 0;     // as in the stream (0 or less when there are no children)
-};
-struct Graph {
-    std::vector<Node> nodes;  // pre-order
-    int32_t rootCount = 0;
-    std::vector<std::array<int32_t, 3>> crossLinks;
-};
+using Parameter = StreamParameter;
+using Node = StreamNode;
+using Graph = StreamGraph;
 using Clip = ClipRecord;
-
-// [SECTION] Reading
-
-class Reader {
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : in_(bytes) {}
-    StreamReader& in() { return in_; }
-
-    Graph graph() {
-        Graph g;
-        g.rootCount = in_.readInt32("a tree count");
-        std::vector<int32_t> left;  // nodes still to read, by open level
-        if (g.rootCount > 0) left.push_back(g.rootCount);
-        while (!left.empty()) {
-            if (left.back() == 0) {
-                left.pop_back();
-                continue;
-            }
-            --left.back();
-            Node& n = g.nodes.emplace_back();
-            node(n);
-            if (n.childCount > 0) left.push_back(n.childCount);
-        }
-        const int32_t links = in_.readInt32("a cross-link count");
-        for (int32_t i = 0; i < links; ++i) {
-            std::array<int32_t, 3> l;
-            for (int32_t& v : l) v = in_.readInt32("a cross link");
-            g.crossLinks.push_back(l);
-        }
-        return g;
-    }
-
-    void node(Node& n) {
-        n.item = ++items_;
-        n.schema = findClass(in_.readInt32("a type id"));
-        n.fields.reserve(n.schema->fields.size());
-        int32_t ints[2] = {0, 0};
-        for (const FieldSchema& f : n.schema->fields) {
-            switch (f.kind) {
-                case FieldKind::Parameter:
-                    n.fields.push_back(parameter(f.param));
-                    break;
-                case FieldKind::Int32:
-                    ints[0] = ints[1];
-                    ints[1] = in_.readInt32("an int32");
-                    n.fields.push_back(ints[1]);
-                    break;
-                case FieldKind::String:
-                    n.fields.push_back(std::string(in_.readString("a text")));
-                    break;
-                case FieldKind::PixelBlock: {
-                    const auto b = readPixelBlock(in_, ints[0], ints[1], n.schema->name);
-                    n.fields.push_back(Pixels{ints[0], ints[1], {b.begin(), b.end()}});
-                    break;
-                }
-            }
-        }
-        n.childCount = in_.readInt32("a child count");
-    }
-
-    Parameter parameter(ParamKind kind) {
-        Parameter p;
-        static_cast<ParameterValueRecord&>(p) = readParameterValueRecord(in_, kind);
-        p.kind = kind;
-        return p;
-    }
-
-    void restartItems() { items_ = 0; }
-
-private:
-    StreamReader in_;
-    int32_t items_ = 0;
-};
 
 // [SECTION] Writing YAML
 
@@ -133,34 +38,6 @@ std::string fixedText(int32_t steps) {
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, steps / 1024.0);
     (void)ec;
     return std::string(buffer, end);
-}
-
-// The whole stream as read: the loading-screen graph, if any, the main graph, its timeline and
-// its bindings.
-struct Show {
-    std::optional<Graph> loading;
-    Graph main;
-    std::vector<std::vector<Clip>> tracks;
-    std::vector<int32_t> bindings;
-};
-
-Show readShow(std::span<const uint8_t> stream) {
-    Show show;
-    Reader reader(stream);
-    if (reader.in().peekInt32() == GraphLoader::kPreambleMarker) {
-        reader.in().readInt32("the marker");
-        show.loading = reader.graph();
-        reader.restartItems();
-    }
-    reader.in().readInt32("the length field");
-    show.main = reader.graph();
-    for (int32_t n; (n = readTrackClipCount(reader.in())) != 0;) {
-        auto& track = show.tracks.emplace_back();
-        for (int32_t i = 0; i < n; ++i) track.push_back(readClipRecord(reader.in()));
-    }
-    show.bindings.resize(static_cast<size_t>(readBindingsCount(reader.in())));
-    for (int32_t& item : show.bindings) item = reader.in().readInt32("a binding");
-    return show;
 }
 
 // Names for the nodes of a graph something refers to, by item: those in `referenced` (clips,
@@ -180,29 +57,29 @@ std::map<int32_t, std::string> nameReferenced(const Graph& g,
     };
     for (int32_t item : referenced) name(item);
     for (const Node& n : g.nodes) {
-        for (const Field& f : n.fields) {
-            if (const auto* p = std::get_if<Parameter>(&f);
+        for (const StreamField& f : n.fields) {
+            if (const auto* p = std::get_if<Parameter>(&f.value);
                 p && p->mode == kLinked && p->link != -1)
                 name(p->link);
         }
     }
-    for (const auto& l : g.crossLinks) {
-        name(l[0]);
-        name(l[1]);
+    for (const StreamCrossLink& l : g.crossLinks) {
+        name(l.consumer);
+        name(l.producer);
     }
     return names;
 }
 
-// The names of the main graph's nodes: clips and bindings refer to them besides links.
-std::map<int32_t, std::string> nameReferenced(const Show& show) {
+// The names of the main graph's nodes: its clips and bindings refer to them besides links.
+std::map<int32_t, std::string> nameReferenced(const StreamModel& model) {
     std::vector<int32_t> referenced;
-    for (const auto& track : show.tracks) {
+    for (const auto& track : model.tracks) {
         for (const Clip& c : track) referenced.push_back(c.item);
     }
     for (size_t i = 0;
-         i < show.bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size(); ++i)
-        referenced.push_back(show.bindings[i]);
-    return nameReferenced(show.main, referenced);
+         i < model.bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size(); ++i)
+        referenced.push_back(model.bindings[i].item);
+    return nameReferenced(model.main, referenced);
 }
 
 class Writer {
@@ -222,10 +99,11 @@ public:
             y_ << YAML::Key << "nodeCount" << YAML::Value << g.rootCount;
         if (!g.crossLinks.empty()) {
             y_ << YAML::Key << "crossLinks" << YAML::Value << YAML::BeginSeq;
-            for (const auto& l : g.crossLinks) {
+            for (const StreamCrossLink& l : g.crossLinks) {
                 y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "consumer" << YAML::Value
-                   << names_.at(l[0]) << YAML::Key << "producer" << YAML::Value << names_.at(l[1])
-                   << YAML::Key << "position" << YAML::Value << l[2] << YAML::EndMap;
+                   << names_.at(l.consumer) << YAML::Key << "producer" << YAML::Value
+                   << names_.at(l.producer) << YAML::Key << "position" << YAML::Value << l.position
+                   << YAML::EndMap;
             }
             y_ << YAML::EndSeq;
         }
@@ -294,7 +172,8 @@ private:
             y_ << YAML::BeginMap << YAML::Key << "class" << YAML::Value << n.schema->name;
             if (auto it = names_.find(n.item); it != names_.end())
                 y_ << YAML::Key << "name" << YAML::Value << it->second;
-            for (size_t i = 0; i < n.fields.size(); ++i) field(n, n.schema->fields[i], n.fields[i]);
+            for (size_t i = 0; i < n.fields.size(); ++i)
+                field(n, n.schema->fields[i], n.fields[i].value);
             if (n.childCount > 0 && nested < kNestedLevels) {
                 y_ << YAML::Key << "children" << YAML::Value << YAML::BeginSeq;
                 levels.push_back({n.childCount, true});
@@ -320,7 +199,7 @@ private:
         }
     }
 
-    void field(const Node& n, const FieldSchema& schema, const Field& f) {
+    void field(const Node& n, const FieldSchema& schema, const StreamFieldValue& f) {
         if (const auto* p = std::get_if<Parameter>(&f)) {
             // A missing field means its default.
             if (p->mode == kConstant && p->constant == defaultConstant(schema)) return;
@@ -345,10 +224,12 @@ private:
                 y_ << YAML::Flow << YAML::BeginMap << YAML::Key << "hex" << YAML::Value << hex
                    << YAML::EndMap;
             }
-        } else if (const auto* px = std::get_if<Pixels>(&f)) {
+        } else if (const auto* px = std::get_if<StreamPixels>(&f)) {
             if (px->bytes.empty()) return;
             const std::string file = pngStem_ + ".item" + std::to_string(n.item) + ".png";
-            out_.pngs.push_back({file, files::encodePng({px->width, px->height, px->bytes})});
+            out_.pngs.push_back(
+                {file,
+                 files::encodePng({px->width, px->height, {px->bytes.begin(), px->bytes.end()}})});
             y_ << YAML::Key << schema.name << YAML::Value << YAML::Flow << YAML::BeginMap
                << YAML::Key << "png" << YAML::Value << file << YAML::EndMap;
         }
@@ -449,32 +330,29 @@ private:
 }  // namespace
 
 DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::string& pngStem) {
-    {
-        // Only valid streams are decompiled: the loader has the last word.
-        GraphLoader loader(stream, DisplaySettings{});
-        loader.readStream();
-    }
-    const Show show = readShow(stream);
+    const StreamModel model = readStreamModel(stream);
     DecompiledShow out;
     Writer writer(pngStem, out);
     writer.yaml() << YAML::BeginMap;
-    if (show.loading) {
-        writer.useNames(nameReferenced(*show.loading, {}));
+    if (model.loading) {
+        writer.useNames(nameReferenced(*model.loading, {}));
         writer.yaml() << YAML::Key << "loading" << YAML::Value << YAML::BeginMap;
-        writer.graph(*show.loading);
+        writer.graph(*model.loading);
         writer.yaml() << YAML::EndMap;
     }
-    writer.useNames(nameReferenced(show));
-    writer.graph(show.main);
-    writer.timeline(show.tracks);
-    writer.bindings(show.bindings);
+    std::vector<int32_t> bindings;
+    for (const StreamBinding& b : model.bindings) bindings.push_back(b.item);
+    writer.useNames(nameReferenced(model));
+    writer.graph(model.main);
+    writer.timeline(model.tracks);
+    writer.bindings(bindings);
     writer.yaml() << YAML::EndMap;
     out.source = std::string(writer.yaml().c_str()) + "\n";
     return out;
 }
 
 std::map<int32_t, std::string> decompiledNodeNames(std::span<const uint8_t> stream) {
-    return nameReferenced(readShow(stream));
+    return nameReferenced(readStreamModel(stream));
 }
 
 }  // namespace qf::authoring

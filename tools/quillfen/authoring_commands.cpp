@@ -12,6 +12,7 @@
 #include "shell_completion.h"
 #include "show_schema.h"
 #include "show_source.h"
+#include "show_warnings.h"
 #include "standard_streams.h"
 #include "stream_source.h"
 
@@ -25,6 +26,7 @@ struct CompileOptions {
     std::string source;  // show source (YAML)
     std::string output;  // stream file
     bool quiet = false;
+    bool strict = false;  // a warning fails the compile, and the stream is not written
 };
 
 struct DecompileOptions {
@@ -35,15 +37,20 @@ struct DecompileOptions {
 int runCompile(const CompileOptions& options) {
     std::vector<fs::path> pngs;
     std::vector<uint8_t> bytes;
+    authoring::SourceMap map;
     if (isStandardStream(options.source)) {
         const std::vector<uint8_t> text = readStandardInput(files::kMaxSourceBytes, "show source");
         // PNGs it names are found from the current folder.
-        bytes = authoring::compileShow({text.begin(), text.end()}, kStandardInput, &pngs);
+        bytes = authoring::compileShow({text.begin(), text.end()}, kStandardInput, &pngs, &map);
     } else {
         refuseOutputOverInput(options.output, {options.source}, "-o");
-        bytes = authoring::compileShowFile(options.source, &pngs);
+        bytes = authoring::compileShowFile(options.source, &pngs, &map);
     }
     refuseOutputOverInput(options.output, pngs, "-o");
+    // The checker reads no music: clips after its end are for `check --music`.
+    const std::vector<authoring::ShowWarning> warnings = authoring::checkShow(bytes, {}, &map);
+    printWarnings(warnings, stderr);
+    if (options.strict && !warnings.empty()) return strictExit(warnings);
     writeOutput(options.output, bytes);
     if (!options.quiet)
         std::fprintf(stderr, "%s: %zu bytes\n", outputName(options.output).c_str(), bytes.size());
@@ -95,7 +102,9 @@ RunCommand addCompile(CLI::App& command) {
     offerFiles(command.add_option("-o,--output", options->output,
                                   "stream file to write (- for standard output)"))
         ->required();
-    command.add_flag("-q,--quiet", options->quiet, "print nothing on success");
+    command.add_flag("-q,--quiet", options->quiet, "print nothing on success but warnings");
+    command.add_flag("--strict", options->strict,
+                     "fail (exit code 1, nothing written) when there is a warning");
     return [options] { return runCompile(*options); };
 }
 

@@ -6,12 +6,14 @@
 namespace qf::cli {
 
 NodeNames::NodeNames(const StreamSource& source)
-    : streamLabel_(source.label), fromSource_(source.sourceNames.has_value()) {
-    if (!source.sourceNames) {
+    : streamLabel_(source.label), fromSource_(source.sourceMap.has_value()) {
+    if (!source.sourceMap) {
         byItem_ = authoring::decompiledNodeNames(source.bytes);
         return;
     }
-    for (const auto& [name, item] : *source.sourceNames) byItem_[item] = name;
+    const std::vector<std::string>& names = source.sourceMap->names;
+    for (size_t item = 1; item < names.size(); ++item)
+        if (!names[item].empty()) byItem_[static_cast<int32_t>(item)] = names[item];
 }
 
 const std::string& NodeNames::of(int32_t item) const {

@@ -45,9 +45,8 @@ StreamSource fromStandardInput() {
                                std::to_string(files::kMaxSourceBytes >> 20) + " MiB");
         const std::string text(source.fileBytes.begin(), source.fileBytes.end());
         // PNGs it names are found from the current folder.
-        source.sourceNames.emplace();
         source.fileBytes =
-            authoring::compileShow(text, source.label, &source.files, &*source.sourceNames);
+            authoring::compileShow(text, source.label, &source.files, &source.sourceMap.emplace());
     } else {
         checkLengthField(source.label, source.fileBytes, source.fileBytes.size());
     }
@@ -75,8 +74,7 @@ StreamSource openStream(const std::string& path) {
     // A show source is compiled on the fly; its errors carry file, line and column.
     if (isShowSource(path)) {
         std::vector<std::filesystem::path> pngs;
-        source.sourceNames.emplace();
-        source.fileBytes = authoring::compileShowFile(path, &pngs, &*source.sourceNames);
+        source.fileBytes = authoring::compileShowFile(path, &pngs, &source.sourceMap.emplace());
         source.files.insert(source.files.end(), pngs.begin(), pngs.end());
         source.bytes = source.fileBytes;
         return source;

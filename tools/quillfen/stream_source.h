@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "show_source.h"
 
 namespace qf::cli {
 
@@ -17,8 +18,8 @@ struct StreamSource {
     std::vector<uint8_t> fileBytes;
     std::span<const uint8_t> bytes;
     std::vector<std::filesystem::path> files;  // the files read: the stream or source, its PNGs
-    // A show source's node names and their item numbers (main graph); none for a stream.
-    std::optional<std::map<std::string, int32_t>> sourceNames;
+    // Where a show source wrote the stream's bytes; none for a stream.
+    std::optional<authoring::SourceMap> sourceMap;
 };
 
 // Reads the file (or takes the embedded stream for an empty path, standard input for "-"); a show
