@@ -14,6 +14,7 @@ class AudioFeed;
 class Graph;
 class MainWindow;
 class PlaybackClock;
+class RenderOperator;
 
 // A music position in seconds truncated to whole milliseconds; the demo time of that position
 // is ms / 1000 rounded to float.
@@ -27,6 +28,11 @@ void prepareFrameState();
 // then binds the window's frame-buffer again and ends the frame of the show's drawing context
 // (which must be attached). Does not present.
 void drawShowFrame(const Graph& graph, float t);
+
+// The same frame with op in the place of its clips, on the cleared window, for a preview of a
+// node no clip draws at t. op is processed before it draws (drawing an effect shows the picture
+// it last made, and no consumer processes it here), and no target stays current after it.
+void drawAlone(const Graph& graph, RenderOperator& op, float t);
 
 struct FrameLoopResult {
     enum class End { DemoTime, MusicStopped };

@@ -160,7 +160,7 @@ TEST_F(QuillfenCli, FailuresGoToStderrWithANonZeroExit) {
     } cases[] = {
         {"inspect " + write("cut.qfs", truncated), "byte 0: the length field says"},
         {"eval " + good + " --item 99", "there is no item 99"},
-        {"eval " + good, "--item is required"},
+        {"eval " + good, "eval needs --item N or --node NAME"},
         {"inspect " + (dir_ / "missing.qfs").string(), "missing.qfs"},
         {"frobnicate", "'frobnicate' is no quillfen command"},
     };
@@ -757,7 +757,7 @@ TEST_F(QuillfenCli, ExitCodesTellAFaultyCommandLineFromAFailedRun) {
         {"render --from 5 --to 4" + video, 2, "--to 4.000000: must be after --from", false},
         {"render --sheet 0x3 --out " + (dir_ / "x.png").string(), 2,
          "--sheet 0x3: give columns x rows", false},
-        {"eval " + file, 2, "--item is required", false},
+        {"eval " + file, 2, "eval needs --item N or --node NAME", false},
         {"eval " + lines + " --item 4 --t 0:1", 2, "--t wants A:B:N", false},
         {"inspect " + (dir_ / "missing.qfs").string(), 1, "missing.qfs", false},
         {"eval " + file + " --item 99", 1, "there is no item 99", false},

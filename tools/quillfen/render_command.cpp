@@ -229,30 +229,6 @@ FrameRange framesToRender(const RenderOptions& options, const ShowEnd& end) {
     return FrameRange::at(*options.frame, options.range.fps);
 }
 
-// A frame drawn at a music position and presented, which resolves the samples: the read-back
-// sees what a window shows. `what` names the frame when the driver fails.
-void drawFrame(ShowSession& session, double position, const std::string& what) {
-    drawShowFrameAt(session.graph(), session.feed(), position);
-    session.window().present();
-    throwOnGlErrors(what);
-}
-
-// The frames before the first of `frames`, back to replay.frames: only the states for the
-// older ones, drawn in full for the last replay.drawn. Frames from alreadyRunFrom back were run
-// before (a sheet's earlier moment).
-void runUnseen(ShowSession& session, const FrameRange& frames, const Replay& replay,
-               int64_t alreadyRunFrom = INT64_MAX) {
-    std::optional<StateOnlyFrames> stateOnly;
-    for (int64_t k = std::min(replay.frames, alreadyRunFrom - 1); k >= 1; --k) {
-        if (k > replay.drawn) {
-            if (!stateOnly) stateOnly.emplace(session.graph());
-            stateOnly->advance(*session.feed(), frames.position(-k));
-        } else {
-            drawFrame(session, frames.position(-k), "a frame of the show");
-        }
-    }
-}
-
 // What keeps state from frame to frame is brought to where a render from 0 has it: the frames
 // before the first are run, unseen, as far back as those states reach.
 void replayBefore(ShowSession& session, const FrameRange& frames, bool quiet) {
