@@ -285,13 +285,18 @@ int32_t LiveValues::stored(const ValueTarget& target, double value) const {
     };
     if (!std::isfinite(value)) fail(target, "takes finite numbers");
     const bool constant = !target.clip && target.part == Part::Whole;
+    if (constant && target.kind == ParamKind::Color) {
+        if (value != std::floor(value) || value < 0 || value > 255)
+            refuse("is no colour byte (0-255)");
+        return static_cast<int32_t>(value);
+    }
     if (constant || target.part == Part::Value) {
         const FieldSchema& f = node(target.item).schema->fields[target.field];
-        if (const auto range = limits(target);
-            range && (value < range->first || value > range->second))
-            refuse("is outside " + std::string(f.name) + "'s range " + rangeText(f));
+        if (f.doc.min != -kUnlimited || f.doc.max != kUnlimited)
+            if (value < f.doc.min || value > f.doc.max)
+                refuse("is outside " + std::string(f.name) + "'s range " + rangeText(f));
     }
-    if (constant && integral(target.kind)) {
+    if (constant && isIntegerKind(target.kind)) {
         if (value != std::floor(value)) refuse("is no integer");
         if (value < std::numeric_limits<int32_t>::min() ||
             value > std::numeric_limits<int32_t>::max())

@@ -22,9 +22,9 @@ const char* libloFault(int code) {
         case LO_EINVALIDTYPE:
             return "its type tags are missing or not a terminated, padded string";
         case LO_EBADTYPE:
-            return "a type tag liblo does not know";
-        case LO_ESIZE:
         case LO_EINVALIDARG:
+            return "an argument of a type liblo does not know, or one that runs past the packet";
+        case LO_ESIZE:
         case LO_ETERM:
         case LO_EPAD:
             return "its arguments run past the packet or are not padded";

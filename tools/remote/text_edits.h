@@ -58,7 +58,7 @@ private:
     void openSource();
     void bringIn(const std::vector<authoring::Assignment>& edits);
 
-    const ShowNaming& naming_;  // a stream is decompiled when the first job comes
+    const ShowNaming& naming_;      // a stream is decompiled when the first job comes
     std::filesystem::path folder_;  // the decompiled source's, removed at the end
     std::optional<authoring::SourceEditor> editor_;
 
