@@ -56,10 +56,31 @@ void RateLimitedLog::flush(Clock::time_point now) {
 
 OscRemote::OscRemote(const OscEndpoint& where, RemoteControl::Naming naming,
                      std::function<void(const std::string&)> print)
-    : socket_(where.host, where.port), control_(std::move(naming)), log_(std::move(print)) {}
+    : socket_(where.host, where.port),
+      control_(std::move(naming)),
+      print_(std::move(print)),
+      log_(print_) {}
 
 OscRemote::~OscRemote() {
     log_.flush(RateLimitedLog::Clock::now() + std::chrono::hours(1));
+    reportDropped(true);
+    if (counts_.packets > 0)
+        print_("osc: " + std::to_string(counts_.packets) + " packets read, " +
+               std::to_string(counts_.messages) + " messages carried out, " +
+               std::to_string(counts_.ignored) + " ignored, " + std::to_string(counts_.dropped) +
+               " dropped unread");
+}
+
+// Once a second at most, beside the log's lines.
+void OscRemote::reportDropped(bool now) {
+    const uint32_t dropped = socket_.dropped();
+    const auto at = std::chrono::steady_clock::now();
+    if (dropped == counts_.dropped || (!now && at - droppedSaid_ < std::chrono::seconds(1))) return;
+    print_("osc: " + std::to_string(dropped - counts_.dropped) +
+           " packets dropped unread, the socket's buffer full (" + std::to_string(dropped) +
+           " since the start)");
+    counts_.dropped = dropped;
+    droppedSaid_ = at;
 }
 
 uint16_t OscRemote::port() const {
@@ -82,13 +103,7 @@ void OscRemote::betweenFrames(const RemoteShow& show, RemoteTransport& transport
         ++counts_.packets;
         handlePacket(bytes, from, transport);
     }
-    if (socket_.dropped() > counts_.dropped) {
-        const int64_t more = socket_.dropped() - counts_.dropped;
-        counts_.dropped = socket_.dropped();
-        log_.note("osc: " + std::to_string(more) +
-                  " packets dropped unread, the socket's buffer full (" +
-                  std::to_string(counts_.dropped) + " since the start)");
-    }
+    reportDropped(false);
     log_.flush();
 }
 

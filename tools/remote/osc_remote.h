@@ -65,7 +65,7 @@ public:
         int64_t packets = 0;   // read
         int64_t messages = 0;  // carried out
         int64_t ignored = 0;   // refused, each with a line noted
-        int64_t dropped = 0;   // by the system, unread, its buffer full
+        int64_t dropped = 0;   // by the system, unread, its buffer full (as last said)
     };
 
     // Listens at `where`; throws RemoteError naming it when the port cannot be had. print
@@ -84,13 +84,16 @@ public:
     RemoteControl& control() { return control_; }
 
 private:
+    void reportDropped(bool now);
     void handlePacket(std::span<const uint8_t> bytes, const UdpPeer& sender,
                       RemoteTransport& transport);
 
     UdpSocket socket_;
     RemoteControl control_;
+    std::function<void(const std::string&)> print_;
     RateLimitedLog log_;
     Counts counts_;
+    std::chrono::steady_clock::time_point droppedSaid_;
 };
 
 }  // namespace qf::remote
