@@ -4,6 +4,8 @@
 // packet carried out on a fresh copy of the show as the network would hand it over: for the
 // tests, the fuzzer and the replay of its saved inputs.
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <span>
 #include <string>
@@ -18,7 +20,8 @@
 namespace qf::testing {
 
 // Items: settings 1, audio 2, product 3, gain 4, ramp 5, follower 6, soft 7, ground 8, clouds 9,
-// ring 10. soft has two clips, on two tracks.
+// its canvas 10, ring 11. soft has two clips, on two tracks. Its bitmaps and mesh are small:
+// the fuzzer loads it for every input.
 inline const std::string kOscShow = R"(nodes:
   - {class: FloatOperator, name: settings}
   - {class: ArrayConstant, name: audio, count: 4}
@@ -35,8 +38,12 @@ inline const std::string kOscShow = R"(nodes:
     radius: 4
     children:
       - {class: Canvas, name: ground, width: 8, height: 8}
-  - {class: PerlinNoise, name: clouds, colorLow: "#102030ff"}
-  - {class: Torus, name: ring, sweep: [{keys: [[0, 90], [10, 360]]}, 180]}
+  - class: PerlinNoise
+    name: clouds
+    colorLow: "#102030ff"
+    children:
+      - {class: Canvas, width: 8, height: 8}
+  - {class: Torus, name: ring, segments: [4, 4], sweep: [{keys: [[0, 90], [10, 360]]}, 180]}
 timeline:
   - - {node: product, start: 0, end: 10}
     - {node: soft, start: 10, end: 20}
@@ -60,8 +67,11 @@ struct FakeTransport : remote::RemoteTransport {
 };
 
 // Every message of the packet is carried out or refused with a RemoteError, and the values in
-// the source's syntax are read and put in before it returns.
-inline void runOscInput(std::span<const uint8_t> bytes) {
+// the source's syntax are read and put in before it returns. Without readStrings, only the
+// strings that may be names (letters alone) are taken: reading any other compiles the show
+// three times, which the compiler's own fuzzer and the source editor's tests cover, and
+// would slow the fuzzer a hundredfold.
+inline void runOscInput(std::span<const uint8_t> bytes, bool readStrings = true) {
     static const std::vector<uint8_t> stream = authoring::compileShow(kOscShow, "osc.yaml");
     static const remote::ShowNaming naming = remote::namingOfSource(kOscShow, "osc.yaml");
     GraphLoader loader(stream, DisplaySettings{});
@@ -74,6 +84,11 @@ inline void runOscInput(std::span<const uint8_t> bytes) {
         if (!part.fault.empty()) continue;
         const auto command = remote::decodeCommand(part.message);
         if (const auto* c = std::get_if<remote::RemoteCommand>(&command)) {
+            const bool aName = c->text && !c->text->empty() && c->text->size() <= 32 &&
+                               std::all_of(c->text->begin(), c->text->end(), [](char ch) {
+                                   return std::isalpha(static_cast<unsigned char>(ch));
+                               });
+            if (c->text && !aName && !readStrings) continue;
             try {
                 control.handle(*c, transport);
             } catch (const remote::RemoteError&) {

@@ -276,7 +276,7 @@ TEST_F(RemoteOnAShow, NumbersGoIntoTheGraphAtOnceAndAreAnswered) {
     send({"/set", {"clouds.colorHigh", "#0a0b0cff"}});  // unquoted, as a text field sends it
     EXPECT_EQ(get("clouds.colorHigh[2]"), std::vector<OscOut>{12});
     send({"/set", {"ring.segments[1]", 6.0}});
-    EXPECT_EQ(get("ring.segments"), (std::vector<OscOut>{32, 6}));
+    EXPECT_EQ(get("ring.segments"), (std::vector<OscOut>{4, 6}));
     // A curve answers its value where the show stands.
     graph_->context.setTime(4);
     EXPECT_EQ(get("ramp.value"), std::vector<OscOut>{4.0f});
@@ -289,7 +289,7 @@ TEST_F(RemoteOnAShow, RefusesWhatSetRefusesAndLeavesTheShow) {
         const char* fault;
     } cases[] = {
         {{"/set", {"nobody.value", 1.0}}, "no node is named 'nobody'"},
-        {{"/set", {"#99.value", 1.0}}, "items 1 to 10"},
+        {{"/set", {"#99.value", 1.0}}, "items 1 to 11"},
         {{"/set", {"gain.valu", 1.0}}, "FloatOperator has no field 'valu'"},
         {{"/set", {"ground.width", 16.0}}, "read when the show loads"},
         {{"/set", {"follower.value", 1.0}}, "follows a link"},

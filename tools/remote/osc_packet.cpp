@@ -44,21 +44,30 @@ struct MessageFree {
 };
 
 // One argument as the control takes it, or why not.
-std::string argument(char type, lo_arg* arg, size_t index, std::vector<OscValue>& values) {
+// liblo's arguments lie at 4-byte offsets in its buffer, where a 64-bit member of lo_arg would
+// be misaligned: each is read by its bytes.
+template <typename T>
+T readAs(const lo_arg* arg) {
+    T value;
+    std::memcpy(&value, arg, sizeof value);
+    return value;
+}
+
+std::string argument(char type, const lo_arg* arg, size_t index, std::vector<OscValue>& values) {
     const std::string which = "argument " + std::to_string(index + 1);
     double number = 0;
     switch (type) {
         case LO_FLOAT:
-            number = arg->f;
+            number = readAs<float>(arg);
             break;
         case LO_DOUBLE:
-            number = arg->d;
+            number = readAs<double>(arg);
             break;
         case LO_INT32:
-            number = arg->i;
+            number = readAs<int32_t>(arg);
             break;
         case LO_INT64:
-            number = static_cast<double>(arg->h);
+            number = static_cast<double>(readAs<int64_t>(arg));
             break;
         case LO_TRUE:
         case LO_FALSE:
@@ -66,11 +75,12 @@ std::string argument(char type, lo_arg* arg, size_t index, std::vector<OscValue>
             break;
         case LO_STRING:
         case LO_SYMBOL: {
-            const size_t length = std::strlen(&arg->s);
+            const char* text = reinterpret_cast<const char*>(arg);
+            const size_t length = std::strlen(text);
             if (length > kMaxStringBytes)
                 return which + " is a string of " + std::to_string(length) + " bytes; at most " +
                        std::to_string(kMaxStringBytes) + " are taken";
-            values.emplace_back(std::string(&arg->s, length));
+            values.emplace_back(std::string(text, length));
             return {};
         }
         default:
