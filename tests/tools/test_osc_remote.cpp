@@ -337,6 +337,13 @@ TEST_F(RemoteOnAShow, CurveKeysNamesAndClipsChangeLive) {
     EXPECT_FLOAT_EQ(valueAt("ramp", 5), 0.0f);
     send({"/set", {"ring.sweep[0].keys[1].value", 180.0}});
     EXPECT_EQ(get("ring.sweep[0].keys[1].value"), std::vector<OscOut>{180.0f});
+    // A number among a vector's curves is a curve that holds it, as the source would have it;
+    // a vector of numbers alone would be a constant, which needs the show loaded again.
+    send({"/set", {"ring.sweep[1]", 90.0}});
+    EXPECT_EQ(get("ring.sweep[1].keys[0].value"), std::vector<OscOut>{90.0f});
+    EXPECT_EQ(get("ring.sweep[1]"), std::vector<OscOut>{90.0f});
+    EXPECT_NE(refusal({"/set", {"ring.sweep[0]", 90.0}}).find("would become a constant"),
+              std::string::npos);
 
     send({"/set", {"timeline.soft[1].start", 22.0}});
     const auto* clip = graph_->tracks[1]->pointerAt<TimelineClip>(0);

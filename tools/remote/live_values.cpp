@@ -68,6 +68,14 @@ std::string numberText(double value) {
     return authoring::editNumber(value);
 }
 
+// A curve as the compiler writes a plain number among curves: one key at 0, nothing else.
+bool isHeld(const CurveRecord& curve) {
+    if (curve.keys.size() != 1 || curve.before != 0 || curve.after != 0) return false;
+    const CurveKeyRecord& k = curve.keys[0];
+    return k.time == 0 && k.tension == 0 && k.continuity == 0 && k.bias == 0 && k.inType == 0 &&
+           k.outType == 0;
+}
+
 int32_t& keyNumber(CurveKeyRecord& key, Part part) {
     switch (part) {
         case Part::Time:
@@ -333,7 +341,9 @@ void LiveValues::setNumbers(const ValueTarget& target, std::span<const double> n
         return;
     }
     StreamParameter after = parameter(target);
-    if (target.part == Part::Whole) {
+    if (target.part == Part::Whole && after.mode == kAnimated && target.component >= 0) {
+        holdComponent(target, after, numbers[0]);
+    } else if (target.part == Part::Whole) {
         if (after.mode == kAnimated)
             fail(target,
                  "follows a curve: set its keys (.keys[K].value), or change it in the source");
@@ -348,6 +358,27 @@ void LiveValues::setNumbers(const ValueTarget& target, std::span<const double> n
             stored(target, numbers[0]);
     }
     apply(target, after);
+}
+
+// A number among a vector's curves is a curve that holds it, as the compiler writes one. Were
+// every component then a number, the source would hold a constant: a change of mode.
+void LiveValues::holdComponent(const ValueTarget& target, StreamParameter& after,
+                               double value) const {
+    const auto c = static_cast<size_t>(target.component);
+    const bool othersHold = std::ranges::all_of(after.curves, [&](const CurveRecord& curve) {
+        return &curve == &after.curves[c] || isHeld(curve);
+    });
+    if (othersHold)
+        fail(target,
+             "every other component holds a number: the field would become a constant; "
+             "change it in the source");
+    const int32_t v = stored(target, value);
+    if (integral(target.kind) && (v < -8192 || v > 8191))
+        fail(target, std::to_string(v) + " is outside -8192 ... 8191, what a curve holds");
+    CurveRecord held;
+    held.keys.resize(1);
+    held.keys[0].value = integral(target.kind) ? v * 1024 : v;
+    after.curves[c] = held;
 }
 
 void LiveValues::setName(const ValueTarget& target, const std::string& name) {

@@ -4,11 +4,13 @@
 // names a node's field, a component of it, a curve key's part or a clip's time, and a new value
 // goes into the graph at once, as the editor's live edits put it there (live_edit.h), without
 // touching any file. A number goes where the show holds a number (a constant, a component of
-// one, a key's time, value, tension, continuity or bias, a clip's start, end, offset or scale),
-// a name where it holds a name (a key's type, in or out, a curve's before or after); each is
-// checked as `quillfen set` checks it: the field's kind, its limits, the stream's fixed point,
-// keys in increasing time. What would change the show's shape (a link, a raw field such as a
-// size, a constant turned into a curve) needs the show loaded again and is refused.
+// one, a key's time, value, tension, continuity or bias, a clip's start, end, offset or scale;
+// a component of a vector animated per component becomes a curve that holds it, as the
+// compiler makes a plain number among curves), a name where it holds a name (a key's type, in or
+// out, a curve's before or after); each is checked as `quillfen set` checks it: the field's kind,
+// its limits, the stream's fixed point, keys in increasing time. What would change the show's shape
+// (a link, a raw field such as a size, a constant turned into a curve) needs the show loaded again
+// and is refused.
 
 #include <cstdint>
 #include <optional>
@@ -112,6 +114,8 @@ private:
     int32_t itemOf(const authoring::SourceAddress& address) const;
     // The number as the stream holds it there; throws RemoteError when refused.
     int32_t stored(const ValueTarget& target, double value) const;
+    void holdComponent(const ValueTarget& target, authoring::StreamParameter& after,
+                       double value) const;
     void apply(const ValueTarget& target, const authoring::StreamParameter& after);
     [[noreturn]] void fail(const ValueTarget& target, const std::string& why) const;
 
