@@ -315,7 +315,7 @@ constexpr FieldSchema Radial[] = {
 };
 
 // Mesh: generators and modifiers.
-constexpr ClassDoc CubeDoc{"a box of quads centred on the origin, its faces divided into a grid",
+constexpr ClassDoc CubeDoc{"a box of quads centred on the origin, its faces divided into a grid and wound outward",
     kNoInputs};
 constexpr FieldSchema Cube[] = {
     param(Vector3Int, "segments", {.unit = "grid points per edge", .min = 2, .byDefault = {2, 2, 2}, .meaning = "grid points along x, y and z; below 2 leaves out that axis's faces"}),
@@ -343,22 +343,22 @@ constexpr ClassDoc MeshSmoothNormalsDoc{"its input with normals averaged where f
 constexpr FieldSchema MeshSmoothNormals[] = {
     param(Int, "creaseAngle", {.unit = "degrees", .min = 0, .max = 180, .byDefault = {60}, .meaning = "faces meeting at a smaller angle are smoothed"}),
 };
-constexpr ClassDoc TorusDoc{"a torus, or part of one, of quads",
+constexpr ClassDoc TorusDoc{"a torus, or part of one, of quads round the z axis; its tube swept backwards (the default) winds its faces outward, swept forwards inward",
     kNoInputs};
 constexpr FieldSchema Torus[] = {
     param(Vector2Int, "segments", {.unit = "quads", .byDefault = {32, 16}, .meaning = "quads around the ring, around the tube"}),
     param(Vector2Float, "radii", {.byDefault = {1, 0.25}, .meaning = "ring radius, tube radius"}),
-    param(Vector2Float, "sweep", {.unit = "degrees", .min = 0, .max = 360, .byDefault = {360, 360}, .meaning = "how far round the ring and the tube go"}),
+    param(Vector2Float, "sweep", {.unit = "degrees", .min = -360, .max = 360, .byDefault = {360, -360}, .meaning = "how far round the ring and the tube go; a negative one goes the other way and turns the faces: [360, 360] winds them inward, [360, -360] outward"}),
     param(Vector2Float, "startAngle", {.unit = "degrees", .meaning = "where the ring and the tube start"}),
 };
 constexpr ClassDoc MeshCalcTBNSpaceDoc{"its input with tangents and binormals for normal mapping",
     {1, 1, kMeshIn}};
 constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
-constexpr ClassDoc PlaneDoc{"a flat grid of quads in the z = 0 plane, centred on the origin",
+constexpr ClassDoc PlaneDoc{"a flat grid of quads in the z = 0 plane, centred on the origin, facing +z by its default negative width (-z with a positive one)",
     kNoInputs};
 constexpr FieldSchema Plane[] = {
     param(Vector2Int, "segments", {.unit = "grid points per edge", .min = 2, .byDefault = {2, 2}, .meaning = "grid points along x and y"}),
-    param(Vector2Float, "size", {.byDefault = {1, 1}, .meaning = "width and height"}),
+    param(Vector2Float, "size", {.byDefault = {-1, 1}, .meaning = "width and height; a negative width turns the faces to +z with the texture the right way round as seen from there, a negative height turns them too but shows the texture turned half round"}),
 };
 
 // Scene: structure, GL state, normal mapping, spline deform and particles.
