@@ -178,7 +178,7 @@ constexpr FieldSchema Text[] = {
     param(Vector2Int, "position", {.unit = kImage256, .meaning = "top-left corner of the text"}),
     param(Color, "color", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "text colour"}),
     param(Int, "size", {.unit = kImage256, .byDefault = {32}, .meaning = "em size, as a share of the image height"}),
-    stringField("fontFamily", {.meaning = "font family name, e.g. \"DejaVu Sans\"; a missing one falls back to sans-serif"}),
+    stringField("fontFamily", {.meaning = "font family name, e.g. \"DejaVu Sans\"; empty: the default sans-serif, which a family that is not installed falls back to, with a warning"}),
     param(Int, "style", {.unit = "bits", .min = 0, .max = 15, .meaning = "1 bold, 2 italic, 4 underline, 8 strike-out"}),
     param(Int, "hint", {.values = kTextHints, .meaning = "how glyphs are drawn (hinted: fitted to the pixel grid); others as 2"}),
     param(Vector2Int, "range", {.unit = "characters", .byDefault = {0, 2147483647}, .meaning = "first character drawn and the one after the last"}),
