@@ -162,6 +162,13 @@ timeline:
       {"9:66", "size.x is 0: the plane has no area"},
       {"10:67", "radii.y, the tube's radius, is 0: the torus has no area"},
       {"11:43", "count is below 1: it draws no copy"}}},
+    {"dust of the seed 0, which puts every particle in one place; one particle may be anywhere",
+     SCENE("      - class: SceneAdd\n"
+           "        children:\n"
+           "          - {class: SceneDustParticles, children: [{class: RenderTarget}]}\n"
+           "          - {class: SceneDustParticles, particleCount: 1, children: [{class: "
+           "RenderTarget}]}\n"),
+     {{"7:13", "seed is 0: every particle gets the same place and size"}}},
     {"cameras that see nothing",
      SCENE("      - class: Camera\n"
            "        zoom: [1, 0]\n"
@@ -387,7 +394,8 @@ const Case kRight[] = {
            "            diffuse: \"#00000000\"\n"
            "            blend: 1\n"
            "            children:\n"
-           "              - {class: SceneDustParticles, children: [{class: RenderTarget}]}\n"),
+           "              - {class: SceneDustParticles, seed: 1, children: [{class: "
+           "RenderTarget}]}\n"),
      {}},
     {"values that follow links or curves are given the benefit of the doubt",
      R"(nodes:
