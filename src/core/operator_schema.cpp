@@ -507,7 +507,7 @@ constexpr ClassDoc SceneDustParticlesDoc{"camera-facing dust sprites filling a b
     {1, 1, kRenderIn, "the sprite atlas: rows are variants, columns blur levels"}};
 constexpr FieldSchema SceneDustParticles[] = {
     param(Int, "particleCount", {.unit = "sprites", .min = 0, .max = kMaxDustParticles, .byDefault = {256}, .meaning = "number of particles"}),
-    param(Int, "seed", {.meaning = "picks positions, sizes and variants"}),
+    param(Int, "seed", {.meaning = "picks positions, sizes and variants; 0 gives every particle the same ones"}),
     param(Float, "gridSize", {.byDefault = {10}, .meaning = "edge of the box the particles wrap round"}),
     param(Vector2Float, "sizeRange", {.byDefault = {0.05, 0.1}, .meaning = "smallest and largest sprite"}),
     param(Vector3Float, "offset", {.meaning = "shift of the whole field"}),
@@ -574,7 +574,7 @@ constexpr FieldSchema fxDetectEdgesSobel[] = {
     param(Float, "rx", {.unit = "1/100 texture", .byDefault = {0.1}, .meaning = "distance between the samples"}),
 };
 constexpr ClassDoc DepthOfFieldDoc{"a sharp picture blended into a blurred one by distance from a focus depth",
-    {2, 2, kRenderIn, "the sharp picture with depth (a RenderTarget), then the blurred one"}};
+    {2, 2, kRenderIn, "the sharp picture with depth (a RenderTarget, or a RenderMerge that draws into one), then the blurred one"}};
 constexpr FieldSchema DepthOfField[] = {
     param(Float, "focusDistance", {.byDefault = {5}, .meaning = "distance that stays sharp"}),
     param(Float, "focusRange", {.byDefault = {1}, .meaning = "distance from focus at which the picture is fully blurred"}),
