@@ -71,12 +71,13 @@ int runPlay(const PlayOptions& options) {
     player.audio = !options.noAudio;
     player.fromSeconds = musicPositionOf(options.from);
     player.untilSeconds = options.until;
+    std::optional<SourceWatch> watch;
     player.showOpened = [&](ShowSession& session) {
         checkTimes(options, showEndOf(session, options.music));
+        if (watch && session.music()) watch->setMusicSeconds(session.music()->lengthSeconds());
     };
     player.stats = options.stats;
     player.report = printMessage;
-    std::optional<SourceWatch> watch;
     if (options.watch) {
         watch.emplace(options.stream, source.files);
         player.pollShow = [&] { return watch->poll(); };
