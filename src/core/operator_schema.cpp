@@ -507,7 +507,7 @@ constexpr ClassDoc SceneDustParticlesDoc{"camera-facing dust sprites filling a b
     {1, 1, kRenderIn, "the sprite atlas: rows are variants, columns blur levels"}};
 constexpr FieldSchema SceneDustParticles[] = {
     param(Int, "particleCount", {.unit = "sprites", .min = 0, .max = kMaxDustParticles, .byDefault = {256}, .meaning = "number of particles"}),
-    param(Int, "seed", {.meaning = "picks positions, sizes and variants; 0 gives every particle the same ones"}),
+    param(Int, "seed", {.byDefault = {1}, .meaning = "picks positions, sizes and variants; 0 gives every particle the same ones"}),
     param(Float, "gridSize", {.byDefault = {10}, .meaning = "edge of the box the particles wrap round"}),
     param(Vector2Float, "sizeRange", {.byDefault = {0.05, 0.1}, .meaning = "smallest and largest sprite"}),
     param(Vector3Float, "offset", {.meaning = "shift of the whole field"}),

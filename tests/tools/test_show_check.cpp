@@ -165,10 +165,11 @@ timeline:
     {"dust of the seed 0, which puts every particle in one place; one particle may be anywhere",
      SCENE("      - class: SceneAdd\n"
            "        children:\n"
-           "          - {class: SceneDustParticles, children: [{class: RenderTarget}]}\n"
-           "          - {class: SceneDustParticles, particleCount: 1, children: [{class: "
-           "RenderTarget}]}\n"),
-     {{"7:13", "seed is 0: every particle gets the same place and size"}}},
+           "          - {class: SceneDustParticles, seed: 0, children: [{class: RenderTarget}]}\n"
+           "          - {class: SceneDustParticles, seed: 0, particleCount: 1, children: [{class: "
+           "RenderTarget}]}\n"
+           "          - {class: SceneDustParticles, children: [{class: RenderTarget}]}\n"),
+     {{"7:47", "seed is 0: every particle gets the same place and size"}}},
     {"cameras that see nothing",
      SCENE("      - class: Camera\n"
            "        zoom: [1, 0]\n"
