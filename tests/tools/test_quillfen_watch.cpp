@@ -194,6 +194,19 @@ TEST_F(QuillfenWatch, NamesTheCheckersWarningsAfterAReload) {
     EXPECT_EQ(count(err(), "warning:"), 2) << err();
 }
 
+// The show it starts with is checked too, before any save.
+TEST_F(QuillfenWatch, NamesTheCheckersWarningsAsItStarts) {
+    const fs::path show = dir_ / "show.yaml";
+    std::string text = qf::testing::clearingShow("#204060ff");
+    text.insert(text.find("timeline:"), "  - {class: FloatOperator, name: spare}\n");
+    save(show, text);
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr(show.string() + ":5:5: warning: FloatOperator 'spare': nothing "
+                                           "reaches it"))
+        << err();
+}
+
 TEST_F(QuillfenWatch, NeedsAFileToWatch) {
     const Outcome r = run("play --watch --headless --no-audio");
     EXPECT_EQ(r.exitCode, 2);  // the command line cannot work

@@ -74,7 +74,10 @@ int runPlay(const PlayOptions& options) {
     std::optional<SourceWatch> watch;
     player.showOpened = [&](ShowSession& session) {
         checkTimes(options, showEndOf(session, options.music));
-        if (watch && session.music()) watch->setMusicSeconds(session.music()->lengthSeconds());
+        if (!watch) return;
+        if (session.music()) watch->setMusicSeconds(session.music()->lengthSeconds());
+        // What a reload will say of a faulty save, said of the show as it starts too.
+        for (const std::string& line : watch->warningLines(source)) printMessage(line);
     };
     player.stats = options.stats;
     player.report = printMessage;

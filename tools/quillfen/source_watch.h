@@ -26,6 +26,8 @@ public:
     // The music's length, once the player has it: the checks then name clips that start after
     // the music has ended.
     void setMusicSeconds(double seconds) { musicSeconds_ = seconds; }
+    // The checker's warnings about the show, each as `check` prints it.
+    std::vector<std::string> warningLines(const StreamSource& source) const;
 
 private:
     struct Stamp {
@@ -36,8 +38,6 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stampOf(const std::filesystem::path& path);
-    // The checker's warnings about the show, each as `check` prints it.
-    std::vector<std::string> warningLines(const StreamSource& source) const;
 
     std::string path_;
     std::vector<Stamp> stamps_;
