@@ -217,7 +217,10 @@ void Player::reload(ShowInPlay& show) {
     if (!update) return;
     const std::optional<std::string> error =
         update->error.empty() ? swapIn(std::move(update->stream), show) : update->error;
-    if (!error) return;
+    if (!error) {
+        for (const std::string& warning : update->warnings) note(warning);
+        return;
+    }
     note(*error);
     overlay_->setBanner(*error);
 }

@@ -33,6 +33,8 @@ inline constexpr const char* kDefaultMusicFile = "kel_gigo.mp3";
 struct ShowUpdate {
     std::vector<uint8_t> stream;
     std::string error;  // when not empty, why there is no stream (file:line:column: message)
+    // The checker's warnings about the new show, one line each, reported after it is swapped in.
+    std::vector<std::string> warnings;
 };
 
 // The show in play as what changes it between frames sees it (a remote control).
@@ -65,8 +67,8 @@ struct PlayerOptions {
     std::function<void(const std::string&)> report;
     // Live reload: asked about every kReloadPollSeconds while the show plays, answers a new
     // version of the show when its files changed. A good one is swapped in at the current music
-    // position ("reloaded LABEL" is reported); a faulty one is reported and shown as a banner,
-    // and the last good show plays on.
+    // position ("reloaded LABEL" is reported, then its warnings); a faulty one is reported and
+    // shown as a banner, and the last good show plays on.
     std::function<std::optional<ShowUpdate>()> pollShow;
     // Live sound in the place of the music (audio_capture.h): a capture device's name, empty
     // for the default one. Give the session no music: the show then runs on a steady clock.

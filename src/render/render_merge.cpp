@@ -50,4 +50,9 @@ GLuint RenderMerge::texture() {
     return first->texture();
 }
 
+GLuint RenderMerge::depthTexture() {
+    RenderTarget* first = target();
+    return first ? first->depthTexture() : 0;
+}
+
 }  // namespace qf

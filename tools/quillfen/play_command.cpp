@@ -81,12 +81,16 @@ int runPlay(const PlayOptions& options) {
     }
     player.fromSeconds = musicPositionOf(options.from);
     player.untilSeconds = options.until;
+    std::optional<SourceWatch> watch;
     player.showOpened = [&](ShowSession& session) {
         checkTimes(options, showEndOf(session, options.music));
+        if (!watch) return;
+        if (session.music()) watch->setMusicSeconds(session.music()->lengthSeconds());
+        // What a reload will say of a faulty save, said of the show as it starts too.
+        for (const std::string& line : watch->warningLines(source)) printMessage(line);
     };
     player.stats = options.stats;
     player.report = printMessage;
-    std::optional<SourceWatch> watch;
     if (options.watch) {
         watch.emplace(options.stream, source.files);
         player.pollShow = [&] { return watch->poll(); };
