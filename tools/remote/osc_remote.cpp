@@ -88,7 +88,12 @@ uint16_t OscRemote::port() const {
 }
 
 void OscRemote::betweenFrames(const RemoteShow& show, RemoteTransport& transport) {
-    control_.attach(show.graph, show.stream, show.version);
+    try {
+        control_.attach(show.graph, show.stream, show.version);
+    } catch (const std::exception& e) {
+        // The messages are then refused as coming with no show in play.
+        log_.note(std::string("osc: the show in play cannot be named: ") + e.what());
+    }
     for (const std::string& fault : control_.collect()) {
         ++counts_.ignored;
         log_.note("osc: ignored " + fault);

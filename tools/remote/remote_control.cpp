@@ -146,7 +146,9 @@ RemoteControl::~RemoteControl() = default;
 
 void RemoteControl::attach(Graph& graph, std::span<const uint8_t> stream, int64_t version) {
     if (version == version_ && values_) return;
+    // The graph they point into may be gone (a reload): they go first, whatever follows.
     texts_.reset();
+    values_.reset();
     shown_ = naming_(stream);
     values_ = std::make_unique<LiveValues>(graph, stream, shown_.names);
     version_ = version;
