@@ -283,6 +283,27 @@ TEST_F(QuillfenLive, HostilePacketsAndAFloodLeaveThePaceAndTheLogAlone) {
     EXPECT_LT(median, 17.5) << stats;
 }
 
+// A reload puts another show in play: the remote control takes it, with the file's values.
+TEST_F(QuillfenLive, OscFollowsAReloadedShow) {
+    const uint16_t port = startWithOsc(liveShow(), "--until 30 --watch");
+    ASSERT_NE(port, 0);
+    OscClient client(port);
+    waitUntilPlaying(client);
+    client.send("/set", {std::string("gain.value"), 3.0f});
+    EXPECT_EQ(client.ask("/get", {std::string("gain.value")}), std::vector<OscValue>{3.0});
+    std::string saved = liveShow();
+    saved.replace(saved.find("name: gain, value: 2"), 20, "name: gain, value: 5");
+    std::ofstream(dir_ / "show.yaml") << saved;
+    for (int i = 0; i < 600 && err().find("reloaded") == std::string::npos; ++i)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(err().find("reloaded"), std::string::npos) << err();
+    EXPECT_EQ(client.ask("/get", {std::string("gain.value")}), std::vector<OscValue>{5.0});
+    client.send("/set", {std::string("gain.value"), 4.0f});
+    EXPECT_EQ(client.ask("/get", {std::string("gain.value")}), std::vector<OscValue>{4.0});
+    client.send("/time", {29.9f});
+    EXPECT_EQ(waitForExit(), 0) << err();
+}
+
 TEST_F(QuillfenLive, OscOptionsThatCannotWorkAreRefused) {
     Outcome r = run("play --headless --no-audio --osc 70000");
     EXPECT_EQ(r.exitCode, 2) << r.err;
