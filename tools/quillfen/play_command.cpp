@@ -13,6 +13,7 @@
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/gl_context.h"
+#include "play_remote.h"
 #include "playback/player_startup.h"
 #include "session_options.h"
 #include "source_watch.h"
@@ -32,10 +33,13 @@ struct PlayOptions {
     std::string music;
     bool noAudio = false;
     bool headless = false;
-    double from = 0;              // seconds into the show where playing starts
-    std::optional<double> until;  // default: the show's end
-    bool stats = false;           // frame-time statistics at the end
-    bool watch = false;           // reload the show when its files change
+    double from = 0;                     // seconds into the show where playing starts
+    std::optional<double> until;         // default: the show's end
+    bool stats = false;                  // frame-time statistics at the end
+    bool watch = false;                  // reload the show when its files change
+    std::optional<std::string> osc;      // [HOST:]PORT of the remote control
+    std::optional<std::string> audioIn;  // a capture device in the place of the music
+    bool musicGiven = false;             // --music on the command line
 };
 
 void checkTimes(const PlayOptions& options, const ShowEnd& end) {
@@ -59,6 +63,8 @@ int runPlay(const PlayOptions& options) {
                 << *options.until << ")";
         throw UsageError(message.str());
     }
+    if (options.audioIn && options.musicGiven)
+        throw UsageError("--audio-in plays no music: leave out --music");
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
     // Before the set-up dialog and the window; the music's end is known once the show is open.
@@ -69,6 +75,10 @@ int runPlay(const PlayOptions& options) {
         source, options.display, fs::path(options.music),
         options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
     player.audio = !options.noAudio;
+    if (options.audioIn) {
+        player.session.music.reset();
+        player.audioInput = *options.audioIn;
+    }
     player.fromSeconds = musicPositionOf(options.from);
     player.untilSeconds = options.until;
     std::optional<SourceWatch> watch;
@@ -86,6 +96,8 @@ int runPlay(const PlayOptions& options) {
         player.pollShow = [&] { return watch->poll(); };
         printMessage("watching " + options.stream + " for changes");
     }
+    std::unique_ptr<remote::OscRemote> osc;
+    if (options.osc) osc = startRemote(*options.osc, options.stream, player);
     if (!options.headless && !displayAvailable())
         throw CommandError(
             "no display to open a window on; use 'quillfen render' to make a video, or "
@@ -119,7 +131,31 @@ RunCommand addPlay(CLI::App& command) {
                      "reload the show when its file (or a PNG it names) changes on disk, at the "
                      "same moment of the music; a faulty save is reported and the last good "
                      "show plays on");
-    return [options] { return runPlay(*options); };
+    command
+        .add_option("--osc", options->osc,
+                    "remote control over OSC on this UDP port, on loopback unless a HOST is "
+                    "named (0.0.0.0: every interface): /set, /get, /map, /time, /pause, /play")
+        ->type_name("[HOST:]PORT")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                try {
+                    remote::parseEndpoint(text);
+                    return std::string();
+                } catch (const remote::RemoteError& e) {
+                    return std::string(e.what());
+                }
+            },
+            ""));
+    command
+        .add_option("--audio-in", options->audioIn,
+                    "feed the show's audio target from a capture device (the default one, or "
+                    "--audio-in=DEVICE) instead of the music; the show runs on a steady clock")
+        ->expected(0, 1)
+        ->type_name("[DEVICE]");
+    return [options, &command] {
+        options->musicGiven = command.count("--music") > 0;
+        return runPlay(*options);
+    };
 }
 
 const CommandEntry registered{
