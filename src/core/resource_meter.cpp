@@ -5,7 +5,6 @@
 #include "core/demo_context.h"
 #include "core/graph.h"
 #include "core/operator.h"
-#include "core/operator_schema.h"
 
 namespace qf {
 
@@ -118,15 +117,9 @@ void ResourceMeter::endPrecalculation() {
 }
 
 void ResourceMeter::fail(const Operator* op, const std::string& reason) const {
-    // Name the graph node; a helper operator (a parameter, a curve) is named by what it is.
-    for (int32_t i = 1; i <= graph_.nodeCount(); ++i) {
-        if (graph_.item(i) != op) continue;
-        const ClassSchema* schema = findClass(op->getType());
-        throw BudgetError(
-            graph_.itemOffsets[static_cast<size_t>(i)],
-            "item " + std::to_string(i) + " (" + (schema ? schema->name : "?") + ") " + reason);
-    }
-    throw BudgetError(0, "an operator of type " + std::to_string(op->getType()) + " " + reason);
+    const int32_t item = graph_.itemNumberOf(op);
+    throw BudgetError(item > 0 ? graph_.itemOffsets[static_cast<size_t>(item)] : 0,
+                      graph_.describe(op) + " " + reason);
 }
 
 }  // namespace qf

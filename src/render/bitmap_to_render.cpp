@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "bitmap/bitmap_operator.h"
+#include "platform/gl_accepts.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 
 namespace qf {
@@ -14,6 +16,7 @@ BitmapToRender::~BitmapToRender() {
 }
 
 void BitmapToRender::process() {
+    const GlDrawer drawer(*this);
     // An input of another family counts as none.
     BitmapOperator* bitmap = inputCount() > 0 ? asBitmap(input(0)) : nullptr;
     if (!bitmap) {
@@ -37,11 +40,14 @@ void BitmapToRender::process() {
         }
         gl.BindTexture(GL_TEXTURE_2D, bitmapTexture_);
         const GLint magFilter = magFilter_->getValue();
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-        if (mipmaps_->getValue() == 0) {
-            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magFilter);
-        } else {
-            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter_->getValue());
+        const GLint minFilter = mipmaps_->getValue() == 0 ? magFilter : minFilter_->getValue();
+        // A filter GL refuses leaves the texture's own (a fresh texture's minification wants
+        // mipmaps, so without them it draws untextured).
+        if (glAcceptsTextureParameter(GL_TEXTURE_MAG_FILTER, magFilter))
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        if (glAcceptsTextureParameter(GL_TEXTURE_MIN_FILTER, minFilter))
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        if (mipmaps_->getValue() != 0) {
             gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
                               flipped.data());
         }

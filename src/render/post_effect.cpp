@@ -1,6 +1,7 @@
 #include "render/post_effect.h"
 
 #include "core/demo_context.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "render/drawing_context.h"
 
@@ -22,6 +23,7 @@ bool PostEffect::holdOutput(Vec2i size) {
 }
 
 void PostEffect::process() {
+    const GlDrawer drawer(*this);
     clearDirty();
     const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed() || inputCount() != inputCount_) return;

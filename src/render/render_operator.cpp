@@ -1,6 +1,7 @@
 #include "render/render_operator.h"
 
 #include "core/operator_schema.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
 
@@ -28,6 +29,7 @@ void drawFullTargetQuad() {
 }
 
 void RenderOperator::draw() {
+    const GlDrawer drawer(*this);
     GlStateGuard state;
     state.attributes(kAllAttribBits);
     state.matrix(GL_TEXTURE);

@@ -3,6 +3,7 @@
 #include "core/demo_context.h"
 #include "core/field_limits.h"
 #include "platform/gl_context.h"
+#include "platform/gl_errors.h"
 #include "render/drawing_context.h"
 
 namespace qf {
@@ -32,6 +33,7 @@ void RenderTarget::process() {
 }
 
 void RenderTarget::draw() {
+    const GlDrawer drawer(*this);
     DrawingContext& drawing = drawingOf(*this);
     if (mode_->getValue() == 1) {
         if (output_ && output_->size() != Vec2i{width_, height_}) output_.reset();
@@ -68,6 +70,7 @@ void RenderTarget::bindTarget() {
 }
 
 void RenderTarget::endTarget() {
+    const GlDrawer drawer(*this);
     invalidate();
     if (mode_->getValue() != 0 && output_) output_->resolve(*context());
 }

@@ -4,6 +4,7 @@
 
 #include "core/demo_context.h"
 #include "core/field_limits.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
 #include "render/drawing_context.h"
@@ -29,6 +30,7 @@ RenderTexture* RenderTextureFIFO::renderTexture() {
 
 void RenderTextureFIFO::process() {
     if (!isDirty()) return;
+    const GlDrawer drawer(*this);
     clearDirty();
     RenderOperator* picture = inputCount() == 1 ? asRender(input(0)) : nullptr;
     if (!picture) return;
@@ -86,7 +88,8 @@ void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
 
     const int64_t frameBytes = int64_t{size.x} * size.y * 4;
     const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
-    const int64_t count = std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
+    const int64_t count =
+        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
     RenderTexturePool& pool = drawingOf(*this).textures;
     for (int64_t i = 0; i < count; ++i) {
         PooledTexture frame = pool.acquire(size, false);

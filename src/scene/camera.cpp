@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/gl_accepts.h"
 #include "platform/gl_helpers.h"
 
 namespace qf {
@@ -24,9 +25,14 @@ void Camera::draw(SceneRenderContext& ctx) {
             const float halfW = w / 2.0f, halfH = h / 2.0f;
             gl.MatrixMode(GL_PROJECTION);
             gl.LoadIdentity();
-            gl.Frustum(shift.x * halfW - halfW / zoom.x, shift.x * halfW + halfW / zoom.x,
-                       shift.y * halfH - halfH / zoom.y, shift.y * halfH + halfH / zoom.y,
-                       nearPlane, farPlane_->getValue());
+            const GLdouble left = shift.x * halfW - halfW / zoom.x;
+            const GLdouble right = shift.x * halfW + halfW / zoom.x;
+            const GLdouble bottom = shift.y * halfH - halfH / zoom.y;
+            const GLdouble top = shift.y * halfH + halfH / zoom.y;
+            const GLdouble farPlane = farPlane_->getValue();
+            // A view GL refuses (a plane at or behind the eye, no width) keeps the identity.
+            if (glAcceptsFrustum(left, right, bottom, top, nearPlane, farPlane))
+                gl.Frustum(left, right, bottom, top, nearPlane, farPlane);
         }
         if (state.matrix(GL_TEXTURE)) gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);

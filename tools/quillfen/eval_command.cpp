@@ -14,6 +14,7 @@
 #include "core/timeline_clip.h"
 #include "eval_printers.h"
 #include "frame_range.h"
+#include "gl_errors.h"
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/setup_choices.h"
@@ -109,6 +110,7 @@ int runEval(const EvalOptions& options) {
             throwOutOfMemory(opening.settings);
         }
         graph = &session->graph();
+        throwOnGlErrors("the show's precalculation", graph);
     } else {
         try {
             reader->precalculate();
@@ -141,7 +143,8 @@ int runEval(const EvalOptions& options) {
                          {"time", options.time}},
                         {screen.width, screen.height},
                         // With the result on standard output, what is said of it goes beside.
-                        isStandardStream(options.out) ? stderr : stdout};
+                        isStandardStream(options.out) ? stderr : stdout,
+                        graph};
     try {
         for (auto print :
              {printScalar, printArray, printBitmap, printMesh, printSpline, printRender})

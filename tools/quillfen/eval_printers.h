@@ -14,8 +14,9 @@
 #include "display_options.h"
 
 namespace qf {
+class Graph;
 class Operator;
-}
+}  // namespace qf
 
 namespace qf::cli {
 
@@ -35,6 +36,7 @@ struct EvalRequest {
     nlohmann::json result;  // item, class, family and time; printers add their fields
     Vec2i screen;           // size of the headless screen that render items draw on
     FILE* report;           // where the text or JSON goes: stdout, or stderr when out is
+    const Graph* graph;     // the item's show, which names a node that failed to draw
 };
 
 bool printScalar(Operator* op, EvalRequest& request);  // eval_scalar.cpp

@@ -32,10 +32,10 @@ bool printRender(Operator* op, EvalRequest& request) {
     // Ending the current target resolves what was drawn into it.
     drawingOf(*render).target.set(nullptr);
     bindScreen();
-    throwOnGlErrors(request.label);
+    throwOnGlErrors(request.label, request.graph);
     const GLuint texture = render->texture();
     const Picture picture = texture ? readTexture(texture) : readFramebuffer(width, height);
-    throwOnGlErrors("the read-back of " + request.label, /*everyErrorCounts=*/true);
+    throwOnGlErrors("the read-back of " + request.label);
     const std::string checksum = hex64(fnv1a64(picture.rgba.data(), picture.rgba.size()));
 
     const std::string& out = request.options.out;

@@ -219,7 +219,7 @@ void refuseOverwritingInputs(const RenderOptions& options, const Destination& de
 // checked as the surface is made.
 void openForRender(ShowSession& session) {
     openSession(session);
-    throwOnGlErrors("the show's precalculation");
+    throwOnGlErrors("the show's precalculation", &session.graph());
     // A file damaged midway is refused before anything is written, as a whole decode would
     // refuse it.
     session.music()->samples();
@@ -238,7 +238,7 @@ FrameRange framesToRender(const RenderOptions& options, double showEnd) {
 void drawFrame(ShowSession& session, double position, const std::string& what) {
     drawShowFrameAt(session.graph(), session.feed(), position);
     session.window().present();
-    throwOnGlErrors(what);
+    throwOnGlErrors(what, &session.graph());
 }
 
 // The frames before the first of `frames`, back to replay.frames: only the states for the
@@ -312,7 +312,7 @@ void renderSheet(ShowSession& session, const RenderOptions& options, SheetPlan s
             drawFrame(session, moment.position(0), "a frame of the show");
             readBack.request();
             readBack.collect(frame);
-            throwOnGlErrors("the read-back of a frame", /*everyErrorCounts=*/true);
+            throwOnGlErrors("the read-back of a frame");
         }
         last = index;
         picture.place(cell, frame, t);
@@ -377,7 +377,7 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
                       static_cast<double>(truncateToMs(frames.position(i))) / 1000.0);
         drawFrame(session, frames.position(i), when);
         readBack.request();
-        throwOnGlErrors(std::string("the read-back of ") + when, /*everyErrorCounts=*/true);
+        throwOnGlErrors(std::string("the read-back of ") + when);
         if (readBack.full()) handOver();  // the frame before this one
         progress.frameDone(i + 1);
     }
