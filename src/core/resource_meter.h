@@ -60,6 +60,8 @@ public:
         : graph_(graph), limits_(limits) {}
 
     const ResourceLimits& limits() const { return limits_; }
+    // The graph whose operators report here, which names them in messages.
+    const Graph& graph() const { return graph_; }
     void setLimits(const ResourceLimits& limits) { limits_ = limits; }
 
     // op's results are about to take bytes in all (replacing what it held before). Throws a

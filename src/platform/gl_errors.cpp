@@ -49,13 +49,16 @@ void GlErrorLog::attach() {
     debugOutput_ = gl.GetError() == GL_NO_ERROR;
 }
 
-void GlErrorLog::readFlag() {
+GLenum GlErrorLog::readFlag() {
+    GLenum first = GL_NO_ERROR;
     // Each kind is recorded once; a driver that keeps answering is cut off.
     for (int i = 0; i < 8; ++i) {
         const GLenum error = gl.GetError();
-        if (error == GL_NO_ERROR) return;
+        if (error == GL_NO_ERROR) break;
+        if (first == GL_NO_ERROR) first = error;
         logFlag(error);
     }
+    return first;
 }
 
 void GlErrorLog::logFlag(GLenum error) {

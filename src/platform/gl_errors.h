@@ -11,6 +11,7 @@
 // time, and GL's error flag belongs to that context. Main thread only, like all drawing.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/gl_api.h"
@@ -18,6 +19,13 @@
 namespace qf {
 
 class Operator;
+
+// The driver failed at something drawing cannot go on from: it could not make a target (out of
+// memory). The message names the node and the error.
+class GlDriverError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The first GL error of a stretch of drawing.
 struct GlErrorRecord {
@@ -35,14 +43,16 @@ public:
     void setReadEachDraw(bool on) { readEachDraw_ = on; }
     bool readsEachDraw() const { return readEachDraw_ || !debugOutput_; }
 
+    const Operator* drawer() const { return drawer_; }
     // Who draws from now on; returns who drew before.
     const Operator* setDrawer(const Operator* drawer) {
         const Operator* before = drawer_;
         drawer_ = drawer;
         return before;
     }
-    // Reads GL's flag until it is clear, logging what it holds against the current drawer.
-    void readFlag();
+    // Reads GL's flag until it is clear, logging what it holds against the current drawer;
+    // returns the first error it held, or GL_NO_ERROR.
+    GLenum readFlag();
     // Reads the flag, then hands over the first error logged since the last take.
     std::optional<GlErrorRecord> take();
 

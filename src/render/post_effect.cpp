@@ -7,10 +7,6 @@
 
 namespace qf {
 
-bool usablePooledSize(Vec2i size) {
-    return size.x > 0 && size.y > 0 && size.x <= kMaxTextureSide && size.y <= kMaxTextureSide;
-}
-
 bool holdPooledTexture(RenderTexturePool& pool, PooledTexture& held, Vec2i size) {
     if (held && held->size() != size) held.reset();
     if (!usablePooledSize(size)) return false;
@@ -19,7 +15,14 @@ bool holdPooledTexture(RenderTexturePool& pool, PooledTexture& held, Vec2i size)
 }
 
 bool PostEffect::holdOutput(Vec2i size) {
+    holdTextures(size, textures_);
     return holdPooledTexture(drawingOf(*this).textures, output_, size);
+}
+
+int64_t PostEffect::plannedResultBytes() const {
+    if (inputCount() != inputCount_) return 0;
+    const Vec2i size = plannedSize();
+    return usablePooledSize(size) ? textures_ * RenderTexture::bytesFor(size, false, 0) : 0;
 }
 
 void PostEffect::process() {

@@ -7,6 +7,10 @@
 
 namespace qf {
 
+const RenderOperator* asRender(const Operator* op) {
+    return asRender(const_cast<Operator*>(op));
+}
+
 RenderOperator* asRender(Operator* op) {
     if (!op) return nullptr;
     const ClassSchema* schema = findClass(op->getType());
@@ -54,6 +58,21 @@ GLuint RenderOperator::texture() {
 GLuint RenderOperator::depthTexture() {
     RenderTexture* held = renderTexture();
     return held ? held->depthTexture() : 0;
+}
+
+Vec2i RenderOperator::plannedSize() const {
+    const RenderOperator* op = this;
+    // The graph is acyclic by the time the plan is made.
+    while (const Operator* source = op->sizeSource()) {
+        op = asRender(source);
+        if (!op) return {};
+    }
+    return op->ownPlannedSize();
+}
+
+void RenderOperator::holdTextures(Vec2i size, int32_t count, bool hasDepth, int32_t samples) const {
+    holdResultBytes(
+        usablePooledSize(size) ? count * RenderTexture::bytesFor(size, hasDepth, samples) : 0);
 }
 
 Vec2i RenderOperator::outputSize() {

@@ -8,12 +8,6 @@
 
 namespace qf {
 
-namespace {
-bool usableSize(int32_t w, int32_t h) {
-    return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide;
-}
-}  // namespace
-
 RenderTarget::~RenderTarget() {
     const DemoContext* show = context();
     if (!show || !show->drawing()) return;
@@ -25,10 +19,29 @@ bool RenderTarget::hasDestination() const {
     return mode_->getValue() == 0 || output_;
 }
 
+int64_t RenderTarget::plannedResultBytes() const {
+    const Vec2i size = ownPlannedSize();
+    if (size == Vec2i{}) return 0;
+    // Samples that follow the display settings count as none: the plan is what the stream fixes.
+    const int32_t samples = hasConstantValue(*samples_) ? samples_->getValue() : 0;
+    return RenderTexture::bytesFor(size, true, samples);
+}
+
+Vec2i RenderTarget::ownPlannedSize() const {
+    if (!hasConstantValue(*mode_) || mode_->getValue() != 1) return {};
+    if (!hasConstantValue(*width_p_) || !hasConstantValue(*height_p_)) return {};
+    const Vec2i size{width_p_->getValue(), height_p_->getValue()};
+    return usablePooledSize(size) ? size : Vec2i{};
+}
+
 void RenderTarget::process() {
     width_ = width_p_->getValue();
     height_ = height_p_->getValue();
-    if (output_) output_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
+    if (output_) {
+        const int32_t samples = samples_->getValue();
+        holdTextures(output_->size(), 1, true, samples);
+        output_->setMultisample(samples, linearFilter_->getValue() != 0);
+    }
     clearDirty();
 }
 
@@ -37,12 +50,16 @@ void RenderTarget::draw() {
     DrawingContext& drawing = drawingOf(*this);
     if (mode_->getValue() == 1) {
         if (output_ && output_->size() != Vec2i{width_, height_}) output_.reset();
-        const int32_t w = width_p_->getValue(), h = height_p_->getValue();
+        const Vec2i size{width_p_->getValue(), height_p_->getValue()};
         // A size GL cannot make stays without a texture; binding then leaves the destination
         // as it was.
-        if (!output_ && usableSize(w, h)) {
-            output_ = drawing.textures.acquire({w, h}, true);
-            output_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
+        if (!output_) {
+            const int32_t samples = samples_->getValue();
+            holdTextures(size, 1, true, samples);
+            if (usablePooledSize(size)) {
+                output_ = drawing.textures.acquire(size, true);
+                output_->setMultisample(samples, linearFilter_->getValue() != 0);
+            }
         }
     }
     drawing.target.set(this);

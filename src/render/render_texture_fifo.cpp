@@ -79,19 +79,32 @@ void RenderTextureFIFO::copyIntoBoundFrame(GLuint source) {
     gl.End();
 }
 
+int32_t RenderTextureFIFO::frameCountFor(int32_t length, Vec2i size) {
+    const int64_t frameBytes = RenderTexture::bytesFor(size, false, 0);
+    const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
+    return static_cast<int32_t>(
+        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable}));
+}
+
+int64_t RenderTextureFIFO::plannedResultBytes() const {
+    const Vec2i size = plannedSize();
+    if (!hasConstantValue(*length_) || !usablePooledSize(size)) return 0;
+    return frameCountFor(length_->getValue(), size) * RenderTexture::bytesFor(size, false, 0);
+}
+
 void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
     lastLength_ = length;
     frameSize_ = size;
     frames_.clear();
     newest_ = 0;
-    if (!usablePooledSize(size)) return;
-
-    const int64_t frameBytes = int64_t{size.x} * size.y * 4;
-    const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
-    const int64_t count =
-        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
+    if (!usablePooledSize(size)) {
+        holdTextures(size, 0);
+        return;
+    }
+    const int32_t count = frameCountFor(length, size);
+    holdTextures(size, count);
     RenderTexturePool& pool = drawingOf(*this).textures;
-    for (int64_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         PooledTexture frame = pool.acquire(size, false);
         // A pooled texture may hold another operator's picture: frames not yet written show
         // nothing instead.
