@@ -1,5 +1,6 @@
 #include "core/resource_meter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/demo_context.h"
@@ -94,12 +95,7 @@ void ResourceMeter::spend(const Operator* op, int64_t units) {
         }
         return;
     }
-    // A frame is everything computed between two settings of the demo time.
-    const uint64_t frame = graph_.context.timeSetCount();
-    if (frame != frame_) {
-        frame_ = frame;
-        frameSpent_ = 0;
-    }
+    followFrame();
     frameSpent_ += units;
     if (frameSpent_ > limits_.frameWork) {
         fail(op, "passes one frame's work budget of " + formatUnits(limits_.frameWork) +
@@ -107,13 +103,47 @@ void ResourceMeter::spend(const Operator* op, int64_t units) {
     }
 }
 
+void ResourceMeter::followFrame() {
+    // A frame is everything computed and drawn between two settings of the demo time.
+    const uint64_t frame = graph_.context.timeSetCount();
+    if (frame == frame_) return;
+    frame_ = frame;
+    frameSpent_ = 0;
+    drawingSpent_ = 0;
+}
+
+int64_t ResourceMeter::frameDrawingBudget() const {
+    const Vec2i screen = graph_.context.getScreenSize();
+    const int64_t pixels = int64_t{std::max(screen.x, 0)} * std::max(screen.y, 0);
+    if (pixels <= ResourceLimits::kDrawingScreenPixels) return limits_.frameDrawing;
+    // In proportion, rounded up; no realistic screen comes near an overflow.
+    const double scaled = static_cast<double>(limits_.frameDrawing) * static_cast<double>(pixels) /
+                          static_cast<double>(ResourceLimits::kDrawingScreenPixels);
+    return static_cast<int64_t>(std::min(scaled, 9.0e18));
+}
+
+void ResourceMeter::spendDrawing(const Operator* op, int64_t units) {
+    if (units <= 0) return;
+    if (!precalculating_) followFrame();
+    drawingSpent_ += units;
+    const int64_t budget = frameDrawingBudget();
+    if (drawingSpent_ > budget) {
+        fail(op, std::string("passes ") +
+                     (precalculating_ ? "the precalculation's" : "one frame's") +
+                     " drawing budget of " + formatUnits(budget) + " units (this draw costs " +
+                     formatUnits(units) + ")");
+    }
+}
+
 void ResourceMeter::beginPrecalculation() {
     precalculating_ = true;
     precalcSpent_ = 0;
+    drawingSpent_ = 0;
 }
 
 void ResourceMeter::endPrecalculation() {
     precalculating_ = false;
+    drawingSpent_ = 0;
 }
 
 void ResourceMeter::fail(const Operator* op, const std::string& reason) const {

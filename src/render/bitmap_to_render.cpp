@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_operator.h"
+#include "core/resource_meter.h"
 #include "platform/gl_accepts.h"
 #include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
@@ -45,7 +46,9 @@ void BitmapToRender::process() {
     if (isDirty()) {
         const PixelBuffer& pixels = bitmap->readPixelBuffer();
         const int32_t w = pixels.width(), h = pixels.height();
-        holdResultBytes(textureBytes(w, h, mipmaps_->getValue() != 0));
+        const int64_t bytes = textureBytes(w, h, mipmaps_->getValue() != 0);
+        holdResultBytes(bytes);
+        spendDrawing(DrawingCost::kPerDraw + bytes / 4 * DrawingCost::kPerPixel);  // the upload
         if (bitmapTexture_ == 0) gl.GenTextures(1, &bitmapTexture_);
         width_ = w;
         height_ = h;

@@ -18,7 +18,7 @@ void fxPS2Blur::prepare() {
 
 void fxPS2Blur::blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV) {
     const ShaderProgram& blur = program();
-    const Pass pass(*this, output, {}, 1);
+    const Pass pass(*this, output, {.taps = 19}, 1);
     bindTextureUnit(0, picture);
     gl.Enable(GL_TEXTURE_2D);
     blur.use();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/demo_context.h"
+#include "core/resource_meter.h"
 #include "platform/gl_accepts.h"
 #include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
@@ -77,6 +78,8 @@ void Layer2D::draw() {
     // With no target recorded the destination is the window, whose size is the screen's.
     Vec2i target = current.currentSize();
     if (!current.get()) target = context()->getScreenSize();
+    // However placed and scaled, it fills at most the target.
+    spendDrawing(DrawingCost::kPerDraw + DrawingCost::pass(target.x, target.y));
     const Vec2 position = position_->getComponents();
     const LayerRect r = layerRect(target, layer->outputSize(), fitWidth_->getValue() != 0,
                                   scale_->getComponents(), anchor_->getComponents(), position);

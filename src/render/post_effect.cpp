@@ -1,6 +1,7 @@
 #include "render/post_effect.h"
 
 #include "core/demo_context.h"
+#include "core/resource_meter.h"
 #include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "render/drawing_context.h"
@@ -40,6 +41,8 @@ void PostEffect::process() {
 PostEffect::Pass::Pass(const PostEffect& effect, RenderTexture& output, const PassStyle& style,
                        int32_t boundUnits)
     : effect_(effect), output_(output), boundUnits_(boundUnits) {
+    effect.spendDrawing(DrawingCost::kPerPass + DrawingCost::kPerDraw +
+                        DrawingCost::pass(output.width(), output.height(), style.taps));
     output.bind();
     state_.attributes(style.attributes);
     if (style.clearOpaqueBlack) gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);

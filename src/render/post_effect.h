@@ -50,9 +50,11 @@ protected:
         bool clearOpaqueBlack = false;  // otherwise the inherited clear colour
         bool keepBlending = false;      // otherwise blending is off for the pass
         bool disableDepthTest = false;
+        int32_t taps = 1;  // texels its program reads for a pixel, which its drawing cost counts
     };
 
-    // One full-target pass into output. Made, it binds output (viewport on its size), saves
+    // One full-target pass into output. Made, it reports its drawing cost, binds output
+    // (viewport on its size), saves
     // the style's attributes and the matrices, clears colour and depth, turns lighting and the
     // listed states off and sets identity matrices with a (-1..1) orthographic projection,
     // texture unit 0 active. Gone, it turns the program off and unbinds units boundUnits-1..0

@@ -1,9 +1,12 @@
 #include "render/render_operator.h"
 
+#include "core/demo_context.h"
 #include "core/operator_schema.h"
+#include "core/resource_meter.h"
 #include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -34,6 +37,9 @@ void drawFullTargetQuad() {
 
 void RenderOperator::draw() {
     const GlDrawer drawer(*this);
+    const CurrentRenderTarget& current = drawingOf(*this).target;
+    const Vec2i viewport = current.get() ? current.currentSize() : context()->getScreenSize();
+    spendDrawing(DrawingCost::kPerDraw + DrawingCost::pass(viewport.x, viewport.y));
     GlStateGuard state;
     state.attributes(kAllAttribBits);
     state.matrix(GL_TEXTURE);

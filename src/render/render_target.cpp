@@ -2,6 +2,7 @@
 
 #include "core/demo_context.h"
 #include "core/field_limits.h"
+#include "core/resource_meter.h"
 #include "platform/gl_context.h"
 #include "platform/gl_errors.h"
 #include "render/drawing_context.h"
@@ -72,7 +73,15 @@ void RenderTarget::draw() {
     GLbitfield mask = 0;
     if (flags & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & 2) mask |= GL_DEPTH_BUFFER_BIT;
+    const int64_t buffers = ((flags & 1) ? 1 : 0) + ((flags & 2) ? 1 : 0);
+    spendDrawing(DrawingCost::kPerPass + buffers * samplesDrawn() * DrawingCost::kPerPixel);
     gl.Clear(mask);
+}
+
+int64_t RenderTarget::samplesDrawn() const {
+    const Vec2i size = targetSize();
+    return int64_t{size.x} * size.y *
+           (mode_->getValue() != 0 && output_ ? output_->bufferSamples() : 1);
 }
 
 void RenderTarget::bindTarget() {
@@ -89,7 +98,11 @@ void RenderTarget::bindTarget() {
 void RenderTarget::endTarget() {
     const GlDrawer drawer(*this);
     invalidate();
-    if (mode_->getValue() != 0 && output_) output_->resolve(*context());
+    if (mode_->getValue() == 0 || !output_) return;
+    // Resolving copies every sample.
+    if (output_->bufferSamples() > 1)
+        spendDrawing(DrawingCost::kPerDraw + samplesDrawn() * DrawingCost::kPerPixel);
+    output_->resolve(*context());
 }
 
 Vec2i RenderTarget::targetSize() const {

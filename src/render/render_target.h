@@ -32,6 +32,8 @@ public:
     virtual void bindTarget();
 
     Vec2i targetSize() const;
+    // The samples of the destination: its pixels times the samples per pixel.
+    int64_t samplesDrawn() const;
 
     IntOperator& mode() { return *mode_; }
     IntOperator& widthParameter() { return *width_p_; }

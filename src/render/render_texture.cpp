@@ -238,6 +238,10 @@ GLuint RenderTexture::depthTexture() {
     return depthTexture_;
 }
 
+int32_t RenderTexture::bufferSamples() const {
+    return multisampled() ? multisampleSamplesGiven(samples_) : 1;
+}
+
 int64_t RenderTexture::bytes() const {
     return bytesFor(size(), hasDepth_, samples_);
 }

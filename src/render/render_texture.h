@@ -58,6 +58,8 @@ public:
     GLuint depthTexture();
     GLuint framebuffer() const { return framebuffer_; }
     int32_t samples() const { return samples_; }
+    // The samples per pixel of the buffers drawn into: 1 without multisampling.
+    int32_t bufferSamples() const;
     bool linearFilter() const { return linearFilter_; }
     bool hasDepth() const { return hasDepth_; }
     // The graphics memory its buffers take: colour and depth, and their samples.

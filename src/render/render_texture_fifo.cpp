@@ -4,6 +4,7 @@
 
 #include "core/demo_context.h"
 #include "core/field_limits.h"
+#include "core/resource_meter.h"
 #include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
@@ -43,6 +44,7 @@ void RenderTextureFIFO::process() {
     // Read before a frame is bound: a merge asked for its texture draws itself and leaves its
     // own destination bound.
     const GLuint source = picture->texture();
+    spendDrawing(DrawingCost::kPerPass + DrawingCost::kPerDraw + DrawingCost::pass(size.x, size.y));
     newest_ = (newest_ + 1) % frameCount();
     RenderTexture& frame = *frames_[static_cast<size_t>(newest_)];
     frame.bind();
@@ -103,6 +105,8 @@ void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
     }
     const int32_t count = frameCountFor(length, size);
     holdTextures(size, count);
+    spendDrawing(count * (DrawingCost::kPerPass +
+                          int64_t{size.x} * size.y * DrawingCost::kPerPixel));  // the clears
     RenderTexturePool& pool = drawingOf(*this).textures;
     for (int32_t i = 0; i < count; ++i) {
         PooledTexture frame = pool.acquire(size, false);

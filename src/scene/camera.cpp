@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/resource_meter.h"
 #include "platform/gl_accepts.h"
 #include "platform/gl_helpers.h"
 
@@ -15,6 +16,11 @@ void Camera::draw(SceneRenderContext& ctx) {
             colorToFloats(clearColor_->getComponents(), clear);
             gl.ClearColor(clear[0], clear[1], clear[2], clear[3]);
             const int32_t flags = clearFlags_->getValue();
+            GLint viewport[4] = {0, 0, 0, 0};
+            gl.GetIntegerv(GL_VIEWPORT, viewport);
+            spendDrawing(DrawingCost::kPerDraw + ((flags & 1) + ((flags >> 1) & 1)) *
+                                                     int64_t{viewport[2]} * viewport[3] *
+                                                     DrawingCost::kPerPixel);
             gl.Clear(((flags & 1) ? GL_COLOR_BUFFER_BIT : 0u) |
                      ((flags & 2) ? GL_DEPTH_BUFFER_BIT : 0u));
 
