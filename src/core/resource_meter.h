@@ -50,12 +50,13 @@ struct ResourceLimits {
 
 // What drawing costs, in drawing units (about a nanosecond of llvmpipe's on two cores each,
 // measured): a pixel filled, and each texture read (tap) of the program that fills it; a
-// sample of a multisampled buffer cleared or resolved; a vertex; a draw call; a pass, which
+// sample of a multisampled buffer cleared or resolved; a vertex (of small triangles on screen,
+// which llvmpipe sets up one by one); a draw call; a pass, which
 // switches the target drawn into (llvmpipe finishes the one before).
 struct DrawingCost {
     static constexpr int64_t kPerPixel = 1;
     static constexpr int64_t kPerTap = 2;
-    static constexpr int64_t kPerVertex = 16;
+    static constexpr int64_t kPerVertex = 128;
     static constexpr int64_t kPerDraw = 1024;
     static constexpr int64_t kPerPass = 32768;
 
@@ -105,6 +106,15 @@ public:
     // The drawing budget of one frame on the show's screen.
     int64_t frameDrawingBudget() const;
     int64_t frameDrawingSpent() const { return drawingSpent_; }
+    // The operators an invalidate of op visits (shared paths once per path), as the loader
+    // found them; 0 for one it did not look at. Drawing invalidates targets as it ends them, a
+    // wave the frame's work counts kWorkPerVisit a visit (about 6 ns each, measured).
+    static constexpr int64_t kWorkPerVisit = 4;
+    void noteInvalidationWave(const Operator* op, int64_t visits) { waves_[op] = visits; }
+    int64_t invalidationWave(const Operator* op) const {
+        const auto it = waves_.find(op);
+        return it == waves_.end() ? 0 : it->second;
+    }
     void beginPrecalculation();
     void endPrecalculation();
     bool precalculating() const { return precalculating_; }
@@ -119,6 +129,7 @@ private:
     const Graph& graph_;
     ResourceLimits limits_;
     std::unordered_map<const Operator*, int64_t> holdings_;
+    std::unordered_map<const Operator*, int64_t> waves_;
     int64_t held_ = 0;
     int64_t planned_ = 0;
     bool precalculating_ = false;

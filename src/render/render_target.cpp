@@ -97,6 +97,9 @@ void RenderTarget::bindTarget() {
 
 void RenderTarget::endTarget() {
     const GlDrawer drawer(*this);
+    // Its readers, each along every path: many effects reading one target (and each other)
+    // make that a wave of millions.
+    if (meter()) spendWork(ResourceMeter::kWorkPerVisit * meter()->invalidationWave(this));
     invalidate();
     if (mode_->getValue() == 0 || !output_) return;
     // Resolving copies every sample.
