@@ -16,6 +16,9 @@ namespace qf {
 class Operator;
 class TimelineClip;
 
+// The longest show a stream can hold: its times are fixed point below 8192 s.
+inline constexpr int32_t kMaxShowSeconds = 8192;
+
 // Counts the inspector reports.
 struct GraphStats {
     int32_t lengthField = 0;    // the stream's length field
@@ -49,9 +52,14 @@ public:
     Operator* loadingOperator = nullptr;    // first root of the loading-screen graph
     std::vector<Operator*> loadingDrivers;  // its time listeners
     std::vector<Operator*> bindings;        // the first six bindings, as loaded
+    // Where the show ends, in whole milliseconds: the length its stream states, else where its
+    // last clip ends (0 without clips).
+    int32_t lengthMs = 0;
+    bool lengthStated = false;
     GraphStats stats;
 
     int32_t nodeCount() const { return static_cast<int32_t>(items.size()) - 1; }
+    double lengthSeconds() const { return lengthMs / 1000.0; }
     Operator* item(int32_t n) const {
         return n >= 1 && n < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(n)]
                                                                 : nullptr;

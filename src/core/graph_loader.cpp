@@ -440,13 +440,17 @@ void GraphLoader::readTimeline() {
     // One frame invalidates what setting the time reaches, then, for the active clip of each
     // track, what its local time reaches from every entry of its lists: bound the worst frame.
     int64_t frameWave = timeWave_;
+    int32_t clipsEndMs = 0;
+    int32_t statedSteps = 0;  // the length the last track read states, if it is the marker
     for (;;) {
         const int32_t n = readTrackClipCount(in_);
-        if (n == 0) return;
+        if (n == 0) break;
         auto track = std::make_unique<PtrList>();
         int64_t trackWave = 0;  // the costliest clip of the track so far
         for (int32_t i = 0; i < n; ++i) {
             const ClipRecord record = readClipRecord(in_);
+            statedSteps = isLengthMarker(n, record) ? record.start : 0;
+            clipsEndMs = std::max(clipsEndMs, fixedStepsToMs(record.end));
             const size_t clipAt = record.at;
             const int32_t item = record.item;
             Operator* op = resolve(item, clipAt, "a timeline clip");
@@ -488,6 +492,22 @@ void GraphLoader::readTimeline() {
         graph_->tracks.push_back(std::move(track));
         progress();
     }
+    if (statedSteps > 0)
+        takeStatedLength(statedSteps);
+    else
+        graph_->lengthMs = clipsEndMs;
+}
+
+// The marker was read and checked as the clip older readers take it for; it leaves the timeline
+// as the show's length.
+void GraphLoader::takeStatedLength(int32_t steps) {
+    graph_->lengthMs = fixedStepsToMs(steps);
+    graph_->lengthStated = true;
+    PtrList& timeline = graph_->context.timeline();
+    timeline.remove(timeline.count() - 1);
+    graph_->tracks.pop_back();
+    graph_->clips.pop_back();
+    --graph_->stats.clips;
 }
 
 void GraphLoader::readBindings() {

@@ -111,6 +111,8 @@ private:
     // The common start of both precalculations, once.
     void beginPrecalculation();
     void readTimeline();
+    // The last track, the length marker, becomes the show's length.
+    void takeStatedLength(int32_t steps);
     void readBindings();
     void progress();
 

@@ -6,6 +6,7 @@
 // Records are read with bounds checks and named faults; what they mean (whether an item
 // exists, whether a node takes a binding) is for the reader to check.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -61,6 +62,24 @@ inline constexpr size_t kClipBytes = 4 + 4 * 3;
 // end of the stream.
 int32_t readTrackClipCount(StreamReader& in);
 ClipRecord readClipRecord(StreamReader& in);
+
+// A stated length: the last track holds one clip on item 1 that starts and ends at the length
+// (above 0), with offset 0 and scale 1. A clip whose end is not after its start is never active,
+// so a reader that does not know the marker plays the show as before; one that does takes the
+// track as the show's length instead of a clip.
+inline constexpr int32_t kLengthMarkerItem = 1;
+inline ClipRecord lengthMarker(int32_t lengthSteps) {
+    return {0, kLengthMarkerItem, lengthSteps, lengthSteps, 0, 1024};
+}
+inline bool isLengthMarker(int32_t trackClips, const ClipRecord& clip) {
+    return trackClips == 1 && clip.item == kLengthMarkerItem && clip.start > 0 &&
+           clip.end == clip.start && clip.offset == 0 && clip.scale == 1024;
+}
+// A time in fixed steps as the demo's whole milliseconds: every time typed to the millisecond
+// comes back as typed (a step is 0.98 ms).
+inline int32_t fixedStepsToMs(int32_t steps) {
+    return static_cast<int32_t>(std::lround(static_cast<double>(steps) * 1000.0 / 1024.0));
+}
 
 // The bindings count: 0 (no bindings) or at least the six roles. Refuses a count that is
 // negative, too small or runs past the end of the stream.

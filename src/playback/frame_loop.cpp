@@ -41,13 +41,29 @@ void prepareFrameState() {
     gl.Enable(GL_MULTISAMPLE);
 }
 
-void drawShowFrame(const Graph& graph, float t) {
-    DemoContext& context = graph.context;
+namespace {
+
+// The state every frame's clips draw in, at demo time t.
+void beginShowFrame(DemoContext& context, float t) {
     context.setTime(t);
     gl.Enable(GL_NORMALIZE);
     gl.CullFace(GL_BACK);
     gl.Enable(GL_CULL_FACE);
+}
+
+void endShowFrame(DemoContext& context) {
+    bindScreen();
+    drawingOf(context).endFrame();
+}
+
+}  // namespace
+
+void drawShowFrame(const Graph& graph, float t) {
+    DemoContext& context = graph.context;
+    beginShowFrame(context, t);
     for (const TimelineClip* clip : activeClips(context.timeline(), t)) {
+        // Each clip in a lighting scope of its own: the lights one scene turns on are not the
+        // next one's.
         GlStateGuard lighting;
         lighting.attributes(GL_LIGHTING_BIT);
         clip->apply(t);
@@ -55,8 +71,27 @@ void drawShowFrame(const Graph& graph, float t) {
         if (op->isRenderable())
             if (RenderOperator* render = asRender(op)) render->draw();
     }
-    bindScreen();
-    drawingOf(context).endFrame();
+    endShowFrame(context);
+}
+
+void drawAlone(const Graph& graph, RenderOperator& op, float t) {
+    DemoContext& context = graph.context;
+    CurrentRenderTarget& current = drawingOf(context).target;
+    // A target the frames before left current ends: op draws onto the window, cleared.
+    current.set(nullptr);
+    current.restore(context);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginShowFrame(context, t);
+    {
+        GlStateGuard lighting;
+        lighting.attributes(GL_LIGHTING_BIT);
+        op.process();
+        op.draw();
+        // A target op made current ends too, which completes its picture.
+        current.set(nullptr);
+    }
+    endShowFrame(context);
 }
 
 float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {
@@ -70,14 +105,14 @@ float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position) {
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
                              AudioFeed* feed, int64_t endMs,
                              const std::function<void(float)>& afterFrame, double fromSeconds) {
-    ShowInPlay show{&graph, feed};
+    ShowInPlay show{&graph, feed, endMs};
     FrameLoopHooks hooks;
     hooks.afterFrame = afterFrame;
-    return runFrameLoop(show, window, clock, endMs, fromSeconds, hooks);
+    return runFrameLoop(show, window, clock, fromSeconds, hooks);
 }
 
 FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock& clock,
-                             int64_t endMs, double fromSeconds, const FrameLoopHooks& hooks) {
+                             double fromSeconds, const FrameLoopHooks& hooks) {
     prepareFrameState();
     clock.startAt(fromSeconds);
     // Wait for playback to begin, polling every millisecond, but not forever: music that never
@@ -93,7 +128,7 @@ FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock
         if (hooks.beforeFrame) hooks.beforeFrame(show);
         const double position = clock.positionSeconds();
         const int64_t ms = truncateToMs(position);
-        if (ms > endMs) {
+        if (ms > show.endMs) {
             result.end = FrameLoopResult::End::DemoTime;
             return result;
         }

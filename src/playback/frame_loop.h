@@ -14,10 +14,7 @@ class AudioFeed;
 class Graph;
 class MainWindow;
 class PlaybackClock;
-
-// The show ends once the music position is past this.
-constexpr int32_t kDemoEndMs = 161400;
-constexpr double kDemoEndSeconds = kDemoEndMs / 1000.0;
+class RenderOperator;
 
 // A music position in seconds truncated to whole milliseconds; the demo time of that position
 // is ms / 1000 rounded to float.
@@ -32,6 +29,11 @@ void prepareFrameState();
 // (which must be attached). Does not present.
 void drawShowFrame(const Graph& graph, float t);
 
+// The same frame with op in the place of its clips, on the cleared window, for a preview of a
+// node no clip draws at t. op is processed before it draws (drawing an effect shows the picture
+// it last made, and no consumer processes it here), and no target stays current after it.
+void drawAlone(const Graph& graph, RenderOperator& op, float t);
+
 struct FrameLoopResult {
     enum class End { DemoTime, MusicStopped };
     End end = End::MusicStopped;
@@ -45,18 +47,20 @@ struct FrameLoopResult {
 // time, which it returns. feed may be null. Throws MusicError when the music cannot be read.
 float drawShowFrameAt(const Graph& graph, AudioFeed* feed, double position);
 
-// Starts the clock fromSeconds into the music and plays until the position is past endMs or
-// the clock stops playing. feed may be null. afterFrame, if given, runs after each presented
-// frame (tests, statistics).
+// Starts the clock fromSeconds into the music and plays until the position is past endMs (the
+// show's end) or the clock stops playing. feed may be null. afterFrame, if given, runs after
+// each presented frame (tests, statistics).
 FrameLoopResult runFrameLoop(const Graph& graph, MainWindow& window, PlaybackClock& clock,
-                             AudioFeed* feed, int64_t endMs = kDemoEndMs,
+                             AudioFeed* feed, int64_t endMs,
                              const std::function<void(float)>& afterFrame = {},
                              double fromSeconds = 0);
 
-// The show the loop draws: a live player may put another in its place between frames.
+// The show the loop draws: a live player may put another in its place between frames, with an
+// end of its own.
 struct ShowInPlay {
     const Graph* graph = nullptr;
     AudioFeed* feed = nullptr;  // may be null
+    int64_t endMs = 0;          // the show ends once the music position is past this
 };
 
 // What a live player adds to each frame; every hook is optional.
@@ -71,6 +75,6 @@ struct FrameLoopHooks {
 };
 
 FrameLoopResult runFrameLoop(ShowInPlay& show, MainWindow& window, PlaybackClock& clock,
-                             int64_t endMs, double fromSeconds, const FrameLoopHooks& hooks);
+                             double fromSeconds, const FrameLoopHooks& hooks);
 
 }  // namespace qf

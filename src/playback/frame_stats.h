@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/graph.h"
 #include "platform/gl_stats.h"
-#include "playback/frame_loop.h"
 
 namespace qf {
 
@@ -61,8 +61,8 @@ public:
     // kBinRatio; times outside fall into the end bins.
     static constexpr double kLeastMs = 1e-3, kMostMs = 1e5, kBinRatio = 1.005;
     static constexpr int kBins = 3694;  // log(kMostMs / kLeastMs) / log(kBinRatio), rounded up
-    // Seconds of show with a slowest frame each: the whole show (later times share the last).
-    static constexpr int kSeconds = kDemoEndMs / 1000 + 2;
+    // Seconds of show with a slowest frame each: the longest show (later times share the last).
+    static constexpr int kSeconds = kMaxShowSeconds + 2;
 
     FrameTally();
 

@@ -172,7 +172,7 @@ struct MusicStream::State {
     FileDescriptor fd;
     Decoder decoder;
     ProgressHook progress;
-    MusicSpan keep;  // how much of the music is held
+    std::optional<MusicSpan> keep = MusicSpan{};  // how much is held; guarded by mutex
 
     std::vector<float> owned;  // fromSamples
     SampleBuffer buffer;       // decoding
@@ -210,6 +210,13 @@ struct MusicStream::State {
     // Decodes the next chunk at frame `frames` into the storage and returns the frames it
     // added; sets *done at the end of the stream.
     int64_t decodeChunk(int64_t frames, int64_t room, std::vector<float>& mono, bool* done);
+    // How much to hold, once told.
+    MusicSpan keptSpan() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop.load() || keep.has_value(); });
+        if (!keep) throw MusicError(describe(file) + ": stopped");
+        return *keep;
+    }
     void waitWhileHeld(int64_t frames) {
         if (frames < holdAt.load(std::memory_order_acquire)) return;
         std::unique_lock lock(mutex);
@@ -330,7 +337,8 @@ MusicStream::State::Storage MusicStream::State::sizeStorage() {
     if (static_cast<double>(counted) > kMaxSeconds * rate)
         throw MusicError(describe(file) + " is longer than " +
                          std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes");
-    const auto kept = static_cast<int64_t>(std::ceil(keep.seconds * rate)) + keep.framesAfter;
+    const MusicSpan span = keptSpan();
+    const auto kept = static_cast<int64_t>(std::ceil(span.seconds * rate)) + span.framesAfter;
     // A second of slack: should decoding yield more than the headers promised, it is caught
     // below instead of overrunning. Music cut short is decoded only as far as it is kept.
     const Storage storage{counted > kept ? kept : counted + rate, counted > kept};
@@ -412,6 +420,14 @@ void MusicStream::decodeRest() {
     state_->lift();
 }
 
+void MusicStream::keepOnly(MusicSpan keep) {
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (!state_->keep) state_->keep = keep;
+    }
+    state_->changed.notify_all();
+}
+
 void MusicStream::stopDecoding() {
     if (state_ && state_->worker.joinable()) {
         {
@@ -425,7 +441,7 @@ void MusicStream::stopDecoding() {
 
 MusicStream MusicStream::decodeInBackground(const std::filesystem::path& file,
                                             ProgressHook progress, double firstSeconds,
-                                            MusicSpan keep) {
+                                            std::optional<MusicSpan> keep) {
     MusicStream music(open(file, std::move(progress)));
     State* s = music.state_.get();
     s->keep = keep;

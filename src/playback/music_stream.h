@@ -9,13 +9,16 @@
 // decodedFrames() says how far, and readers that get ahead wait for them (waitForFrames). The
 // storage is sized once from the length libmpg123 counts in the file and never moves, so
 // samples already decoded can be read while later ones are written. Only as much of the music
-// as a show can reach need be held (MusicSpan): the rest is checked, not decoded.
+// as a show can reach need be held (MusicSpan): the rest is checked, not decoded. A show's reach
+// is known once its stream is read, after the decoding started: the decoder checks the file
+// meanwhile and sizes its storage once told (keepOnly).
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -61,10 +64,14 @@ public:
     // thread. Faults found later (damage midway, a length beyond kMaxSeconds) are kept:
     // checkWhole() and samples() throw them, and decoding ends at them. With firstSeconds,
     // only that much is decoded until decodeRest() or a reader that needs more: a start-up
-    // keeps the cores for itself.
+    // keeps the cores for itself. Without keep, nothing is decoded and the length is not known
+    // until keepOnly() says how much to hold.
     static MusicStream decodeInBackground(const std::filesystem::path& file,
                                           ProgressHook progress = {},
-                                          double firstSeconds = kMaxSeconds, MusicSpan keep = {});
+                                          double firstSeconds = kMaxSeconds,
+                                          std::optional<MusicSpan> keep = MusicSpan{});
+    // How much of the music to hold, for a decode started without saying; once only.
+    void keepOnly(MusicSpan keep);
     // Lets a held decode go on to the end.
     void decodeRest();
 

@@ -1,6 +1,7 @@
 #include "playback/player_startup.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -99,6 +100,7 @@ std::optional<int> Player::open() {
     }
     try {
         openSession();
+        if (options_.showOpened) options_.showOpened(*session_);
     } catch (const SessionError& e) {
         return fail(e.step() == SessionError::Step::Load ? "cannot load " + std::string(e.what())
                                                          : e.what(),
@@ -117,6 +119,8 @@ std::optional<int> Player::open() {
 // opens and the graph loads, behind the loading screen, and damage anywhere in it is reported
 // before the show starts.
 void Player::openSession() {
+    // A reload may put a longer show in the place of this one.
+    if (options_.pollShow) options_.session.keepWholeMusic = true;
     session_.emplace(options_.session);
     ShowSession& session = *session_;
     ShowSession::Hooks hooks;
@@ -132,27 +136,37 @@ void Player::openSession() {
     session.open(hooks);
 }
 
+int64_t Player::endMsOf(const Graph& show) {
+    const double end = options_.untilSeconds ? *options_.untilSeconds
+                                             : endOfShow(show.lengthSeconds(), session_->music());
+    return std::llround(end * 1000.0);
+}
+
 // Should decoding still meet a fault the check could not find, the clock ends the show at the
-// last good sample, and the fault is reported instead of a normal end.
+// last good sample, and the fault is reported instead of a normal end. Without music a steady
+// clock runs, and the show's end ends it (a reload may move that end).
 int Player::play() {
     MainWindow& window = session_->window();
-    MusicStream& music = *session_->music();
+    MusicStream* music = session_->music();
     try {
         std::string clockNote;
-        std::unique_ptr<PlaybackClock> clock = openPlaybackClock(music, options_.audio, &clockNote);
+        std::unique_ptr<PlaybackClock> clock =
+            music ? openPlaybackClock(*music, options_.audio, &clockNote)
+                  : std::make_unique<MonotonicClock>(kMaxShowSeconds);
         if (!clockNote.empty()) note(clockNote);
-        feed_ = std::make_unique<AudioFeed>(music, graph_->audioTarget);
-        Transport transport(*clock, static_cast<double>(options_.endMs) / 1000.0);
+        if (music) feed_ = std::make_unique<AudioFeed>(*music, graph_->audioTarget);
+        ShowInPlay show{graph_.get(), feed_.get(), endMsOf(*graph_)};
+        Transport transport(*clock, static_cast<double>(show.endMs) / 1000.0);
         window.setKeyHandler([&](const KeyPress& key) { transport.press(key); });
         struct KeysOff {
             MainWindow& window;
             ~KeysOff() { window.setKeyHandler({}); }
         } keysOff{window};
-        ShowInPlay show{graph_.get(), feed_.get()};
         FrameLoopHooks hooks;
         hooks.beforeFrame = [&](ShowInPlay& s) {
             overlay_->frameStarted();
             reload(s);
+            transport.setEnd(static_cast<double>(s.endMs) / 1000.0);
         };
         hooks.overDraw = [&](const ShowInPlay& s, float t) {
             overlay_->draw(window, *s.graph, t, transport.overlayShown(), transport.paused());
@@ -164,10 +178,10 @@ int Player::play() {
             if (statistics_) statistics_->frameShown(t);
         };
         const FrameLoopResult result =
-            runFrameLoop(show, window, *clock, options_.endMs, options_.fromSeconds, hooks);
-        if (result.end == FrameLoopResult::End::MusicStopped && music.decodingEnded() &&
-            !music.failure().empty())
-            throw MusicError(music.failure());
+            runFrameLoop(show, window, *clock, options_.fromSeconds, hooks);
+        if (result.end == FrameLoopResult::End::MusicStopped && music && music->decodingEnded() &&
+            !music->failure().empty())
+            throw MusicError(music->failure());
     } catch (const MusicError& e) {
         return fail(e.what(), messageBoxes());
     }
@@ -197,12 +211,13 @@ std::optional<std::string> Player::swapIn(std::vector<uint8_t> stream, ShowInPla
         loader.graph().context.attachDrawing(&session_->drawing());
         loader.load();
         std::unique_ptr<Graph> fresh = loader.release();
-        auto freshFeed = std::make_unique<AudioFeed>(*session_->music(), fresh->audioTarget);
+        MusicStream* music = session_->music();
+        auto freshFeed = music ? std::make_unique<AudioFeed>(*music, fresh->audioTarget) : nullptr;
         // The old feed goes before the old graph whose target it writes.
         feed_ = std::move(freshFeed);
         graph_ = std::move(fresh);
         reloadedBytes_ = std::move(stream);
-        show = {graph_.get(), feed_.get()};
+        show = {graph_.get(), feed_.get(), endMsOf(*graph_)};
         overlay_->setBanner({});
         note("reloaded " + label);
         return std::nullopt;

@@ -40,9 +40,13 @@ struct PlayerOptions {
     // window.
     SessionOptions session;
     bool showSetupDialog = false;
-    bool audio = true;  // false: a steady clock stands in for the audio device
-    int64_t endMs = kDemoEndMs;
+    bool audio = true;       // false: a steady clock stands in for the audio device
     double fromSeconds = 0;  // where in the music the show starts
+    // Where it ends; none: at the show's end (its length, or the music's when that is shorter).
+    std::optional<double> untilSeconds;
+    // Once the show is open, before its first frame: the caller checks its times against the
+    // show's end there. What it throws ends the run and reaches the caller of run().
+    std::function<void(ShowSession&)> showOpened;
     // Print frame-time statistics on stdout when the show ends (also by Escape).
     bool stats = false;
     // Where start-up failures and notes go as text; the program marks them as its own. Unset,
@@ -91,6 +95,8 @@ private:
     void reload(ShowInPlay& show);
     std::optional<std::string> swapIn(std::vector<uint8_t> stream, ShowInPlay& show);
     void report() const;
+    // Where a show ends in play: --until, else its own end.
+    int64_t endMsOf(const Graph& show);
 
     void note(const std::string& message) const;
     // Reports a failure, in a message box too where a window could show one; returns 1.

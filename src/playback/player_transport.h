@@ -18,6 +18,8 @@ public:
 
     // endSeconds: where the show ends; seeks stop there. The clock must outlive the transport.
     Transport(PlaybackClock& clock, double endSeconds) : clock_(clock), end_(endSeconds) {}
+    // A show put in the place of the one playing ends where it does.
+    void setEnd(double endSeconds) { end_ = endSeconds; }
 
     // Space pauses and resumes; Left and Right seek 5 s back and forth (1 s with Shift); comma
     // and period step one frame back and forth while paused; Home goes back to 0; H shows or

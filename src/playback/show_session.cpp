@@ -10,7 +10,6 @@
 #include "bitmap/row_parallel.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
-#include "playback/frame_loop.h"
 #include "scene/drawing_families.h"
 
 namespace qf {
@@ -25,7 +24,9 @@ constexpr double kStartUpMusicSeconds = 10.0;
 
 // The music a show can reach: up to its end, and the frames the feed reads past a position (at
 // most an array's elements). A longer file is checked to its end but held no further.
-constexpr MusicSpan kShowReach{kDemoEndSeconds, kMaxArrayCount};
+MusicSpan reachOf(const Graph& show) {
+    return {show.lengthSeconds(), kMaxArrayCount};
+}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -41,8 +42,11 @@ void ShowSession::startMusic() {
     if (!options_.music) return;
     const auto start = Clock::now();
     try {
+        // The show's reach is told once its stream is read.
+        const std::optional<MusicSpan> keep =
+            options_.keepWholeMusic ? std::optional(MusicSpan{}) : std::nullopt;
         music_.emplace(MusicStream::decodeInBackground(*options_.music, options_.musicProgress,
-                                                       kStartUpMusicSeconds, kShowReach));
+                                                       kStartUpMusicSeconds, keep));
     } catch (const MusicError& e) {
         throw SessionError(SessionError::Step::Music, e.what());
     }
@@ -85,6 +89,7 @@ void ShowSession::open(const Hooks& hooks) {
         try {
             loader.emplace(options_.stream, settings);
             loader->readStream();
+            if (music_) music_->keepOnly(reachOf(loader->graph()));
             loader->precalculateOffscreen();
         } catch (...) {
             loadFailure = std::current_exception();
@@ -108,6 +113,7 @@ void ShowSession::open(const Hooks& hooks) {
         loader->setProgressHook(hooks.progress);
         loader->precalculate();
         graph_ = loader->release();
+        lengthSeconds_ = graph_->lengthSeconds();
     } catch (const StreamError& e) {
         throw SessionError(SessionError::Step::Load, options_.streamLabel + ": " + e.what());
     }
@@ -143,14 +149,16 @@ AudioFeed* ShowSession::feed() {
     return feed_ ? &*feed_ : nullptr;
 }
 
+double endOfShow(double lengthSeconds, const MusicStream* music) {
+    return music ? std::min(lengthSeconds, music->lengthSeconds()) : lengthSeconds;
+}
+
 double ShowSession::endSeconds() {
-    double end = static_cast<double>(kDemoEndMs) / 1000.0;
     try {
-        if (music_) end = std::min(end, music_->lengthSeconds());
+        return endOfShow(lengthSeconds_, music());
     } catch (const MusicError& e) {
         throw SessionError(SessionError::Step::Music, e.what());
     }
-    return end;
 }
 
 }  // namespace qf

@@ -52,7 +52,14 @@ struct SessionOptions {
     enum class Surface { Window, Headless };
     Surface surface = Surface::Headless;
     int32_t screenSamples = -1;  // kAutoScreenSamples: the driver decides
+    // All of the music is held, not only as far as the show reaches: a show that may be replaced
+    // by a longer one (a reload) needs it.
+    bool keepWholeMusic = false;
 };
+
+// Where a show of this length ends with this music (null: none): its length, or the music's
+// when that is shorter. Throws MusicError when the music's length cannot be had.
+double endOfShow(double lengthSeconds, const MusicStream* music);
 
 class ShowSession {
 public:
@@ -72,7 +79,7 @@ public:
     // rest is checked and decoded in the background), then makes the context while the stream
     // is read and precalculated as far as it can be without one, then finishes the
     // precalculation, and last refuses music damaged anywhere. A context that cannot be made is
-    // reported before a stream that cannot be loaded. The music is held only as far as a show
+    // reported before a stream that cannot be loaded. The music is held only as far as the show
     // can reach.
     void open(const Hooks& hooks = {});
 
@@ -90,7 +97,9 @@ public:
     // The music fed into the graph's audio target, made on first use (the music's length must
     // be known); null without music.
     AudioFeed* feed();
-    // Where the show ends: its own end, or the music's when that is shorter.
+    // The show's own length (Graph::lengthSeconds), once it is open.
+    double lengthSeconds() const { return lengthSeconds_; }
+    // Where the show ends: its own length, or the music's when that is shorter.
     double endSeconds();
 
     // How long each step took, for start-up figures. The context and the offscreen part of the
@@ -118,6 +127,7 @@ private:
     DrawingContext drawing_;
     std::unique_ptr<Graph> graph_;
     std::optional<AudioFeed> feed_;
+    double lengthSeconds_ = 0;
     Timings timings_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "bitmap/bitmap_operator.h"
 #include "platform/gl_helpers.h"
+#include "render/drawing_context.h"
 
 namespace qf {
 
@@ -49,6 +50,7 @@ void BitmapToRender::process() {
                       flipped.data());
     }
     clearDirty();
+    if (bitmapTexture_ != 0) drawingOf(*this).pictureComplete(*this, bitmapTexture_);
 }
 
 }  // namespace qf

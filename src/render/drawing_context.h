@@ -6,6 +6,8 @@
 // every graph it draws, a reloaded one too, so operators reach it through Operator::context().
 // It goes after those graphs and before the GL context.
 
+#include <functional>
+
 #include "render/current_render_target.h"
 #include "render/render_texture.h"
 #include "render/render_visit.h"
@@ -15,6 +17,7 @@ namespace qf {
 
 class DemoContext;
 class Operator;
+class RenderOperator;
 
 struct DrawingContext {
     DrawingContext() = default;
@@ -23,6 +26,15 @@ struct DrawingContext {
 
     // After each frame: textures nobody held for a few frames go.
     void endFrame() { textures.endFrame(); }
+
+    // Told by each node as its picture is complete in a frame: `texture` holds it now (a pooled
+    // texture may hold another node's picture later in the same frame), or, when 0, the node
+    // has drawn into the current target (none: the window). Whoever previews one node while the
+    // show draws (eval, an editor) listens.
+    std::function<void(RenderOperator& node, GLuint texture)> onPictureComplete;
+    void pictureComplete(RenderOperator& node, GLuint texture) const {
+        if (onPictureComplete) onPictureComplete(node, texture);
+    }
 
     RenderTexturePool textures;
     CurrentRenderTarget target;

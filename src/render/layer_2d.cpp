@@ -99,6 +99,8 @@ void Layer2D::draw() {
     gl.TexCoord2f(0.0f, 1.0f);
     gl.Vertex2f(r.x0 - 0.5f, r.y1 - 0.5f);
     gl.End();
+    state.restore();
+    drawingOf(*this).pictureComplete(*this, 0);
 }
 
 }  // namespace qf

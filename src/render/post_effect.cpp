@@ -30,6 +30,7 @@ void PostEffect::process() {
     for (int32_t i = 0; i < inputCount_; ++i) source(i).process();
     prepare();
     renderPass();
+    if (output_) drawingOf(*this).pictureComplete(*this, output_->colorTexture());
 }
 
 PostEffect::Pass::Pass(const PostEffect& effect, RenderTexture& output, const PassStyle& style,

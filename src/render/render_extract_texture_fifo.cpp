@@ -1,5 +1,6 @@
 #include "render/render_extract_texture_fifo.h"
 
+#include "render/drawing_context.h"
 #include "render/render_texture_fifo.h"
 
 namespace qf {
@@ -19,6 +20,7 @@ void RenderExtractTextureFIFO::process() {
     if (delay < 0) delay = 0;
     if (delay >= count) delay = count - 1;
     picked_ = (fifo->newest() - delay + count) % count;
+    if (const GLuint picture = texture()) drawingOf(*this).pictureComplete(*this, picture);
 }
 
 RenderTexture* RenderExtractTextureFIFO::renderTexture() {

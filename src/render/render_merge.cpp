@@ -38,6 +38,7 @@ void RenderMerge::draw() {
         state.attributes(kAllAttribBits);
         picture->draw();
     }
+    drawing.pictureComplete(*this, 0);
     current.set(previous);
     current.restore(*context());
 }

@@ -69,7 +69,13 @@ void RenderTarget::bindTarget() {
 
 void RenderTarget::endTarget() {
     invalidate();
-    if (mode_->getValue() != 0 && output_) output_->resolve(*context());
+    const DrawingContext& drawing = drawingOf(*this);
+    if (mode_->getValue() == 0) {
+        drawing.pictureComplete(*this, 0);  // on the window, which is still current
+    } else if (output_) {
+        output_->resolve(*context());
+        drawing.pictureComplete(*this, output_->colorTexture());
+    }
 }
 
 Vec2i RenderTarget::targetSize() const {

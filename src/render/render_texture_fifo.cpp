@@ -50,10 +50,12 @@ void RenderTextureFIFO::process() {
     if (source == 0) {
         clearFrame();
         frame.resolve(*context());
+        drawingOf(*this).pictureComplete(*this, frame.colorTexture());
         return;
     }
     copyIntoBoundFrame(source);
     frame.resolve(*context());
+    drawingOf(*this).pictureComplete(*this, frame.colorTexture());
 }
 
 void RenderTextureFIFO::copyIntoBoundFrame(GLuint source) {
@@ -86,7 +88,8 @@ void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
 
     const int64_t frameBytes = int64_t{size.x} * size.y * 4;
     const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
-    const int64_t count = std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
+    const int64_t count =
+        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
     RenderTexturePool& pool = drawingOf(*this).textures;
     for (int64_t i = 0; i < count; ++i) {
         PooledTexture frame = pool.acquire(size, false);

@@ -13,7 +13,10 @@ void SceneToRender::process() {
 void SceneToRender::draw() {
     if (dirty_) process();
     if (inputCount() != 1) return;
-    if (SceneOperator* scene = asScene(input(0))) drawSceneTraversal(*scene);
+    if (SceneOperator* scene = asScene(input(0))) {
+        drawSceneTraversal(*scene);
+        drawingOf(*this).pictureComplete(*this, 0);
+    }
 }
 
 Vec2i SceneToRender::outputSize() {

@@ -113,6 +113,48 @@ TEST(GraphLoader, EmptySectionsAndNonPositiveTreeCountsReadNothingMore) {
     }
 }
 
+// A show ends where its last clip ends, unless its last track is the length marker: one clip on
+// item 1 that starts and ends at the length, offset 0, scale 1. That track then leaves the
+// timeline; any other clip that ends where it starts stays an ordinary clip that never shows.
+TEST(GraphLoader, AShowEndsWhereItsLastClipEndsUnlessItStatesItsLength) {
+    using Tracks = std::vector<std::vector<ClipRecord>>;
+    struct Case {
+        const char* name;
+        Tracks tracks;
+        int32_t lengthMs;
+        bool stated;
+        size_t tracksLeft;
+    } cases[] = {
+        {"no clips", {}, 0, false, 0},
+        {"clips only", {{{1, 0, 10}, {2, 10, 24.5}}, {{2, 3, 12}}}, 24500, false, 2},
+        {"a stated length shorter than the clips", {{{2, 0, 30}}, {{1, 12, 12}}}, 12000, true, 1},
+        {"a stated length longer than the clips", {{{2, 0, 10}}, {{1, 60, 60}}}, 60000, true, 1},
+        {"a stated length and no clips", {{{1, 161.4, 161.4}}}, 161400, true, 0},
+        {"the marker not last", {{{1, 40, 40}}, {{2, 0, 10}}}, 40000, false, 2},
+        {"on another item", {{{2, 0, 10}}, {{2, 40, 40}}}, 40000, false, 2},
+        {"beside another clip", {{{2, 0, 10}, {1, 40, 40}}}, 40000, false, 1},
+        {"with an offset", {{{2, 0, 10}}, {{1, 40, 40, 1}}}, 40000, false, 2},
+        {"at 0", {{{2, 0, 10}}, {{1, 0, 0}}}, 10000, false, 2},
+        {"clips before 0", {{{2, -5, -1}}}, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowBuilder show;
+        show.add(type_id::LocalTime);
+        show.add(type_id::LocalTime);
+        for (const auto& track : c.tracks) show.track(track);
+        auto g = load(show.build());
+        EXPECT_EQ(g->lengthMs, c.lengthMs);
+        EXPECT_EQ(g->lengthStated, c.stated);
+        EXPECT_EQ(g->tracks.size(), c.tracksLeft);
+        EXPECT_EQ(g->context.timeline().count(), static_cast<int32_t>(c.tracksLeft));
+        size_t clips = 0;
+        for (const auto& track : g->tracks) clips += static_cast<size_t>(track->count());
+        EXPECT_EQ(g->clips.size(), clips);
+        EXPECT_EQ(g->stats.clips, static_cast<int32_t>(clips));
+    }
+}
+
 TEST(GraphLoader, PreambleBecomesTheLoadingGraphWithItsOwnTimeListeners) {
     ShowBuilder loading;
     loading.add(type_id::FloatOperator, StreamWriter().animatedScalar(0, 0, {{0, 0}, {1, 1}}));

@@ -63,12 +63,13 @@ using FrameLoopTest = testing::GlTest;
 const std::string kBindings = testing::kBindingsToSettingsAndAudio;
 const std::string kClearingShow = testing::clearingShow();
 
-TEST_F(FrameLoopTest, EndsOncePastTheDemoEndAndDrawsTheEndItself) {
-    auto show = testing::loadShowSource(kClearingShow);
+TEST_F(FrameLoopTest, EndsOncePastTheShowsEndAndDrawsTheEndItself) {
+    auto show = testing::loadShowSource(kClearingShow + "length: 161.4\n");
     ScriptedClock clock({161.399, 161.400, 161.4009, 161.401, 162.0});
     std::vector<float> times;
-    const FrameLoopResult result = runFrameLoop(*show.graph, testing::testWindow(), clock, nullptr,
-                                                kDemoEndMs, [&](float t) { times.push_back(t); });
+    const FrameLoopResult result =
+        runFrameLoop(*show.graph, testing::testWindow(), clock, nullptr, show.graph->lengthMs,
+                     [&](float t) { times.push_back(t); });
     EXPECT_EQ(result.end, FrameLoopResult::End::DemoTime);
     EXPECT_EQ(times, (std::vector<float>{161.399f, 161.4f, 161.4f}));
     EXPECT_EQ(result.lastTime, 161.4f);
@@ -80,11 +81,11 @@ TEST_F(FrameLoopTest, EndsWhenTheMusicStopsAndRepeatsEqualPositions) {
     auto show = testing::loadShowSource(kClearingShow);
     ScriptedClock clock({1.0009, 1.0009, 2.5});
     std::vector<float> times;
-    const FrameLoopResult result =
-        runFrameLoop(*show.graph, testing::testWindow(), clock, nullptr, kDemoEndMs, [&](float t) {
-            times.push_back(t);
-            EXPECT_EQ(show.graph->context.getTime(), t);
-        });
+    const FrameLoopResult result = runFrameLoop(*show.graph, testing::testWindow(), clock, nullptr,
+                                                show.graph->lengthMs, [&](float t) {
+                                                    times.push_back(t);
+                                                    EXPECT_EQ(show.graph->context.getTime(), t);
+                                                });
     EXPECT_EQ(result.end, FrameLoopResult::End::MusicStopped);
     EXPECT_EQ(result.frames, 3);
     EXPECT_EQ(times, (std::vector<float>{1.0f, 1.0f, 2.5f}));
@@ -99,9 +100,9 @@ TEST_F(FrameLoopTest, HandsTheFeedTheMusicAtTheStartOfEachFrame) {
     AudioFeed feed(music, show.graph->audioTarget);
     ScriptedClock clock({0.05, 0.5});
     std::vector<float> firstValues;
-    runFrameLoop(*show.graph, testing::testWindow(), clock, &feed, kDemoEndMs, [&](float) {
-        firstValues.push_back(asArray(show.graph->audioTarget)->getArray()[0]);
-    });
+    runFrameLoop(
+        *show.graph, testing::testWindow(), clock, &feed, show.graph->lengthMs,
+        [&](float) { firstValues.push_back(asArray(show.graph->audioTarget)->getArray()[0]); });
     // Blocks of 20 frames at 1 kHz: at 0.05 s the newest boundary is frame 40, at 0.5 s 500.
     EXPECT_EQ(firstValues, (std::vector<float>{40.0f, 500.0f}));
 }
@@ -136,7 +137,7 @@ TEST_F(FrameLoopTest, MusicHistoriesAdvanceOncePerBlockAtAnyFrameRate) {
         for (int i = 0; i * (1.0 / fps) < 2.0; ++i) positions.push_back(i / fps + 1e-9);
         if (throughTheLoop) {
             ScriptedClock clock(positions);
-            runFrameLoop(*show.graph, testing::testWindow(), clock, &feed, kDemoEndMs,
+            runFrameLoop(*show.graph, testing::testWindow(), clock, &feed, show.graph->lengthMs,
                          [&](float) { total->getValue(); });
         } else {
             for (double position : positions) {

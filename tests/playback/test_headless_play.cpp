@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "array/array_limits.h"
 #include "platform/gl_context.h"
 #include "playback/player_startup.h"
 #include "playback/test_music_files.h"
@@ -58,7 +60,8 @@ struct Play {
     Clock::time_point ended;
 };
 
-PlayerOptions headless(const std::vector<uint8_t>& stream, const std::filesystem::path& music) {
+PlayerOptions headless(const std::vector<uint8_t>& stream,
+                       const std::optional<std::filesystem::path>& music) {
     PlayerOptions options;
     options.session.stream = stream;
     options.session.streamLabel = "test show";
@@ -71,12 +74,13 @@ PlayerOptions headless(const std::vector<uint8_t>& stream, const std::filesystem
     return options;
 }
 
-// Plays until `until` seconds of music; a frame's start is seen through the reload poll, which
-// the player asks first at the first frame.
-Play play(const std::string& yaml, const std::filesystem::path& music, double until) {
+// Plays until `until` seconds of music (none: the show's end); a frame's start is seen through
+// the reload poll, which the player asks first at the first frame.
+Play play(const std::string& yaml, const std::optional<std::filesystem::path>& music,
+          std::optional<double> until) {
     const std::vector<uint8_t> stream = authoring::compileShow(yaml, "test.yaml");
     PlayerOptions options = headless(stream, music);
-    options.endMs = static_cast<int64_t>(until * 1000);
+    options.untilSeconds = until;
     Play result;
     options.report = [&](const std::string& note) { result.notes += note + "\n"; };
     options.pollShow = [&]() -> std::optional<ShowUpdate> {
@@ -116,6 +120,48 @@ TEST(HeadlessPlay, FramesComeAtTheDisplaysPaceAndTheEndComesOnTime) {
     }
 }
 
+// A show ends at its own length, long before its music does, with exit code 0; without music a
+// steady clock runs it to its end.
+TEST(HeadlessPlay, AShowEndsAtItsLengthWithOrWithoutMusic) {
+    const struct {
+        const char* what;
+        std::optional<std::filesystem::path> music;
+        double length;
+    } cases[] = {{"a 2 s show with a 163 s track", QF_SAMPLE_MUSIC, 2}, {"no music", {}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Play p = play(testing::clearingShow() + "length: " + std::to_string(c.length) + "\n",
+                            c.music, std::nullopt);
+        ASSERT_EQ(p.code, 0) << p.notes;
+        ASSERT_TRUE(p.started);
+        const double seconds = std::chrono::duration<double>(p.ended - *p.started).count();
+        EXPECT_GT(seconds, c.length - 0.3);
+        EXPECT_LT(seconds, c.length + 0.6);
+        EXPECT_LE(framesPlayed(p.out), static_cast<int64_t>(c.length * 60) + 2) << p.out;
+    }
+}
+
+// The music is held as far as the show reaches: its length and the frames the feed reads past
+// a position; all of it when a reload may bring a longer show.
+TEST(HeadlessPlay, TheMusicIsHeldAsFarAsTheShowReaches) {
+    const MusicStream whole = MusicStream::decode(QF_SAMPLE_MUSIC);
+    for (const double length : {2.0, 20.0, 0.0}) {
+        SCOPED_TRACE(length);
+        const bool reloads = length == 0;
+        const std::vector<uint8_t> stream = authoring::compileShow(
+            testing::clearingShow() + (reloads ? "" : "length: " + std::to_string(length) + "\n"),
+            "test.yaml");
+        SessionOptions options = headless(stream, QF_SAMPLE_MUSIC).session;
+        options.keepWholeMusic = reloads;
+        ShowSession session(options);
+        session.open();
+        const int64_t reach =
+            static_cast<int64_t>(std::ceil(length * whole.sampleRate())) + kMaxArrayCount;
+        EXPECT_EQ(session.music()->frameCount(), reloads ? whole.frameCount() : reach);
+        EXPECT_EQ(session.endSeconds(), reloads ? whole.lengthSeconds() : length);
+    }
+}
+
 // An interrupt asks the run to end as Escape does (the tool's signal thread calls requestQuit):
 // the process ends with exit code 0 within a frame or so, the figures printed first.
 TEST(HeadlessPlay, AnInterruptEndsItAtOnce) {
@@ -149,7 +195,7 @@ TEST(HeadlessPlay, MusicDamagedFarInIsRefusedBeforeTheShowStarts) {
     const std::filesystem::path damaged = testing::MusicFolder::path() / "damaged_far_in.mp3";
     testing::writeFile(
         damaged, music.substr(0, 1 << 20) + std::string(65536, '\x55') + music.substr(1 << 20));
-    const Play p = play(testing::clearingShow(), damaged, 161.4);
+    const Play p = play(testing::clearingShow(), damaged, std::nullopt);
     EXPECT_EQ(p.code, 1);
     EXPECT_FALSE(p.started) << "no frame was drawn";
     EXPECT_NE(p.notes.find("damaged_far_in.mp3\" is not an MP3 that can be decoded"),

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "array/array_constant.h"
@@ -127,8 +128,17 @@ TEST(MusicCheck, MusicHeldOnlyAsFarAsAShowReachesKeepsItsSamples) {
     const fs::path file = stereoToneMp3();
     const MusicStream whole = MusicStream::decode(file);
     const MusicSpan span{0.5, 4096};
-    const MusicStream held = MusicStream::decodeInBackground(file, {}, 10.0, span);
     const int64_t kept = kToneRate / 2 + span.framesAfter;
+    // A show's reach is known once its stream is read: until then nothing is decoded.
+    MusicStream later = MusicStream::decodeInBackground(file, {}, 10.0, std::nullopt);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(later.decodedFrames(), 0);
+    later.keepOnly(span);
+    later.keepOnly({2, 0});  // once only
+    EXPECT_EQ(later.frameCount(), kept);
+    EXPECT_EQ(later.samples().size(), static_cast<size_t>(kept) * 2);
+
+    const MusicStream held = MusicStream::decodeInBackground(file, {}, 10.0, span);
     EXPECT_EQ(kept, held.frameCount());
     ASSERT_EQ(static_cast<size_t>(kept) * 2, held.samples().size());
     EXPECT_TRUE(std::equal(held.samples().begin(), held.samples().end(), whole.samples().begin()));

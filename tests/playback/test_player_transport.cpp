@@ -188,9 +188,8 @@ TEST_F(TransportPlayTest, ScriptedKeysPlayHeadlessToTheTimesTheySendTheClockTo) 
         fed.push_back(asArray(show.graph->audioTarget)->getArray()[0]);
         EXPECT_EQ(show.graph->context.getTime(), t);
     };
-    ShowInPlay playing{show.graph.get(), &feed};
-    const FrameLoopResult result =
-        runFrameLoop(playing, testing::testWindow(), clock, 16000, 0.0, hooks);
+    ShowInPlay playing{show.graph.get(), &feed, 16000};
+    const FrameLoopResult result = runFrameLoop(playing, testing::testWindow(), clock, 0.0, hooks);
     ASSERT_EQ(result.end, FrameLoopResult::End::DemoTime) << "four seeks of 5 s from near 0";
     ASSERT_EQ(times.size(), 21u);
 

@@ -160,7 +160,7 @@ TEST_F(QuillfenCli, FailuresGoToStderrWithANonZeroExit) {
     } cases[] = {
         {"inspect " + write("cut.qfs", truncated), "byte 0: the length field says"},
         {"eval " + good + " --item 99", "there is no item 99"},
-        {"eval " + good, "--item is required"},
+        {"eval " + good, "eval needs --item N or --node NAME"},
         {"inspect " + (dir_ / "missing.qfs").string(), "missing.qfs"},
         {"frobnicate", "'frobnicate' is no quillfen command"},
     };
@@ -692,18 +692,22 @@ TEST_F(QuillfenCli, OptionsThatCannotWorkAreRefusedInOneLine) {
         std::string args, message;
     } cases[] = {
         {"eval " + file + " --item 0", "--item: give an item number from 1"},
-        {"eval " + file + " --item 1 --time nan", "--time: give a time from 0 to 161.4"},
-        {"eval " + file + " --item 1 --time inf", "--time: give a time from 0 to 161.4"},
-        {"eval " + file + " --item 1 --time -1", "--time: give a time from 0 to 161.4"},
-        {"eval " + file + " --item 1 --time 1e999", "--time: give a time from 0 to 161.4"},
+        {"eval " + file + " --item 1 --time nan",
+         "--time: give a time from 0 to the show's length"},
+        {"eval " + file + " --item 1 --time inf",
+         "--time: give a time from 0 to the show's length"},
+        {"eval " + file + " --item 1 --time -1", "--time: give a time from 0 to the show's length"},
+        {"eval " + file + " --item 1 --time 1e999",
+         "--time: give a time from 0 to the show's length"},
         {"eval " + file + " --item 1 --out " + out + ".png", "whose result eval prints"},
         {"eval " + file + " --item 5 --out " + out + ".png", "whose result eval prints"},
         {"eval " + mesh + " --item 3 --out " + out + ".png", "written as an .obj"},
         {"eval " + picture + " --item 1 --out " + out + ".obj", "written as a .png"},
         {"eval " + picture + " --item 1 --t 0:1:2", "--t samples splines"},
-        {"play --headless --until nan", "--until: give a time from 0 to 161.4"},
-        {"play --headless --until 1e999", "--until: give a time from 0 to 161.4"},
-        {"play --headless --from 200", "--from: give a time from 0 to 161.4"},
+        {"play --headless --until nan", "--until: give a time from 0 to the show's length"},
+        {"play --headless --until 1e999", "--until: give a time from 0 to the show's length"},
+        {"play --headless --from 200",
+         "--from 200: give a time from 0 to 161.4, the show's length"},
         {"play --headless --from 5 --until 3", "--from 5: the show would end before it starts"},
     };
     for (const Case& c : cases) {
@@ -753,7 +757,7 @@ TEST_F(QuillfenCli, ExitCodesTellAFaultyCommandLineFromAFailedRun) {
         {"render --from 5 --to 4" + video, 2, "--to 4.000000: must be after --from", false},
         {"render --sheet 0x3 --out " + (dir_ / "x.png").string(), 2,
          "--sheet 0x3: give columns x rows", false},
-        {"eval " + file, 2, "--item is required", false},
+        {"eval " + file, 2, "eval needs --item N or --node NAME", false},
         {"eval " + lines + " --item 4 --t 0:1", 2, "--t wants A:B:N", false},
         {"inspect " + (dir_ / "missing.qfs").string(), 1, "missing.qfs", false},
         {"eval " + file + " --item 99", 1, "there is no item 99", false},
@@ -831,7 +835,7 @@ TEST_F(QuillfenCli, ADashIsStandardInputOrOutput) {
 // before, where binary rounding left it.
 TEST_F(QuillfenCli, ATimeOnTheCommandLineLandsOnItsMillisecond) {
     const std::string show = (dir_ / "clock.yaml").string();
-    std::ofstream(show) << "nodes:\n  - {class: LocalTime}\n";
+    std::ofstream(show) << "nodes:\n  - {class: LocalTime}\nlength: 200\n";
     for (const char* time : {"9.999", "1.001", "0.007", "161.399", "80.3"}) {
         const Outcome r = run("eval " + show + " --item 1 --json --time " + time);
         ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -382,46 +382,10 @@ class QuillfenInterrupt : public QuillfenRender {
 protected:
     // Starts quillfen in a process group of its own with TMPDIR set, stderr to a file.
     pid_t start(const std::string& args) {
-        fs::create_directories(dir_ / "tmp");
         std::vector<std::string> words = {QF_QUILLFEN};
         std::istringstream in(args + music());
         for (std::string w; in >> w;) words.push_back(w);
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"TMPDIR=" + (dir_ / "tmp").string()};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        return pid;
-    }
-    // The exit status, or -1 after killing a process that did not end within the time.
-    static int waitFor(pid_t pid, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(-pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return status;
+        return startInGroup(words);
     }
     // Whether the process's main thread blocks SIGINT, as quillfen's does from the start of main.
     static bool blocksInterrupts(pid_t pid) {
@@ -429,15 +393,6 @@ protected:
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("SigBlk:", 0) == 0)
                 return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
-        }
-        return false;
-    }
-    // Whether any process still names path on its command line (an orphaned encoder).
-    static bool processMentions(const std::string& path) {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-            const std::string line{std::istreambuf_iterator<char>(in), {}};
-            if (line.find(path) != std::string::npos) return true;
         }
         return false;
     }
@@ -502,11 +457,12 @@ TEST_F(QuillfenRender, TimesAndOutputsAreRefusedBeforeTheMusicIsRead) {
     struct Case {
         std::string args, message;
     } cases[] = {
-        {"--to 1e18 --out " + out, "--to: give a time from 0 to 161.4"},
-        {"--from 1e308 --to 1e309 --out " + out, "--from: give a time from 0 to 161.4"},
-        {"--to nan --out " + out, "--to: give a time from 0 to 161.4"},
-        {"--frame inf --out " + (dir_ / "x.png").string(), "--frame: give a time from 0 to 161.4"},
-        {"--from -1 --out " + out, "--from: give a time from 0 to 161.4"},
+        {"--to 1e18 --out " + out, "--to: give a time from 0 to the show's length"},
+        {"--from 1e308 --to 1e309 --out " + out, "--from: give a time from 0 to the show's length"},
+        {"--to nan --out " + out, "--to: give a time from 0 to the show's length"},
+        {"--frame inf --out " + (dir_ / "x.png").string(),
+         "--frame: give a time from 0 to the show's length"},
+        {"--from -1 --out " + out, "--from: give a time from 0 to the show's length"},
         {"--out " + (dir_ / "x.txt").string(), "give a video (.mp4, .mkv or .mov)"},
         {"--out " + (dir_ / "x").string(), "give a video (.mp4, .mkv or .mov)"},
         {"--out " + (dir_ / "x.gif").string(), "give a video (.mp4, .mkv or .mov)"},

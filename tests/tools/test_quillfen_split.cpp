@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <set>
 
 #include "atomic_file.h"
@@ -31,6 +32,10 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.out;
     }
+    bool hasParallel() {
+        return runCommand("parallel --version").out.find("GNU parallel") != std::string::npos;
+    }
+    static std::string script() { return std::string(QF_SOURCE_DIR) + "/scripts/render-parallel"; }
     static double field(const std::string& text, const std::string& prefix) {
         const size_t at = text.find(prefix);
         return at == std::string::npos ? -1.0 : std::stod(text.substr(at + prefix.size()));
@@ -234,7 +239,7 @@ TEST_F(QuillfenSplit, RenderParallelJoinsItsPieces) {
         {"", "--out is required"},
         {"--out x.gif", "give a video"},
         {"--out x.mp4 --fps 0", "--fps"},
-        {"--out x.mp4 --from 3 --to 2", "nothing to render"},
+        {"--out x.mp4 --from 3 --to 2", "must be after --from"},
         {"--out x.mp4 -j none", "--jobs"},
         {"--out x.mp4 --bogus", "unknown option"},
         {"--out " + (dir_ / "no" / "x.mp4").string(), "does not exist"},
@@ -245,6 +250,107 @@ TEST_F(QuillfenSplit, RenderParallelJoinsItsPieces) {
         EXPECT_NE(bad.err.find(c.message), std::string::npos) << c.args << "\n" << bad.err;
     }
     EXPECT_EQ(runCommand(script + " --help").exitCode, 0);
+}
+
+// The joined video follows render's rules for an output, which render checks before any piece
+// runs: never over one of its inputs or a folder, and a replaced file keeps its mode. Without
+// --from and --to it is the whole show.
+TEST_F(QuillfenSplit, RenderParallelKeepsRendersRulesForItsOutput) {
+    if (!hasParallel()) GTEST_SKIP() << "GNU parallel is not installed";
+    const std::string source = (dir_ / "short.yaml").string();
+    std::ofstream(source) << "nodes:\n  - {class: RenderTarget, name: screen, mode: 0, "
+                             "clearFlags: 1}\nlength: 1.5\ntimeline:\n  - - {node: screen, "
+                             "start: 0, end: 30}\n";
+    const fs::path music = dir_ / "music.mkv", stream = dir_ / "stream.mp4";
+    fs::copy_file(QF_SAMPLE_MUSIC, music);
+    ASSERT_EQ(run("compile " + source + " -o " + stream.string()).exitCode, 0);
+    fs::create_directories(dir_ / "folder.mp4");
+    const fs::path old = dir_ / "old.mp4";
+    std::ofstream(old) << "the old video";
+    fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write);
+    struct Case {
+        fs::path out;
+        std::string show, message;  // message empty: it renders
+    } cases[] = {
+        {music, source, "is the input"},
+        {stream, stream.string(), "is the input"},
+        {dir_ / "folder.mp4", source, "is a folder"},
+        {old, source, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = fs::is_regular_file(c.out) ? slurp(c.out) : "";
+        const Outcome r =
+            runCommand(script() + " --quillfen " + QF_QUILLFEN + " --out " + c.out.string() +
+                       " --fps 10 -j 2 -- " + c.show + " --size 32x24 --music " + music.string());
+        if (!c.message.empty()) {
+            EXPECT_NE(r.exitCode, 0) << c.out;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.out << "\n" << r.err;
+            if (fs::is_regular_file(c.out)) {
+                EXPECT_EQ(slurp(c.out), before) << c.out;
+            }
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(probe(c.out).find("codec_type=video|duration=1.500000|nb_read_frames=15"),
+                  std::string::npos)
+            << probe(c.out);
+        EXPECT_EQ(fs::status(c.out).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder.mp4"));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string().rfind(".render-parallel", 0), 0u)
+            << entry.path();
+}
+
+// A signal to the script (or, as Ctrl-C sends it, to its process group) stops every piece at
+// once: it ends with 128 + the signal within seconds, no piece runs on, the partial files are
+// gone and the old video stays.
+TEST_F(QuillfenSplit, RenderParallelStopsItsPiecesOnASignal) {
+    if (!hasParallel()) GTEST_SKIP() << "GNU parallel is not installed";
+    const fs::path folder = dir_ / "video";
+    fs::create_directories(folder);
+    const std::string source = (dir_ / "flat.yaml").string();
+    std::ofstream(source) << "nodes:\n  - {class: RenderTarget, name: screen, mode: 0, "
+                             "clearFlags: 1}\ntimeline:\n  - - {node: screen, start: 0, end: "
+                             "160}\n";
+    // Whether a piece has begun its partial file.
+    auto pieceWriting = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().filename().string().rfind(".piece", 0) == 0) return true;
+        return false;
+    };
+    const struct {
+        int signal;
+        bool toGroup;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}};
+    for (const auto& c : cases) {
+        const std::string what =
+            std::string(strsignal(c.signal)) + (c.toGroup ? " to the group" : "");
+        std::ofstream(folder / "x.mp4") << "the old video";
+        const pid_t pid = startInGroup({script(), "--quillfen", QF_QUILLFEN, "--out",
+                                        (folder / "x.mp4").string(), "--fps", "60", "-j", "2", "--",
+                                        source, "--size", "160x120", "--music", QF_SAMPLE_MUSIC});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int early = 0;
+        while (!pieceWriting() && std::chrono::steady_clock::now() < end &&
+               ::waitpid(pid, &early, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(pieceWriting())
+            << what << ": status " << early << ", " << slurp(dir_ / "stderr");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(c.toGroup ? -pid : pid, c.signal);
+        const int status = waitFor(pid, std::chrono::seconds(30));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        ASSERT_TRUE(WIFEXITED(status)) << what << ": status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << what << "\n" << slurp(dir_ / "stderr");
+        EXPECT_LT(seconds, 5.0) << what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << what;
+        EXPECT_EQ(slurp(folder / "x.mp4"), "the old video") << what;
+        EXPECT_FALSE(processMentions(folder.string())) << what << ": a piece still runs";
+    }
 }
 
 TEST_F(QuillfenSplit, ContactSheetHasItsCellsCaptionedAndDistinct) {

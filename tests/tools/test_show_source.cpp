@@ -151,6 +151,27 @@ TEST_F(ShowSource, ErrorsNameTheLineColumnAndWhatWasExpected) {
         {"yaml syntax", "nodes:\n  - {class: LocalTime\n", 3, 1, ""},
         {"empty track", "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - []\n", 4, 5,
          "at least one clip"},
+        // A clip that never shows, and the length the stream states with one.
+        {"clip that ends where it starts",
+         "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - - {node: t, start: 2, end: 2}\n",
+         4, 32,
+         "a clip that ends where it starts never shows; give it an end after its start (a "
+         "show's length is stated with 'length:' at the top level)"},
+        {"clip shorter than a step",
+         "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - - {node: t, start: 1.0001, "
+         "end: 1.0002}\n",
+         4, 37, "a clip that ends where it starts never shows"},
+        {"inert clip that shows",
+         "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - - {node: t, start: 0, end: 2, "
+         "inert: true}\n",
+         4, 42, "only a clip that ends where it starts is inert"},
+        {"inert clip read as the length",
+         "nodes:\n  - {class: LocalTime, name: t}\ntimeline:\n  - - {node: t, start: 2, end: 2, "
+         "inert: true}\n",
+         4, 5, "states the show's length; write 'length:' at the top level instead"},
+        {"length of 0", "nodes:\n  - {class: LocalTime}\nlength: 0\n", 3, 9,
+         "give the show's length in seconds, above 0"},
+        {"length without nodes", "length: 5\n", 1, 9, "a stated length needs a node"},
         // Author mistakes that YAML readers let pass.
         {"duplicate key", "nodes:\n  - {class: Canvas, width: 4, width: 5, height: 2}\n", 2, 31,
          "the key 'width' is given twice in this map (first on line 2)"},
@@ -256,8 +277,21 @@ std::vector<uint8_t> deepShow(int depth, int leaves) {
     return w.bytes;
 }
 
-// Shapes at the edges of what the loader takes: a raw bitmap without pixels, and trees far
-// deeper than a YAML reader nests, which the source gives with childrenFollow.
+// `nodes` LocalTime nodes and the given tracks.
+std::vector<uint8_t> withTracksOn(int nodes,
+                                  const std::vector<std::vector<qf::testing::ClipRecord>>& tracks) {
+    qf::testing::ShowBuilder show;
+    for (int i = 0; i < nodes; ++i) show.add(type_id::LocalTime);
+    for (const auto& track : tracks) show.track(track);
+    return show.build();
+}
+std::vector<uint8_t> withTracks(const std::vector<std::vector<qf::testing::ClipRecord>>& tracks) {
+    return withTracksOn(2, tracks);
+}
+
+// Shapes at the edges of what the loader takes: a raw bitmap without pixels, trees far deeper
+// than a YAML reader nests, which the source gives with childrenFollow, and clips that never
+// show (the length marker among them).
 TEST_F(ShowSource, EveryShapeTheLoaderTakesRoundTrips) {
     qf::testing::ShowBuilder empty;
     empty.add(type_id::ExternalBitmapRAW, StreamWriter().int32(0).int32(0));
@@ -269,6 +303,10 @@ TEST_F(ShowSource, EveryShapeTheLoaderTakesRoundTrips) {
         {"chain of 300", deepShow(300, 0)},
         {"chain of 3998", deepShow(3998, 0)},
         {"300 levels with leaves", deepShow(300, 2)},
+        {"a stated length", withTracks({{{2, 0, 30}}, {{1, 24.5, 24.5}}})},
+        {"a stated length off the millisecond", withTracks({{{1, 0.0009765625, 0.0009765625}}})},
+        {"clips that never show",
+         withTracks({{{1, 40, 40}}, {{2, 0, 10}, {1, 5, 5, 1, 2}}, {{2, 7, 7}}})},
     };
     for (const auto& shape : shapes) {
         try {
@@ -286,6 +324,26 @@ TEST_F(ShowSource, EveryShapeTheLoaderTakesRoundTrips) {
     // Nested children stay readable: the decompiler nests the first levels.
     const DecompiledShow shallow = decompileStream(deepShow(5, 1), "show");
     EXPECT_EQ(shallow.source.find("childrenFollow"), std::string::npos) << shallow.source;
+}
+
+// A length comes back as typed, and the stream keeps it where a reader that does not know it
+// sees a last track of one clip that never shows.
+TEST_F(ShowSource, AStatedLengthComesBackAsWritten) {
+    const std::string source =
+        "nodes:\n  - {class: LocalTime, name: t}\nlength: 24.5\ntimeline:\n  - - {node: t, "
+        "start: 0, end: 30}\n";
+    const std::vector<uint8_t> stream = compile(source);
+    const DecompiledShow back = decompileStream(stream, "show");
+    EXPECT_NE(back.source.find("length: 24.5\ntimeline:"), std::string::npos) << back.source;
+    EXPECT_EQ(compile(back.source), stream);
+    EXPECT_EQ(stream, withTracksOn(1, {{{1, 0, 30}}, {{1, 24.5, 24.5}}}));
+    for (const char* typed : {"161.4", "0.001", "8191.999", "3"}) {
+        const std::string text = std::string("nodes:\n  - {class: LocalTime}\nlength: ") + typed;
+        EXPECT_NE(decompileStream(compile(text), "show")
+                      .source.find(std::string("length: ") + typed + "\n"),
+                  std::string::npos)
+            << typed;
+    }
 }
 
 TEST_F(ShowSource, TheDocumentedExampleCompilesAndRoundTrips) {

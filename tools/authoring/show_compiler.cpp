@@ -14,6 +14,7 @@
 #include "core/graph_loader.h"
 #include "core/operator_schema.h"
 #include "core/stream_reader.h"
+#include "core/stream_records.h"
 #include "core/stream_writer.h"
 #include "png_codec.h"
 #include "show_source.h"
@@ -178,7 +179,9 @@ private:
 
     // [SECTION] Cross links, timeline and bindings
     void writeCrossLinks(const YAML::Node& links, const Section& section);
-    void writeTimeline(const YAML::Node& tracks, const Section& section);
+    void writeTimeline(const YAML::Node& tracks, const YAML::Node& length, const Section& section);
+    void writeClipTimes(const YAML::Node& clip);
+    void writeLengthMarker(const YAML::Node& length, const Section& section);
     void writeBindings(const YAML::Node& bindings, const Section& section);
 
     std::string file_;
@@ -569,7 +572,8 @@ void Compiler::writeCrossLinks(const YAML::Node& links, const Section& section) 
     }
 }
 
-void Compiler::writeTimeline(const YAML::Node& tracks, const Section& section) {
+void Compiler::writeTimeline(const YAML::Node& tracks, const YAML::Node& length,
+                             const Section& section) {
     if (tracks && !tracks.IsSequence()) fail(tracks, "expected a list of tracks");
     if (tracks) {
         for (const YAML::Node& track : tracks) {
@@ -579,14 +583,13 @@ void Compiler::writeTimeline(const YAML::Node& tracks, const Section& section) {
             w_.int32(static_cast<int32_t>(track.size()));
             for (const YAML::Node& clip : track) {
                 if (!clip.IsMap()) fail(clip, "expected {node: NAME, start: S, end: E}");
-                checkKeys(clip, {"node", "start", "end", "offset", "scale"}, "a clip");
+                checkKeys(clip, {"node", "start", "end", "offset", "scale", "inert"}, "a clip");
                 for (const char* required : {"node", "start", "end"}) {
                     if (!clip[required]) fail(clip, std::string("a clip needs '") + required + "'");
                 }
                 mark(clip);
                 w_.int32(itemOf(clip["node"], section, "clip"));
-                writeFixed(clip["start"]);
-                writeFixed(clip["end"]);
+                writeClipTimes(clip);
                 if (clip["offset"])
                     writeFixed(clip["offset"]);
                 else
@@ -598,7 +601,37 @@ void Compiler::writeTimeline(const YAML::Node& tracks, const Section& section) {
             }
         }
     }
+    if (length) writeLengthMarker(length, section);
     w_.int32(0);
+}
+
+// A clip that ends where it starts never shows, and the stream states a show's length with such
+// a clip: one in a source is a mistake, or (inert: true) kept from a stream so that it comes
+// back exactly.
+void Compiler::writeClipTimes(const YAML::Node& clip) {
+    const double start = fixedValue(clip["start"]), end = fixedValue(clip["end"]);
+    const YAML::Node inert = clip["inert"];
+    if (inert && scalarText(inert, "true") != "true") fail(inert, "expected true");
+    if (start == end && !inert)
+        fail(clip["end"],
+             "a clip that ends where it starts never shows; give it an end after its start (a "
+             "show's length is stated with 'length:' at the top level)");
+    if (inert && start != end) fail(inert, "only a clip that ends where it starts is inert");
+    w_.fixed(start);
+    w_.fixed(end);
+}
+
+// The length as the stream states it: a last track of one inert clip (stream_records.h).
+void Compiler::writeLengthMarker(const YAML::Node& length, const Section& section) {
+    const double seconds = fixedValue(length);
+    if (!(seconds > 0)) fail(length, "give the show's length in seconds, above 0");
+    if (section.count < kLengthMarkerItem)
+        fail(length, "a stated length needs a node: the stream keeps it on a clip of the first");
+    mark(length);
+    const ClipRecord marker = lengthMarker(static_cast<int32_t>(std::lround(seconds * 1024.0)));
+    w_.int32(1).int32(marker.item);
+    for (const int32_t steps : {marker.start, marker.end, marker.offset, marker.scale})
+        w_.fixed(steps / 1024.0);
 }
 
 void Compiler::writeBindings(const YAML::Node& bindings, const Section& section) {
@@ -645,8 +678,9 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
     if (!root.IsMap())
         fail(root,
              "a show source is a map with 'nodes' and optionally 'loading', "
-             "'crossLinks', 'timeline' and 'bindings'");
-    checkKeys(root, {"loading", "nodes", "nodeCount", "crossLinks", "timeline", "bindings"},
+             "'crossLinks', 'timeline', 'length' and 'bindings'");
+    checkKeys(root,
+              {"loading", "nodes", "nodeCount", "crossLinks", "timeline", "length", "bindings"},
               "the show");
 
     if (const YAML::Node loading = root["loading"]) {
@@ -669,7 +703,7 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
     w_.int32(0);
     writeTree(root["nodes"], root["nodeCount"], main);
     writeCrossLinks(root["crossLinks"], main);
-    writeTimeline(root["timeline"], main);
+    writeTimeline(root["timeline"], root["length"], main);
     writeBindings(root["bindings"], main);
     w_.patchInt32(lengthAt, static_cast<int32_t>(w_.size() - lengthAt));
 
@@ -678,6 +712,12 @@ std::vector<uint8_t> Compiler::compile(const YAML::Node& root) {
     try {
         GraphLoader loader(w_.bytes, DisplaySettings{});
         loader.readStream();
+        if (loader.graph().lengthStated && !root["length"]) {
+            const YAML::Node tracks = root["timeline"];
+            fail(tracks[tracks.size() - 1],
+                 "a last track of one inert clip on the first node states the show's length; "
+                 "write 'length:' at the top level instead");
+        }
     } catch (const StreamError& e) {
         const SourcePosition at = map_.at(e.offset());
         throw SourceError(file_, at.line, at.column, e.reason());

@@ -4,6 +4,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <variant>
 
@@ -40,37 +41,56 @@ std::string fixedText(int32_t steps) {
     return std::string(buffer, end);
 }
 
+// Names for the nodes of a graph something refers to, by item: those in `referenced` (clips,
+// bindings), the targets of links and both ends of cross links. A name is the class's, lower
+// case first, and the item number.
+std::map<int32_t, std::string> nameReferenced(const Graph& g,
+                                              const std::vector<int32_t>& referenced) {
+    std::map<int32_t, std::string> names;
+    std::map<int32_t, const ClassSchema*> classes;
+    for (const Node& n : g.nodes) classes[n.item] = n.schema;
+    auto name = [&](int32_t item) {
+        const auto it = classes.find(item);
+        if (it == classes.end() || names.count(item)) return;
+        std::string base = it->second->name;
+        base[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[0])));
+        names[item] = base + std::to_string(item);
+    };
+    for (int32_t item : referenced) name(item);
+    for (const Node& n : g.nodes) {
+        for (const StreamField& f : n.fields) {
+            if (const auto* p = std::get_if<Parameter>(&f.value);
+                p && p->mode == kLinked && p->link != -1)
+                name(p->link);
+        }
+    }
+    for (const StreamCrossLink& l : g.crossLinks) {
+        name(l.consumer);
+        name(l.producer);
+    }
+    return names;
+}
+
+// The names of the main graph's nodes: its clips and bindings refer to them besides links.
+std::map<int32_t, std::string> nameReferenced(const StreamModel& model) {
+    std::vector<int32_t> referenced;
+    for (const auto& track : model.tracks) {
+        for (const Clip& c : track) referenced.push_back(c.item);
+    }
+    for (size_t i = 0;
+         i < model.bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size(); ++i)
+        referenced.push_back(model.bindings[i].item);
+    return nameReferenced(model.main, referenced);
+}
+
 class Writer {
 public:
     Writer(const std::string& pngStem, DecompiledShow& out) : pngStem_(pngStem), out_(out) {
         y_.SetIndent(2);
     }
 
-    // Names for the nodes something refers to, by item, within one graph.
-    void nameReferenced(const Graph& g, const std::vector<int32_t>& referenced) {
-        names_.clear();
-        std::map<int32_t, const ClassSchema*> classes;
-        for (const Node& n : g.nodes) classes[n.item] = n.schema;
-        auto name = [&](int32_t item) {
-            const auto it = classes.find(item);
-            if (it == classes.end() || names_.count(item)) return;
-            std::string base = it->second->name;
-            base[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[0])));
-            names_[item] = base + std::to_string(item);
-        };
-        for (int32_t item : referenced) name(item);
-        for (const Node& n : g.nodes) {
-            for (const StreamField& f : n.fields) {
-                if (const auto* p = std::get_if<Parameter>(&f.value);
-                    p && p->mode == kLinked && p->link != -1)
-                    name(p->link);
-            }
-        }
-        for (const StreamCrossLink& l : g.crossLinks) {
-            name(l.consumer);
-            name(l.producer);
-        }
-    }
+    // The names the graph written next refers to its nodes by.
+    void useNames(std::map<int32_t, std::string> names) { names_ = std::move(names); }
 
     void graph(const Graph& g) {
         y_ << YAML::Key << "nodes" << YAML::Value << YAML::BeginSeq;
@@ -90,6 +110,19 @@ public:
         }
     }
 
+    // In whole milliseconds where they give the same steps, as a length is typed.
+    void length(int32_t steps) {
+        const double seconds = fixedStepsToMs(steps) / 1000.0;
+        std::string text = fixedText(steps);
+        if (std::lround(seconds * 1024.0) == steps) {
+            char buffer[40];
+            const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+            (void)ec;
+            text.assign(buffer, end);
+        }
+        y_ << YAML::Key << "length" << YAML::Value << YAML::Node(text);
+    }
+
     void timeline(const std::vector<std::vector<Clip>>& tracks) {
         if (tracks.empty()) return;
         y_ << YAML::Key << "timeline" << YAML::Value << YAML::BeginSeq;
@@ -104,6 +137,7 @@ public:
                     y_ << YAML::Key << "offset" << YAML::Value << YAML::Node(fixedText(c.offset));
                 if (c.scale != 1024)
                     y_ << YAML::Key << "scale" << YAML::Value << YAML::Node(fixedText(c.scale));
+                if (c.start == c.end) y_ << YAML::Key << "inert" << YAML::Value << true;
                 y_ << YAML::EndMap;
             }
             y_ << YAML::EndSeq;
@@ -316,27 +350,25 @@ DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::strin
     Writer writer(pngStem, out);
     writer.yaml() << YAML::BeginMap;
     if (model.loading) {
-        writer.nameReferenced(*model.loading, {});
+        writer.useNames(nameReferenced(*model.loading, {}));
         writer.yaml() << YAML::Key << "loading" << YAML::Value << YAML::BeginMap;
         writer.graph(*model.loading);
         writer.yaml() << YAML::EndMap;
     }
     std::vector<int32_t> bindings;
     for (const StreamBinding& b : model.bindings) bindings.push_back(b.item);
-    std::vector<int32_t> referenced;
-    for (const auto& track : model.tracks) {
-        for (const Clip& c : track) referenced.push_back(c.item);
-    }
-    for (size_t i = 0; i < bindings.size() && i < kBindingRoles.size() + kScreenBindingRoles.size();
-         ++i)
-        referenced.push_back(bindings[i]);
-    writer.nameReferenced(model.main, referenced);
+    writer.useNames(nameReferenced(model));
     writer.graph(model.main);
+    if (model.lengthSteps) writer.length(*model.lengthSteps);
     writer.timeline(model.tracks);
     writer.bindings(bindings);
     writer.yaml() << YAML::EndMap;
     out.source = std::string(writer.yaml().c_str()) + "\n";
     return out;
+}
+
+std::map<int32_t, std::string> decompiledNodeNames(std::span<const uint8_t> stream) {
+    return nameReferenced(readStreamModel(stream));
 }
 
 }  // namespace qf::authoring

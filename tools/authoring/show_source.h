@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -70,5 +71,10 @@ struct DecompiledShow {
 // Decompiles a stream (which is loaded first: an invalid stream throws its StreamError).
 // pngStem prefixes the names of the PNG files of raw bitmaps.
 DecompiledShow decompileStream(std::span<const uint8_t> stream, const std::string& pngStem);
+
+// The names decompileStream gives the nodes of a stream's main graph, by item number: only nodes
+// that something refers to (a link, a cross link, a clip, a binding) get one. A stream the loader
+// refuses throws its StreamError.
+std::map<int32_t, std::string> decompiledNodeNames(std::span<const uint8_t> stream);
 
 }  // namespace qf::authoring

@@ -117,6 +117,13 @@ StreamModel readStreamModel(std::span<const uint8_t> stream) {
     reader.in().readInt32("the length field");
     model.main = reader.graph();
     model.tracks = reader.timeline();
+    if (!model.tracks.empty()) {
+        const std::vector<ClipRecord>& last = model.tracks.back();
+        if (isLengthMarker(static_cast<int32_t>(last.size()), last.front())) {
+            model.lengthSteps = last.front().start;
+            model.tracks.pop_back();
+        }
+    }
     model.bindings = reader.bindings();
     return model;
 }

@@ -65,7 +65,10 @@ struct StreamBinding {
 struct StreamModel {
     std::optional<StreamGraph> loading;
     StreamGraph main;
+    // The show's tracks; a track that states the show's length is not among them.
     std::vector<std::vector<ClipRecord>> tracks;
+    // The stated length in 1/1024 s, when the stream states one.
+    std::optional<int32_t> lengthSteps;
     std::vector<StreamBinding> bindings;
 };
 

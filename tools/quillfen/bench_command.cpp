@@ -298,9 +298,9 @@ int measure(BenchSession& bench, const BenchOptions& options, const StreamSource
             double launchMs, Clock::time_point commandStart) {
     ShowSession& session = *bench;
     // The show's end needs the music's length, which its decoding has long counted by now.
-    const double showEnd = session.endSeconds();
+    const ShowEnd end = showEndOf(session, options.music);
     session.feed();  // made now, not in the first frame's time
-    const FrameRange frames = options.range.frames(showEnd, options.music, "measure");
+    const FrameRange frames = options.range.frames(end, "measure");
 
     StartupTimes startup;
     startup.opening = session.timings();
@@ -321,7 +321,7 @@ int measure(BenchSession& bench, const BenchOptions& options, const StreamSource
     startup.musicDecodeMs = bench.musicDecodeMs();
 
     nlohmann::json report =
-        benchReport(source.label, settings, frames, options.range.to.value_or(showEnd), startup,
+        benchReport(source.label, settings, frames, options.range.to.value_or(end.seconds), startup,
                     passMs, summary, session.graph());
     if (options.drawCosts) report["drawCosts"] = measured.drawCosts;
     if (options.json)
@@ -338,6 +338,8 @@ int runBench(const BenchOptions& options) {
     // With --to given, an empty range is refused before anything is loaded.
     options.range.check("measure");
     const StreamSource source = openStream(options.stream);
+    if (options.range.from > 0 || options.range.to)
+        options.range.frames(lengthOf(source), "measure");
     BenchSession session(options, source);
     try {
         return measure(session, options, source, launchMs, commandStart);

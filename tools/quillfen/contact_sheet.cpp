@@ -7,7 +7,6 @@
 
 #include "bitmap/pixel_buffer.h"
 #include "bitmap/text_rasterizer.h"
-#include "playback/frame_loop.h"
 #include "png_codec.h"
 #include "standard_streams.h"
 #include "usage.h"
@@ -89,17 +88,17 @@ std::pair<int32_t, int32_t> parseSheetLayout(const std::string& text) {
 
 std::vector<double> parseTimes(const std::string& text) {
     std::vector<double> times;
-    char showLength[16];
-    std::snprintf(showLength, sizeof showLength, "%g", kDemoEndSeconds);
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
         const std::string word = text.substr(start, comma - start);
         char* end = nullptr;
         const double t = std::strtod(word.c_str(), &end);
-        if (word.empty() || *end != '\0' || !std::isfinite(t) || t < 0 || t > kDemoEndSeconds)
-            throw UsageError("--at " + text + ": give times from 0 to " + std::string(showLength) +
-                             ", e.g. 1,2.5,30");
+        // Each is checked against the show's end once the show is read.
+        if (word.empty() || *end != '\0' || !std::isfinite(t) || t < 0)
+            throw UsageError(
+                "--at " + text +
+                ": give times from 0 to the show's length (in seconds), e.g. 1,2.5,30");
         times.push_back(t);
         start = comma + 1;
     }

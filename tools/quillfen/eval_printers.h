@@ -15,18 +15,22 @@
 
 namespace qf {
 class Operator;
-}
+class ShowSession;
+}  // namespace qf
 
 namespace qf::cli {
 
 struct EvalOptions {
     std::string stream;  // empty: the embedded stream
-    int item = 0;
-    double time = 0.0;  // demo seconds
+    int item = 0;        // 0: by --node
+    std::string node;    // the item by name
+    double time = 0.0;   // demo seconds
     bool json = false;
     std::string out;         // output file of families that write one (PNG, OBJ); - for stdout
     std::string samples;     // "A:B:N": N spline parameters from A to B
     DisplayOptions display;  // the screen render items draw on and the show's bindings
+    std::string music;       // what feeds the audio target
+    bool noAudio = false;    // leave the audio target unfed
 };
 
 struct EvalRequest {
@@ -35,6 +39,8 @@ struct EvalRequest {
     nlohmann::json result;  // item, class, family and time; printers add their fields
     Vec2i screen;           // size of the headless screen that render items draw on
     FILE* report;           // where the text or JSON goes: stdout, or stderr when out is
+    ShowSession& session;   // the show, brought to just before the frame at the item's time
+    double position;        // that frame's music position
 };
 
 bool printScalar(Operator* op, EvalRequest& request);  // eval_scalar.cpp
@@ -43,6 +49,8 @@ bool printBitmap(Operator* op, EvalRequest& request);  // eval_bitmap.cpp
 bool printMesh(Operator* op, EvalRequest& request);    // eval_mesh.cpp
 bool printSpline(Operator* op, EvalRequest& request);  // eval_spline.cpp
 
+// Draws the frame at request.position, as render draws it, and shows the picture the item holds
+// in it (a node no clip draws then is drawn alone after it).
 bool printRender(Operator* op, EvalRequest& request);  // eval_render.cpp
 
 // FNV-1a 64 over raw bytes: the checksums eval prints for pictures and meshes.

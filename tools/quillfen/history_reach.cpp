@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "core/graph.h"
 #include "core/local_time.h"
 #include "core/timeline_clip.h"
+#include "gl_errors.h"
 #include "playback/audio_feed.h"
 #include "playback/frame_loop.h"
+#include "playback/show_session.h"
 #include "render/render_texture_fifo.h"
 #include "scalar/math_interpolator.h"
 
@@ -195,7 +198,7 @@ private:
 
 }  // namespace
 
-Replay framesToReplay(const Graph& graph, const FrameRange& frames) {
+Replay framesToReplay(const Graph& graph, const FrameRange& frames, const Readers& readers) {
     Replay replay;
     const int64_t framesBefore = frames.framesBefore();
     if (framesBefore <= 0) return replay;
@@ -210,7 +213,10 @@ Replay framesToReplay(const Graph& graph, const FrameRange& frames) {
         return holders;
     };
     std::set<int> read;
-    for (int64_t i = 0; i < frames.count(); ++i) read.merge(holdersAt(i));
+    if (readers.activeClips)
+        for (int64_t i = 0; i < frames.count(); ++i) read.merge(holdersAt(i));
+    if (readers.node)
+        for (int h : analysis.holdersDrawnBy(*readers.node)) read.insert(h);
     if (read.empty()) return replay;
     // Counted back from the first written frame: how often each holder is drawn, and the frame
     // by which it has been drawn often enough to have forgotten everything before.
@@ -277,9 +283,9 @@ StateOnlyFrames::StateOnlyFrames(const Graph& graph)
 
 StateOnlyFrames::~StateOnlyFrames() = default;
 
-void StateOnlyFrames::advance(AudioFeed& feed, double position) {
+void StateOnlyFrames::advance(AudioFeed* feed, double position) {
     const float t = demoTimeOfMs(truncateToMs(position));
-    feed.update(feed.framesAt(position));
+    if (feed) feed->update(feed->framesAt(position));
     context_.setTime(t);
     for (const TimelineClip* clip : activeClips(context_.timeline(), t)) {
         clip->apply(t);
@@ -287,6 +293,25 @@ void StateOnlyFrames::advance(AudioFeed& feed, double position) {
         if (at == histories_->byClipOperator.end()) continue;
         for (Operator* history : at->second)
             if (history->isDirty()) history->process();
+    }
+}
+
+void drawFrame(ShowSession& session, double position, const std::string& what) {
+    drawShowFrameAt(session.graph(), session.feed(), position);
+    session.window().present();
+    throwOnGlErrors(what);
+}
+
+void runUnseen(ShowSession& session, const FrameRange& frames, const Replay& replay,
+               int64_t alreadyRunFrom) {
+    std::optional<StateOnlyFrames> stateOnly;
+    for (int64_t k = std::min(replay.frames, alreadyRunFrom - 1); k >= 1; --k) {
+        if (k > replay.drawn) {
+            if (!stateOnly) stateOnly.emplace(session.graph());
+            stateOnly->advance(session.feed(), frames.position(-k));
+        } else {
+            drawFrame(session, frames.position(-k), "a frame of the show");
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 //   - MathInterpolator moves from where its previous computation left it, with trigger offsets
 //     from one random sequence that runs since the start.
 // Clip-local time is no such state: every frame sets every time source again.
+//
+// render and eval run those frames with the same code (runUnseen), and draw the frame itself
+// with drawFrame.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +23,8 @@ namespace qf {
 class AudioFeed;
 class DemoContext;
 class Graph;
+class Operator;
+class ShowSession;
 }  // namespace qf
 
 namespace qf::cli {
@@ -32,9 +37,16 @@ struct Replay {
     std::string why;     // what needs them, for the progress line; empty when none
 };
 
+// What a written frame reads: the clips active in it (a frame drawn), and one node (the node
+// eval shows, which the frame may not draw).
+struct Readers {
+    bool activeClips = true;
+    const Operator* node = nullptr;
+};
+
 // The frames to run before the first of `frames`, the frames written. Only the states that a
 // written frame reads count: the others may hold anything.
-Replay framesToReplay(const Graph& graph, const FrameRange& frames);
+Replay framesToReplay(const Graph& graph, const FrameRange& frames, const Readers& readers = {});
 
 // A frame at a music position without a picture: the audio feed, the time and the active clips'
 // local times as a drawn frame sets them, and, clip by clip, a computation of every CPU-side
@@ -43,12 +55,23 @@ class StateOnlyFrames {
 public:
     explicit StateOnlyFrames(const Graph& graph);
     ~StateOnlyFrames();
-    void advance(AudioFeed& feed, double position);
+    // feed may be null: the show runs without music.
+    void advance(AudioFeed* feed, double position);
 
 private:
     struct Histories;
     DemoContext& context_;  // the graph's
     std::unique_ptr<Histories> histories_;
 };
+
+// A frame drawn at a music position and presented, which resolves the samples: a read-back then
+// sees what a window shows. `what` names the frame when the driver fails.
+void drawFrame(ShowSession& session, double position, const std::string& what);
+
+// The frames before the first of `frames`, back to replay.frames: only the states for the older
+// ones, drawn in full (drawFrame) for the last replay.drawn. Frames from alreadyRunFrom back were
+// run before (a sheet's earlier moment).
+void runUnseen(ShowSession& session, const FrameRange& frames, const Replay& replay,
+               int64_t alreadyRunFrom = INT64_MAX);
 
 }  // namespace qf::cli

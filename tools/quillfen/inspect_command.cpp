@@ -8,6 +8,7 @@
 #include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "loaded_stream.h"
+#include "node_names.h"
 #include "option_groups.h"
 
 namespace qf::cli {
@@ -17,6 +18,7 @@ namespace {
 struct InspectOptions {
     std::string stream;  // empty: the embedded stream
     bool json = false;
+    bool nodes = false;  // list every node
 };
 
 std::string className(const Operator* op) {
@@ -61,8 +63,31 @@ nlohmann::json describe(const StreamSource& source, const Graph& graph) {
             {"clips", s.clips},
             {"bindings", s.bindings},
             {"curves", s.curves},
+            {"lengthSeconds", graph.lengthSeconds()},
+            {"lengthStated", graph.lengthStated},
             {"classes", classes},
             {"timeline", tracks}};
+}
+
+// Every node by item number, with its name (a source's, or the one decompile gives a stream's
+// node) when it has one, and its class: what eval's --item and --node take.
+nlohmann::json nodeList(const StreamSource& source, const Graph& graph) {
+    const NodeNames names(source);
+    nlohmann::json nodes = nlohmann::json::array();
+    for (int32_t i = 1; i <= graph.nodeCount(); ++i) {
+        nlohmann::json node = {{"item", i}, {"class", className(graph.item(i))}};
+        if (const std::string& name = names.of(i); !name.empty()) node["name"] = name;
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+void printNodes(const nlohmann::json& nodes) {
+    std::printf("nodes:\n  %5s  %-28s %s\n", "item", "name", "class");
+    for (const auto& node : nodes)
+        std::printf("  %5d  %-28s %s\n", node["item"].get<int>(),
+                    node.value("name", std::string("-")).c_str(),
+                    node["class"].get<std::string>().c_str());
 }
 
 void printText(const nlohmann::json& d) {
@@ -75,6 +100,8 @@ void printText(const nlohmann::json& d) {
         d["nodes"].get<int>(), d["roots"].get<size_t>(), d["crossLinks"].get<int>(),
         d["tracks"].get<size_t>(), d["clips"].get<int>(), d["bindings"].get<int>(),
         d["curves"].get<int>());
+    std::printf("length %.3f s (%s)\n", d["lengthSeconds"].get<double>(),
+                d["lengthStated"].get<bool>() ? "stated" : "where its last clip ends");
     std::printf("classes:\n");
     for (const auto& [name, count] : d["classes"].items()) {
         std::printf("  %-28s %5d\n", name.c_str(), count.get<int>());
@@ -95,11 +122,14 @@ void printText(const nlohmann::json& d) {
 int runInspect(const InspectOptions& options) {
     const StreamSource source = openStream(options.stream);
     const auto graph = loadStream(source, /*precalculate=*/false);
-    const nlohmann::json description = describe(source, *graph);
-    if (options.json)
+    nlohmann::json description = describe(source, *graph);
+    if (options.nodes) description["items"] = nodeList(source, *graph);
+    if (options.json) {
         std::printf("%s\n", description.dump(2).c_str());
-    else
-        printText(description);
+        return 0;
+    }
+    printText(description);
+    if (options.nodes) printNodes(description["items"]);
     return 0;
 }
 
@@ -107,6 +137,9 @@ RunCommand addInspect(CLI::App& command) {
     auto options = std::make_shared<InspectOptions>();
     addStreamArgument(command, options->stream);
     command.add_flag("--json", options->json, "print one JSON object");
+    command.add_flag("--nodes", options->nodes,
+                     "list every node: its item number, name and class (what eval's --item and "
+                     "--node take)");
     return [options] { return runInspect(*options); };
 }
 

@@ -3,26 +3,18 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #include "atomic_file.h"
+#include "core/graph.h"
 #include "core/graph_loader.h"
 #include "core/resource_meter.h"
 #include "platform/setup_choices.h"
-#include "playback/frame_loop.h"
 #include "standard_streams.h"
 #include "stream_source.h"
 
 namespace qf::cli {
 
 namespace {
-
-// "161.4", as the messages name the show's length.
-const std::string kShowLength = [] {
-    std::ostringstream text;
-    text << kDemoEndSeconds;
-    return text.str();
-}();
 
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
@@ -39,10 +31,9 @@ CLI::Validator showTime() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             double t = 0;
-            if (parseNumber(text, t) && std::isfinite(t) && t >= 0 && t <= kDemoEndSeconds)
+            if (parseNumber(text, t) && std::isfinite(t) && t >= 0 && t <= kMaxShowSeconds)
                 return {};
-            return "give a time from 0 to " + kShowLength + " seconds (the show's length), not '" +
-                   text + "'";
+            return "give a time from 0 to the show's length (in seconds), not '" + text + "'";
         },
         "SECONDS");
 }

@@ -12,7 +12,8 @@
 
 namespace qf::cli {
 
-// A finite time in seconds from 0 to the show's end ("nan", "inf" and 1e309 are refused).
+// A finite time in seconds from 0 to the longest show ("nan", "inf" and 1e309 are refused); the
+// show's own end is checked once it is read (refusePastTheEnd, option_groups.h).
 CLI::Validator showTime();
 // An item number: 1 (the first node) to the most nodes a stream may have.
 CLI::Validator itemNumber();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "default_music.h"
+#include "loaded_stream.h"
 #include "option_checks.h"
 #include "playback/player_startup.h"
 #include "shell_completion.h"
@@ -48,21 +49,51 @@ void RangeOptions::check(const char* job) const {
         throw UsageError(std::string("nothing to ") + job + " between --from and --to");
 }
 
-FrameRange RangeOptions::frames(double showEnd, const std::string& music, const char* job) const {
-    refusePastTheEnd("--from", from, showEnd, music);
-    if (to) refusePastTheEnd("--to", *to, showEnd, music);
-    const FrameRange range = FrameRange::between(from, to.value_or(showEnd), fps);
-    if (range.count() < 1)
-        throw CommandError(std::string("nothing to ") + job + " between --from and --to");
-    return range;
+namespace {
+
+// Seconds to the millisecond, without trailing zeros: 24.5, 161.4, 3.
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
 }
 
-void refusePastTheEnd(const std::string& option, double t, double showEnd,
-                      const std::string& music) {
-    if (t <= showEnd + 1e-9) return;
-    char message[160];
-    std::snprintf(message, sizeof message, " %g: the show ends at %.3f s, where ", t, showEnd);
-    throw CommandError(option + message + music + " ends");
+}  // namespace
+
+FrameRange RangeOptions::frames(const ShowEnd& end, const char* job) const {
+    refusePastTheEnd("--from", from, end);
+    if (to) refusePastTheEnd("--to", *to, end);
+    const FrameRange range = FrameRange::between(from, to.value_or(end.seconds), fps);
+    if (range.count() >= 1) return range;
+    if (to) throw CommandError(std::string("nothing to ") + job + " between --from and --to");
+    throw CommandError(std::string("nothing to ") + job + " between --from " + secondsText(from) +
+                       " and the show's end at " + secondsText(end.seconds) + " s");
+}
+
+ShowEnd showEndOf(ShowSession& session, const std::string& music) {
+    return {session.lengthSeconds(), session.endSeconds(), music};
+}
+
+ShowEnd showEndOf(const Graph& show) {
+    return {show.lengthSeconds(), show.lengthSeconds(), {}};
+}
+
+ShowEnd lengthOf(const StreamSource& source) {
+    return showEndOf(*loadStream(source, /*precalculate=*/false));
+}
+
+void refusePastTheEnd(const std::string& option, double t, const ShowEnd& end) {
+    if (t <= end.seconds + 1e-9) return;
+    char given[32];
+    std::snprintf(given, sizeof given, " %g: ", t);
+    if (end.seconds < end.length)
+        throw CommandError(option + given + "the show ends at " + secondsText(end.seconds) +
+                           " s, where " + end.music + " ends");
+    throw UsageError(option + given + "give a time from 0 to " + secondsText(end.length) +
+                     ", the show's length");
 }
 
 }  // namespace qf::cli

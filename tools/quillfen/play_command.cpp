@@ -32,31 +32,48 @@ struct PlayOptions {
     std::string music;
     bool noAudio = false;
     bool headless = false;
-    double from = 0;  // seconds into the show where playing starts
-    double until = kDemoEndSeconds;
-    bool stats = false;  // frame-time statistics at the end
-    bool watch = false;  // reload the show when its files change
+    double from = 0;              // seconds into the show where playing starts
+    std::optional<double> until;  // default: the show's end
+    bool stats = false;           // frame-time statistics at the end
+    bool watch = false;           // reload the show when its files change
 };
+
+void checkTimes(const PlayOptions& options, const ShowEnd& end) {
+    refusePastTheEnd("--from", options.from, end);
+    if (options.until) {
+        refusePastTheEnd("--until", *options.until, end);
+    } else if (options.from >= end.seconds) {
+        std::ostringstream message;
+        message << "nothing to play between --from " << options.from << " and the show's end at "
+                << end.seconds << " s";
+        throw CommandError(message.str());
+    }
+}
 
 int runPlay(const PlayOptions& options) {
     if (options.watch && (options.stream.empty() || isStandardStream(options.stream)))
         throw UsageError("--watch needs a STREAM or show source file to watch");
+    if (options.until && options.from >= *options.until) {
+        std::ostringstream message;
+        message << "--from " << options.from << ": the show would end before it starts (--until "
+                << *options.until << ")";
+        throw UsageError(message.str());
+    }
     restartWithHugePages();
     const StreamSource source = openStream(options.stream);
+    // Before the set-up dialog and the window; the music's end is known once the show is open.
+    if (options.from > 0 || options.until) checkTimes(options, lengthOf(source));
     // The player opens its own session (player_startup.h) from these.
     PlayerOptions player;
     player.session = sessionOptions(
         source, options.display, fs::path(options.music),
         options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
     player.audio = !options.noAudio;
-    if (options.from >= options.until) {
-        std::ostringstream message;
-        message << "--from " << options.from << ": the show would end before it starts (--until "
-                << options.until << ")";
-        throw UsageError(message.str());
-    }
     player.fromSeconds = musicPositionOf(options.from);
-    player.endMs = static_cast<int64_t>(options.until * 1000.0 + 0.5);
+    player.untilSeconds = options.until;
+    player.showOpened = [&](ShowSession& session) {
+        checkTimes(options, showEndOf(session, options.music));
+    };
     player.stats = options.stats;
     player.report = printMessage;
     std::optional<SourceWatch> watch;
@@ -87,8 +104,9 @@ RunCommand addPlay(CLI::App& command) {
     command.add_option("--from", options->from, "start playing at this time in seconds")
         ->capture_default_str()
         ->check(showTime());
-    command.add_option("--until", options->until, "end the show at this time in seconds")
-        ->capture_default_str()
+    command
+        .add_option("--until", options->until,
+                    "end the show at this time in seconds (default: the show's end)")
         ->check(showTime());
     command.add_flag("--stats", options->stats,
                      "print frame-time statistics at the end: frames shown and dropped, "

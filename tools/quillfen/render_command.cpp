@@ -51,8 +51,9 @@ struct RenderOptions {
     std::optional<double> frame;  // one frame at this time
     std::string music;
     bool quiet = false;
-    std::string sheet;  // COLSxROWS: a contact sheet of moments into one PNG
-    std::string at;     // the sheet's moments, comma-separated; default: evenly spaced
+    std::string sheet;      // COLSxROWS: a contact sheet of moments into one PNG
+    std::string at;         // the sheet's moments, comma-separated; default: evenly spaced
+    bool printEnd = false;  // the checks, then where the show ends, instead of the render
 };
 
 // Where the frames go: one PNG, a numbered sequence (a printf-style %d or %0Nd, the only
@@ -200,17 +201,12 @@ RenderPlan planRender(const RenderOptions& options) {
     return plan;
 }
 
-// No output over an input: the stream or source, its PNGs, the music. A sequence counts every
-// name it may use up to the end of the show.
-void refuseOverwritingInputs(const RenderOptions& options, const Destination& destination,
-                             const std::vector<fs::path>& inputs) {
-    if (destination.kind != Destination::Kind::PngSequence) {
-        refuseOutputOverInput(options.out, inputs, "--out");
-        return;
-    }
-    const FrameRange names = FrameRange::between(
-        options.range.from, options.range.to.value_or(kDemoEndSeconds), options.range.fps);
-    for (int64_t i = 0; i < names.count(); ++i)
+// No frame of a sequence over an input: every name its frames take, known once the show's end
+// is.
+void refuseSequenceOverInputs(const Destination& destination, const std::vector<fs::path>& inputs,
+                              const FrameRange& frames) {
+    if (destination.kind != Destination::Kind::PngSequence) return;
+    for (int64_t i = 0; i < frames.count(); ++i)
         refuseOutputOverInput(destination.sequenceName(i), inputs, "--out");
 }
 
@@ -227,34 +223,10 @@ void openForRender(ShowSession& session) {
 
 // The frames the options ask for, once the show's end is known: one with --frame, else the
 // range.
-FrameRange framesToRender(const RenderOptions& options, double showEnd) {
-    if (!options.frame) return options.range.frames(showEnd, options.music, "render");
-    refusePastTheEnd("--frame", *options.frame, showEnd, options.music);
+FrameRange framesToRender(const RenderOptions& options, const ShowEnd& end) {
+    if (!options.frame) return options.range.frames(end, "render");
+    refusePastTheEnd("--frame", *options.frame, end);
     return FrameRange::at(*options.frame, options.range.fps);
-}
-
-// A frame drawn at a music position and presented, which resolves the samples: the read-back
-// sees what a window shows. `what` names the frame when the driver fails.
-void drawFrame(ShowSession& session, double position, const std::string& what) {
-    drawShowFrameAt(session.graph(), session.feed(), position);
-    session.window().present();
-    throwOnGlErrors(what);
-}
-
-// The frames before the first of `frames`, back to replay.frames: only the states for the
-// older ones, drawn in full for the last replay.drawn. Frames from alreadyRunFrom back were run
-// before (a sheet's earlier moment).
-void runUnseen(ShowSession& session, const FrameRange& frames, const Replay& replay,
-               int64_t alreadyRunFrom = INT64_MAX) {
-    std::optional<StateOnlyFrames> stateOnly;
-    for (int64_t k = std::min(replay.frames, alreadyRunFrom - 1); k >= 1; --k) {
-        if (k > replay.drawn) {
-            if (!stateOnly) stateOnly.emplace(session.graph());
-            stateOnly->advance(*session.feed(), frames.position(-k));
-        } else {
-            drawFrame(session, frames.position(-k), "a frame of the show");
-        }
-    }
 }
 
 // What keeps state from frame to frame is brought to where a render from 0 has it: the frames
@@ -281,13 +253,13 @@ std::vector<double> evenMoments(double from, double to, int32_t cells, int32_t f
 // Frames already drawn for one moment carry on to the next when its histories reach back to
 // them, so a sheet of a show with long histories draws the show once, not once per moment.
 void renderSheet(ShowSession& session, const RenderOptions& options, SheetPlan sheet,
-                 double showEnd) {
+                 const ShowEnd& end) {
     const int32_t fps = options.range.fps;
     std::vector<double>& moments = sheet.moments;
     if (moments.empty())
-        moments = evenMoments(options.range.from, options.range.to.value_or(showEnd),
+        moments = evenMoments(options.range.from, options.range.to.value_or(end.seconds),
                               sheet.layout.first * sheet.layout.second, fps);
-    for (double t : moments) refusePastTheEnd("--at", t, showEnd, options.music);
+    for (double t : moments) refusePastTheEnd("--at", t, end);
     std::vector<int32_t> order(moments.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
     std::stable_sort(order.begin(), order.end(),
@@ -390,6 +362,24 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
                      settings.width, settings.height);
 }
 
+// What --print-end answers once the render's checks passed: where the show ends, from the stream
+// read without computing it and the music's length counted in its frame headers, which takes
+// milliseconds; the times asked for are checked against it as a render checks them.
+int printShowEnd(const RenderOptions& options, const StreamSource& source,
+                 const Destination& destination, const std::vector<fs::path>& inputs) {
+    ShowEnd end = lengthOf(source);
+    end.music = options.music;
+    try {
+        const MusicStream music = MusicStream::decodeInBackground(options.music, {}, 0.0);
+        end.seconds = endOfShow(end.length, &music);
+    } catch (const MusicError& e) {
+        throw CommandError(e.what());
+    }
+    refuseSequenceOverInputs(destination, inputs, framesToRender(options, end));
+    std::printf("%.3f\n", end.seconds);
+    return 0;
+}
+
 int runRender(const RenderOptions& options) {
     const RenderPlan plan = planRender(options);
     std::vector<fs::path> inputs = {options.music};
@@ -399,7 +389,12 @@ int runRender(const RenderOptions& options) {
         refuseOutputOverInput(options.out, inputs, "--out");
     const StreamSource source = openStream(options.stream);
     inputs.insert(inputs.end(), source.files.begin(), source.files.end());
-    refuseOverwritingInputs(options, plan.destination, inputs);
+    if (plan.destination.kind != Destination::Kind::PngSequence)
+        refuseOutputOverInput(options.out, inputs, "--out");
+    if (options.printEnd) return printShowEnd(options, source, plan.destination, inputs);
+    // Times past the show's own length, before the long opening.
+    if (options.frame || options.range.from > 0 || options.range.to)
+        framesToRender(options, lengthOf(source));
 
     const SessionOptions opening = sessionOptions(source, options.display, fs::path(options.music));
     // A sheet holds the frame read back, its copy and the sheet, about a frame large.
@@ -408,10 +403,11 @@ int runRender(const RenderOptions& options) {
     try {
         openForRender(session);
         // The show ends with the music when the music is shorter.
-        const double showEnd = session.endSeconds();
-        const FrameRange frames = framesToRender(options, showEnd);
+        const ShowEnd end = showEndOf(session, options.music);
+        const FrameRange frames = framesToRender(options, end);
+        refuseSequenceOverInputs(plan.destination, inputs, frames);
         if (plan.sheet)
-            renderSheet(session, options, *plan.sheet, showEnd);
+            renderSheet(session, options, *plan.sheet, end);
         else
             renderFrames(session, options, plan.destination, frames);
     } catch (const std::bad_alloc&) {
@@ -442,6 +438,10 @@ RunCommand addRender(CLI::App& command) {
     command.add_option("--at", options->at, "the sheet's moments, e.g. 5,12.5,30")->needs(sheet);
     addMusicOption(command, options->music);
     command.add_flag("-q,--quiet", options->quiet, "no progress output");
+    command.add_flag("--print-end", options->printEnd,
+                     "check the command line, the output and the times as a render does, then "
+                     "print where the show ends in seconds (its length, or the music's end when "
+                     "that comes first) instead of rendering");
     return [options] { return runRender(*options); };
 }
 

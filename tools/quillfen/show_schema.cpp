@@ -212,7 +212,8 @@ std::string showJsonSchema() {
                                     {"start", {{"type", "number"}}},
                                     {"end", {{"type", "number"}}},
                                     {"offset", {{"type", "number"}}},
-                                    {"scale", {{"type", "number"}}}},
+                                    {"scale", {{"type", "number"}}},
+                                    {"inert", {{"const", true}}}},
                                    {"node", "start", "end"});
     const Json nodeCount = {{"type", "integer"}};
     Json schema = {
@@ -225,6 +226,7 @@ std::string showJsonSchema() {
           {"nodeCount", nodeCount},
           {"crossLinks", definitionRef("crossLinks")},
           {"timeline", {{"type", "array"}, {"items", {{"type", "array"}, {"items", clip}}}}},
+          {"length", {{"type", "number"}, {"exclusiveMinimum", 0}}},
           {"bindings", bindingsSchema},
           {"loading", strictObject({{"nodes", definitionRef("nodes")},
                                     {"nodeCount", nodeCount},
