@@ -180,6 +180,42 @@ TEST_F(EditorWindowTest, ASliderDragShowsAtOnceWritesItsValueAndUndoesByteForByt
                           expected.set({{std::string(kCamera) + ".fieldOfView", m[1].str()}})));
 }
 
+// The first key of the camera's eye x (4.5 at 16 s) dragged straight up: its value changes in
+// the file, its time is written back as it was, as the one set of that value.
+TEST_F(EditorWindowTest, AKeyDraggedOnTheCurveChangesItsValueInTheFile) {
+    const std::string before = readText(source_);
+    std::vector<EditorStep> steps{waitFrames(3)};
+    append(steps, drag("key:0", 0, -30, 5));
+    steps.push_back(quitNow());
+    EXPECT_EQ(run(options(kTime, kCamera), steps), 0);
+    const std::string after = readText(source_);
+    EXPECT_EQ(differingLines(before, after), 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(after, m, std::regex(R"(eye: \[\{keys: \[\[16, ([0-9.]+)\])")));
+    EXPECT_GT(std::stod(m[1]), 4.5) << "dragged up";
+    authoring::SourceEditor expected(before, source_);
+    EXPECT_EQ(after, expected.textAfter(expected.set(
+                         {{std::string(kCamera) + ".eye[0].keys[0].value", m[1].str()}})));
+}
+
+// A box of the graph and a line of the warnings each select the node they show.
+TEST_F(EditorWindowTest, TheGraphAndTheWarningsSelectTheirNodes) {
+    std::vector<EditorStep> steps{waitFrames(3)};
+    append(steps, click("graph:torusCameraA"));
+    steps.push_back([](editor::EditorProbe& p, int64_t) {
+        EXPECT_EQ(p.selected(), p.document().itemNamed("torusCameraA"));
+        return true;
+    });
+    append(steps, click("warning:0"));
+    steps.push_back([](editor::EditorProbe& p, int64_t) {
+        // The showcase's first warning is about energy, which nothing reads.
+        EXPECT_EQ(p.selected(), p.document().itemNamed("energy"));
+        return true;
+    });
+    steps.push_back(quitNow());
+    EXPECT_EQ(run(options(kTime, kCamera), steps), 0);
+}
+
 // Each way of ending leaves the file as the last edit left it, whole; an edit made just before
 // is in it.
 TEST_F(EditorWindowTest, EscapeAndClosingTheWindowEndItWithTheFileWhole) {

@@ -136,6 +136,11 @@ void CurvePanel::draw(EditorFrame& frame) {
     draw->PushClipRect(c.origin, ImVec2(c.origin.x + c.size.x, c.origin.y + c.size.y), true);
     drawCurve(draw, c, frame);
     drawKeys(draw, c, drag_ ? drag_->now.curves[static_cast<size_t>(component_)] : curve);
+    for (size_t k = 0; frame.landmarks.enabled && k < curve.keys.size(); ++k) {
+        const ImVec2 p = c.at(seconds(curve.keys[k].time), seconds(curve.keys[k].value));
+        frame.landmarks.mark("key:" + std::to_string(k), ImVec2(p.x - kKeyPixels, p.y - kKeyPixels),
+                             ImVec2(p.x + kKeyPixels, p.y + kKeyPixels));
+    }
     draw->PopClipRect();
     keyMenu(frame, *value);
 }
@@ -212,7 +217,7 @@ void CurvePanel::handleMouse(EditorFrame& frame, const Canvas& c,
     }
     if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         selectedKey_ = keyUnder(io.MousePos);
-        if (selectedKey_ >= 0) drag_ = Drag{selectedKey_, value, value};
+        if (selectedKey_ >= 0) drag_ = startDrag(frame, value, selectedKey_, io.MousePos);
     }
     if (ImGui::IsWindowFocused() && selectedKey_ >= 0 &&
         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete)) && curve.keys.size() > 1) {
@@ -224,37 +229,64 @@ void CurvePanel::handleMouse(EditorFrame& frame, const Canvas& c,
     }
     if (!drag_) return;
     if (ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        // Between its neighbours: a curve's times strictly increase.
-        const auto& keys = drag_->original.curves[static_cast<size_t>(component_)].keys;
-        const auto k = static_cast<size_t>(drag_->key);
-        int32_t t = fixedSteps(c.time(io.MousePos.x));
-        if (k > 0) t = std::max(t, keys[k - 1].time + 1);
-        if (k + 1 < keys.size()) t = std::min(t, keys[k + 1].time - 1);
-        ParameterValueRecord now = drag_->original;
-        CurveKeyRecord& key = now.curves[static_cast<size_t>(component_)].keys[k];
-        key.time = fixedSteps(std::stod(editNumber(seconds(t))));
-        key.value = fixedSteps(std::stod(editNumber(c.value(io.MousePos.y))));
-        const auto& was = drag_->now.curves[static_cast<size_t>(component_)].keys[k];
-        if (key.time != was.time || key.value != was.value) {
-            drag_->now = now;
-            frame.control.previewParameter(item_, field_, now);
-        }
+        dragTo(frame, c, io.MousePos);
         return;
     }
     const Drag drag = *drag_;
     drag_.reset();
-    const auto& key =
-        drag.now.curves[static_cast<size_t>(component_)].keys[static_cast<size_t>(drag.key)];
-    const auto& was =
-        drag.original.curves[static_cast<size_t>(component_)].keys[static_cast<size_t>(drag.key)];
-    if (key.time == was.time && key.value == was.value) {
+    const auto k = static_cast<size_t>(drag.key);
+    const auto& key = drag.now.curves[static_cast<size_t>(component_)].keys[k];
+    const auto& was = drag.original.curves[static_cast<size_t>(component_)].keys[k];
+    std::vector<Assignment> sets;
+    const std::string at = address(frame) + ".keys[" + std::to_string(drag.key) + "]";
+    if (key.time != was.time) sets.push_back({at + ".time", editNumber(drag.newTime)});
+    if (key.value != was.value) sets.push_back({at + ".value", editNumber(drag.newValue)});
+    if (sets.empty()) {
         frame.control.endPreview();
         return;
     }
-    const std::string at = address(frame) + ".keys[" + std::to_string(drag.key) + "]";
-    frame.control.setValues({{at + ".time", editNumber(seconds(key.time))},
-                             {at + ".value", editNumber(seconds(key.value))}},
-                            "move " + at);
+    frame.control.setValues(sets, "move " + at);
+}
+
+CurvePanel::Drag CurvePanel::startDrag(const EditorFrame& frame, const ParameterValueRecord& value,
+                                       int key, ImVec2 mouse) const {
+    const auto& k = value.curves[static_cast<size_t>(component_)].keys[static_cast<size_t>(key)];
+    Drag drag{key, value, value, mouse, seconds(k.time), seconds(k.value), 0, 0};
+    // The numbers as written, so that what is not moved is written back as it was.
+    const std::string at = address(frame) + ".keys[" + std::to_string(key) + "]";
+    try {
+        drag.time = std::stod(frame.document.source().value(at + ".time").text);
+        drag.value = std::stod(frame.document.source().value(at + ".value").text);
+    } catch (const std::exception&) {
+    }
+    drag.newTime = drag.time;
+    drag.newValue = drag.value;
+    return drag;
+}
+
+// Between its neighbours: a curve's times strictly increase.
+void CurvePanel::dragTo(EditorFrame& frame, const Canvas& c, ImVec2 mouse) {
+    Drag& d = *drag_;
+    const auto& keys = d.original.curves[static_cast<size_t>(component_)].keys;
+    const auto k = static_cast<size_t>(d.key);
+    const double perPixelT = (c.view.t1 - c.view.t0) / c.size.x;
+    const double perPixelV = (c.view.v1 - c.view.v0) / c.size.y;
+    double t = d.time + std::round((mouse.x - d.grabbed.x) * perPixelT / 0.001) * 0.001;
+    double v = d.value - std::round((mouse.y - d.grabbed.y) * perPixelV / 0.001) * 0.001;
+    if (mouse.x == d.grabbed.x) t = d.time;
+    if (mouse.y == d.grabbed.y) v = d.value;
+    if (k > 0) t = std::max(t, seconds(keys[k - 1].time) + 0.001);
+    if (k + 1 < keys.size()) t = std::min(t, seconds(keys[k + 1].time) - 0.001);
+    ParameterValueRecord now = d.original;
+    CurveKeyRecord& key = now.curves[static_cast<size_t>(component_)].keys[k];
+    key.time = t == d.time ? keys[k].time : fixedSteps(std::stod(editNumber(t)));
+    key.value = v == d.value ? keys[k].value : fixedSteps(std::stod(editNumber(v)));
+    const auto& was = d.now.curves[static_cast<size_t>(component_)].keys[k];
+    if (key.time == was.time && key.value == was.value) return;
+    d.now = now;
+    d.newTime = t;
+    d.newValue = v;
+    frame.control.previewParameter(item_, field_, now);
 }
 
 void CurvePanel::keyMenu(EditorFrame& frame, const ParameterValueRecord& value) {

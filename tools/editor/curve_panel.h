@@ -46,6 +46,10 @@ private:
     void drawKeys(ImDrawList* draw, const Canvas& c, const CurveRecord& curve) const;
     void handleMouse(EditorFrame& frame, const Canvas& c, const ParameterValueRecord& value);
     void keyMenu(EditorFrame& frame, const ParameterValueRecord& value);
+    struct Drag;
+    Drag startDrag(const EditorFrame& frame, const ParameterValueRecord& value, int key,
+                   ImVec2 mouse) const;
+    void dragTo(EditorFrame& frame, const Canvas& c, ImVec2 mouse);
     // The curve's address in the source: NAME.FIELD, or NAME.FIELD[c] for a component.
     std::string address(const EditorFrame& frame) const;
     void writeKeys(EditorFrame& frame, const CurveRecord& curve, const std::string& label);
@@ -56,9 +60,14 @@ private:
     View view_;
     bool fitted_ = false;
     int selectedKey_ = -1;
+    // A key being dragged moves by how far the mouse moved from where it took the key: the
+    // time or value it is not dragged along stays exactly as written.
     struct Drag {
         int key;
         ParameterValueRecord original, now;
+        ImVec2 grabbed;      // the mouse, window pixels
+        double time, value;  // the key's, as the source writes them
+        double newTime, newValue;
     };
     std::optional<Drag> drag_;
     int menuKey_ = -1;

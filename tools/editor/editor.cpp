@@ -281,6 +281,8 @@ void Editor::open() {
     imgui_ = std::make_unique<ImGuiWindow>();
     view_ = std::make_unique<ShowView>(session_->settings().width, session_->settings().height);
     panels_ = std::make_unique<EditorPanels>();
+    panels_->onTextureChanged(
+        [this](GLuint texture) { imgui_->renderer().textureChanged(texture); });
     pacer_ = std::make_unique<FramePacer>(session_->window().refreshHz());
     MusicStream* music = session_->music();
     end_ = endOfShow(graph_->lengthSeconds(), music);
@@ -660,10 +662,10 @@ const ParameterValueRecord* Editor::heldValue(int32_t item, size_t field) const 
 // [SECTION] The panels' windows and the toolbar
 
 void Editor::drawPanels(int32_t width, int32_t height) {
-    EditorFrame frame{*document_,        *graph_,           *this,     landmarks_,
-                      selected_,         position_,         time_,     end_,
-                      view_range_,       !clock_->paused(), loopFrom_, loopTo_,
-                      documentRevision_, graphRevision_};
+    EditorFrame frame{*document_, *graph_,           feed_.get(),       *this,
+                      landmarks_, selected_,         position_,         time_,
+                      end_,       view_range_,       !clock_->paused(), loopFrom_,
+                      loopTo_,    documentRevision_, graphRevision_};
     PanelState state{static_cast<float>(width),
                      static_cast<float>(height),
                      view_->texture(),

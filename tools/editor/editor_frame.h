@@ -14,8 +14,9 @@
 #include "imgui.h"
 
 namespace qf {
+class AudioFeed;
 class Graph;
-}
+}  // namespace qf
 
 namespace qf::editor {
 
@@ -79,6 +80,7 @@ struct TimeRange {
 struct EditorFrame {
     const EditorDocument& document;
     Graph& graph;
+    AudioFeed* feed;  // the music into the graph; null without music
     EditorControl& control;
     Landmarks& landmarks;
     int32_t selected;  // a main-graph item, 0 for none

@@ -47,6 +47,10 @@ public:
     }
 
     PanelRequest draw(EditorFrame& frame, const PanelState& state);
+    // Told of each texture of the panels' own that takes a new picture.
+    void onTextureChanged(std::function<void(uint32_t)> told) {
+        preview_.onTextureChanged(std::move(told));
+    }
 
 private:
     PanelRequest drawToolbar(EditorFrame& frame, const PanelState& state, float height);

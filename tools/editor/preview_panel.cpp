@@ -12,6 +12,7 @@
 #include "mesh/mesh_operator.h"
 #include "platform/gl_context.h"
 #include "platform/gl_state.h"
+#include "playback/audio_feed.h"
 #include "playback/frame_loop.h"
 #include "render/drawing_context.h"
 #include "render/render_operator.h"
@@ -43,9 +44,11 @@ ImVec2 fitted(Vec2i picture, ImVec2 area) {
     return ImVec2(static_cast<float>(picture.x) * scale, static_cast<float>(picture.y) * scale);
 }
 
-// Sets the show's time and the local times of the clips active then, as a frame does before
-// it draws.
-void setFrameTime(Graph& graph, float t) {
+// Sets the show's time and the local times of the clips active then, and hands the music's
+// block there to the graph, as a frame does before it draws.
+void setFrameTime(Graph& graph, AudioFeed* feed, double position) {
+    if (feed) feed->update(feed->framesAt(position));
+    const float t = demoTimeOfMs(truncateToMs(position));
     graph.context.setTime(t);
     for (const TimelineClip* clip : activeClips(graph.context.timeline(), t)) clip->apply(t);
 }
@@ -163,6 +166,7 @@ void PreviewPanel::copyTexture(GLuint texture) {
                                0);
     gl.BindTexture(GL_TEXTURE_2D, picture_.color);
     gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    changed(picture_.color);
     gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
     bitmap_ = nullptr;
 }
@@ -252,6 +256,7 @@ void PreviewPanel::drawBitmap(Operator& op, ImVec2 area, uint64_t graphRevision)
         gl.BindTexture(GL_TEXTURE_2D, picture_.color);
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width(), pixels.height(), GL_RGBA,
                          GL_UNSIGNED_BYTE, pixels.data());
+        changed(picture_.color);
         bitmap_ = &op;
         bitmapRevision_ = op.getRevision();
         bitmapGraph_ = graphRevision;
@@ -332,6 +337,7 @@ void PreviewPanel::drawMesh(Operator& op, ImVec2 area) {
             gl.DrawArrays(GL_TRIANGLES, mesh.triangleStart(), mesh.triangleCount * 3);
         if (mesh.quadCount) gl.DrawArrays(GL_QUADS, mesh.quadStart(), mesh.quadCount * 4);
     }
+    changed(mesh_.color);
     const ImVec2 shown = fitted({kMeshSide, kMeshSide}, area);
     ImGui::Image(textureId(mesh_.color), shown, ImVec2(0, 1), ImVec2(1, 0));
     if (ImGui::IsItemHovered())
@@ -350,7 +356,7 @@ bool PreviewPanel::timeAlone(Operator& op) {
         if (!seen.insert(o).second) continue;
         const int32_t type = o->getType();
         if (type == type_id::MathInterpolator || type == type_id::RenderTextureFIFO ||
-            (findClass(type) && familyOfOperator(*o) == Family::Array))
+            type == type_id::ArrayFIFO)
             return false;
         for (Operator* input : o->inputs()) todo.push_back(input);
         for (int32_t i = 0; i < o->parameterCount(); ++i) todo.push_back(o->parameter(i));
@@ -378,11 +384,11 @@ void PreviewPanel::drawScalar(EditorFrame& frame, Operator& op, ImVec2 area) {
         plot_.samples.clear();
         if (plot_.sampled) {
             for (int i = 0; i < kPlotSamples; ++i) {
-                setFrameTime(frame.graph, static_cast<float>(range.from + range.length() * i /
-                                                                              (kPlotSamples - 1)));
+                setFrameTime(frame.graph, frame.feed,
+                             range.from + range.length() * i / (kPlotSamples - 1));
                 plot_.samples.push_back(scalar->getValue());
             }
-            setFrameTime(frame.graph, frame.time);  // as the frame left it
+            setFrameTime(frame.graph, frame.feed, frame.position);  // as the frame left it
         }
     }
     std::vector<ImVec2> points;
@@ -396,7 +402,7 @@ void PreviewPanel::drawScalar(EditorFrame& frame, Operator& op, ImVec2 area) {
             points.push_back(
                 {static_cast<float>((it->first / 1000.0 - range.from) / range.length()),
                  it->second});
-        ImGui::TextDisabled("reads a history or the music: the values frames showed");
+        ImGui::TextDisabled("reads a history: the values frames showed");
         area.y -= ImGui::GetTextLineHeightWithSpacing();
     }
     float low = now, high = now;

@@ -6,6 +6,7 @@
 // timeline's visible range, an array as bars, a spline as its curve.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     // Around a frame of the show: a render node's picture is caught as it is completed.
     void beforeShowFrame(Graph& graph, int32_t selected);
     void afterShowFrame(Graph& graph, int32_t selected);
+    // Told of each texture of ours that takes a new picture (the panels draw only what changed).
+    void onTextureChanged(std::function<void(GLuint)> told) { textureChanged_ = std::move(told); }
     // showTexture: the show panel's picture, for a node whose picture is the window.
     void draw(EditorFrame& frame, ImVec2 size, GLuint showTexture, Vec2i showSize);
 
@@ -51,10 +54,15 @@ private:
     void drawArray(Operator& op, ImVec2 area);
     void drawSpline(Operator& op, ImVec2 area);
     void drawBitmap(Operator& op, ImVec2 area, uint64_t graphRevision);
-    // Whether a scalar is a function of the time alone (no history, no music) and may be
-    // sampled at other times without disturbing the show.
+    // Whether a scalar is a function of the time (and the music there) alone, with no history
+    // upstream, and may be sampled at other times without disturbing the show.
     static bool timeAlone(Operator& op);
 
+    void changed(GLuint texture) const {
+        if (textureChanged_) textureChanged_(texture);
+    }
+
+    std::function<void(GLuint)> textureChanged_;
     Target picture_;  // the caught picture (render), or the bitmap's
     Target alone_;    // a show-sized screen for drawing a node alone
     Target mesh_;
