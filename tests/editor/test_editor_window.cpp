@@ -336,8 +336,15 @@ TEST_F(EditorWindowTest, DrawingOnlyWhatChangedGivesTheWindowDrawnWhole) {
         EXPECT_EQ(whole.rgba.size(), partly.rgba.size());
         if (whole.rgba.size() != partly.rgba.size()) return true;
         int64_t differing = 0;
-        for (size_t i = 0; i < whole.rgba.size(); ++i) differing += whole.rgba[i] != partly.rgba[i];
-        EXPECT_EQ(differing, 0);
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+        for (size_t i = 0; i < whole.rgba.size(); ++i) {
+            if (whole.rgba[i] == partly.rgba[i]) continue;
+            ++differing;
+            const int x = static_cast<int>(i / 4 % static_cast<size_t>(whole.width));
+            const int y = static_cast<int>(i / 4 / static_cast<size_t>(whole.width));
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+        EXPECT_EQ(differing, 0) << "between " << x0 << "," << y0 << " and " << x1 << "," << y1;
         return true;
     });
     steps.push_back(quitNow());

@@ -141,6 +141,7 @@ void CurvePanel::draw(EditorFrame& frame) {
         frame.landmarks.mark("key:" + std::to_string(k), ImVec2(p.x - kKeyPixels, p.y - kKeyPixels),
                              ImVec2(p.x + kKeyPixels, p.y + kKeyPixels));
     }
+    drawPlayhead(draw, c, frame);
     draw->PopClipRect();
     keyMenu(frame, *value);
 }
@@ -164,6 +165,15 @@ void CurvePanel::drawCurve(ImDrawList* draw, const Canvas& c, const EditorFrame&
         points.push_back(c.at(t, curve->evaluate(static_cast<float>(t))));
     }
     draw->AddPolyline(points.data(), columns, IM_COL32(120, 200, 255, 255), 0, 1.5f);
+}
+
+// Last of all: the one thing that moves as the show plays (the panels draw again only what
+// changed).
+void CurvePanel::drawPlayhead(ImDrawList* draw, const Canvas& c, const EditorFrame& frame) const {
+    Operator* node = frame.graph.item(item_);
+    const ClassSchema* schema = node ? findClass(node->getType()) : nullptr;
+    AnimationOperator* curve = schema ? curveOf(*node, *schema, field_, component_) : nullptr;
+    if (!curve) return;
     const float now = curve->inputCount() > 0 ? scalarValue(curve->input(0)) : frame.time;
     const float x = c.at(now, 0).x;
     draw->AddLine(ImVec2(x, c.origin.y), ImVec2(x, c.origin.y + c.size.y), kPlayheadColour);

@@ -43,6 +43,7 @@ private:
     void follow(const EditorFrame& frame);
     void fit(const CurveRecord& curve);
     void drawCurve(ImDrawList* draw, const Canvas& c, const EditorFrame& frame) const;
+    void drawPlayhead(ImDrawList* draw, const Canvas& c, const EditorFrame& frame) const;
     void drawKeys(ImDrawList* draw, const Canvas& c, const CurveRecord& curve) const;
     void handleMouse(EditorFrame& frame, const Canvas& c, const ParameterValueRecord& value);
     void keyMenu(EditorFrame& frame, const ParameterValueRecord& value);

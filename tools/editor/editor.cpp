@@ -46,23 +46,17 @@ double msSince(Clock::time_point start) {
 // What each frame cost, for --stats: medians and 95th percentiles at the end.
 class FrameCosts {
 public:
-    struct Sample {
-        double showMs = -1;  // the show's frame (CPU and, measured, GL); -1: not drawn anew
-        double panelsCpuMs = 0;
-        double panelsGlMs = 0;
-        double frameMs = 0;
-    };
-    void add(const Sample& s) { samples_.push_back(s); }
+    void add(const FrameCost& s) { samples_.push_back(s); }
     std::string summary() const;
 
 private:
-    std::vector<Sample> samples_;
+    std::vector<FrameCost> samples_;
 };
 
 std::string FrameCosts::summary() const {
-    auto stats = [&](double Sample::*member, bool drawnOnly) {
+    auto stats = [&](double FrameCost::*member, bool drawnOnly) {
         std::vector<double> v;
-        for (const Sample& s : samples_)
+        for (const FrameCost& s : samples_)
             if (!drawnOnly || s.showMs >= 0) v.push_back(s.*member);
         if (v.empty()) return std::string("-");
         std::sort(v.begin(), v.end());
@@ -72,10 +66,11 @@ std::string FrameCosts::summary() const {
         return std::string(text);
     };
     std::string out = "frames: " + std::to_string(samples_.size()) + "\n";
-    out += "  editor panels, CPU: " + stats(&Sample::panelsCpuMs, false) + "\n";
-    out += "  editor panels, GL:  " + stats(&Sample::panelsGlMs, false) + "\n";
-    out += "  show frame:         " + stats(&Sample::showMs, true) + "\n";
-    out += "  whole frame:        " + stats(&Sample::frameMs, false) + "\n";
+    out += "  editor panels, CPU: " + stats(&FrameCost::panelsCpuMs, false) + "\n";
+    out += "  editor panels, GL:  " + stats(&FrameCost::panelsGlMs, false) + "\n";
+    out += "    of which pictures: " + stats(&FrameCost::picturesMs, false) + "\n";
+    out += "  show frames:        " + stats(&FrameCost::showMs, true) + "\n";
+    out += "  whole frame:        " + stats(&FrameCost::workMs, false) + "\n";
     return out;
 }
 
@@ -163,14 +158,17 @@ public:
     std::vector<uint8_t> showPixels(int32_t& width, int32_t& height) const override;
     std::vector<uint8_t> windowPixels(int32_t& width, int32_t& height) const override;
     int64_t showFrames() const override { return showFrames_; }
+    const FrameCost& lastFrameCost() const override { return lastCost_; }
     void quit() override { running_ = false; }
     void redrawWhole() override { imgui_->renderer().redrawAll(); }
 
 private:
     void open();
     void frame(int64_t number);
-    void drawShow(FrameCosts::Sample& costs);
-    void drawPanels(int32_t width, int32_t height);
+    void drawShow(FrameCost& costs);
+    bool drawPanels(FrameCost& costs);
+    void buildPanels(int32_t width, int32_t height);
+    void carryOutRequests();
 
     void pollEvents();
     void keyDown(const SDL_KeyboardEvent& key);
@@ -222,8 +220,10 @@ private:
     std::map<std::pair<int32_t, size_t>, ParameterValueRecord> previews_;
     std::optional<LiveClipChange> clipPreview_;
     std::vector<std::function<void()>> deferred_;  // changes asked for while panels draw
+    PanelRequest request_;
     Clock::time_point lastPoll_ = Clock::now();
     FrameCosts costs_;
+    FrameCost lastCost_;
 };
 
 Editor::~Editor() {
@@ -279,6 +279,7 @@ void Editor::open() {
     SDL_SetWindowTitle(window, ("Quillfen editor: " + options_.source.string()).c_str());
     SDL_SetWindowResizable(window, SDL_TRUE);
     imgui_ = std::make_unique<ImGuiWindow>();
+    imgui_->renderer().measurePictures(options_.stats);
     view_ = std::make_unique<ShowView>(session_->settings().width, session_->settings().height);
     panels_ = std::make_unique<EditorPanels>();
     panels_->onTextureChanged(
@@ -313,7 +314,7 @@ void Editor::open() {
 
 void Editor::frame(int64_t number) {
     const auto start = Clock::now();
-    FrameCosts::Sample costs;
+    FrameCost costs;
     pollEvents();
     if (Clock::now() - lastPoll_ > std::chrono::milliseconds(250)) {
         lastPoll_ = Clock::now();
@@ -321,7 +322,27 @@ void Editor::frame(int64_t number) {
     }
     movePlayhead();
     drawShow(costs);
+    const bool drawn = drawPanels(costs);
+    // What the panels asked for while they drew, now that they are done with the document.
+    carryOutRequests();
+    double hookMs = 0;
+    if (options_.eachFrame) {
+        const auto hookStart = Clock::now();
+        options_.eachFrame(number, *this);
+        hookMs = msSince(hookStart);
+    }
+    // A frame that changed nothing is not shown again.
+    if (drawn) session_->window().present();
+    costs.workMs = msSince(start) - hookMs;
+    pacer_->framePresented();
+    if (quitRequested()) running_ = false;
+    lastCost_ = costs;
+    if (options_.stats) costs_.add(costs);
+}
 
+// Builds the panels (timed as their CPU cost) and draws what changed of them (timed as their GL
+// cost, between two glFinish calls when measuring). Returns whether anything was drawn.
+bool Editor::drawPanels(FrameCost& costs) {
     int32_t width = 0, height = 0;
     SDL_GL_GetDrawableSize(imgui_->window(), &width, &height);
     const auto panelsStart = Clock::now();
@@ -330,7 +351,7 @@ void Editor::frame(int64_t number) {
     ImGui_ImplSDL2_NewFrame();
     mouseToImGui();
     ImGui::NewFrame();
-    drawPanels(width, height);
+    buildPanels(width, height);
     ImGui::Render();
     costs.panelsCpuMs = msSince(panelsStart);
 
@@ -340,20 +361,13 @@ void Editor::frame(int64_t number) {
     // No clear: the panels cover the window.
     gl.Viewport(0, 0, width, height);
     const bool drawn = imgui_->renderer().render(*ImGui::GetDrawData(), width, height);
-    if (options_.stats) {
-        gl.Finish();
-        costs.panelsGlMs = msSince(glStart);
-    }
-    if (options_.eachFrame) options_.eachFrame(number, *this);
-    // A frame that changed nothing is not shown again.
-    if (drawn) session_->window().present();
-    pacer_->framePresented();
-    if (quitRequested()) running_ = false;
-    costs.frameMs = msSince(start);
-    if (options_.stats) costs_.add(costs);
+    if (options_.stats) gl.Finish();
+    costs.panelsGlMs = msSince(glStart);
+    costs.picturesMs = imgui_->renderer().pictureMs();
+    return drawn;
 }
 
-void Editor::drawShow(FrameCosts::Sample& costs) {
+void Editor::drawShow(FrameCost& costs) {
     const int64_t ms = truncateToMs(position_);
     if (!showDirty_ && ms == drawnMs_) return;
     const auto start = Clock::now();
@@ -661,7 +675,7 @@ const ParameterValueRecord* Editor::heldValue(int32_t item, size_t field) const 
 
 // [SECTION] The panels' windows and the toolbar
 
-void Editor::drawPanels(int32_t width, int32_t height) {
+void Editor::buildPanels(int32_t width, int32_t height) {
     EditorFrame frame{*document_, *graph_,           feed_.get(),       *this,
                       landmarks_, selected_,         position_,         time_,
                       end_,       view_range_,       !clock_->paused(), loopFrom_,
@@ -676,10 +690,15 @@ void Editor::drawPanels(int32_t width, int32_t height) {
                      banner_,
                      document_->canUndo(),
                      document_->canRedo()};
-    const PanelRequest request = panels_->draw(frame, state);
+    request_ = panels_->draw(frame, state);
+}
+
+void Editor::carryOutRequests() {
     std::vector<std::function<void()>> asked;
     asked.swap(deferred_);
     for (const auto& change : asked) change();
+    const PanelRequest request = request_;
+    request_ = {};
     if (request.undo) undo();
     if (request.redo) redo();
     if (request.togglePlay) transport_->press({SDLK_SPACE, false, false});

@@ -18,6 +18,17 @@
 
 namespace qf::editor {
 
+// What a frame cost, in milliseconds. GL times are measured only with EditorOptions::stats:
+// a glFinish before and after the panels are drawn, so that the panels' time is theirs alone
+// (on a software rasteriser, the pixels' own cost).
+struct FrameCost {
+    double showMs = -1;      // the show's frame, CPU and GL; -1 when it was not drawn anew
+    double panelsCpuMs = 0;  // building the panels (ImGui and ours), their damage and GL calls
+    double panelsGlMs = 0;   // drawing them, from the first GL call to the last one finished
+    double picturesMs = 0;   // of that, the pictures (the show's, previews') shown in them
+    double workMs = 0;       // the whole frame but the wait for the display's pace
+};
+
 // What a stand-in user (a test) sees of each frame and may do.
 class EditorProbe {
 public:
@@ -35,6 +46,8 @@ public:
     virtual std::vector<uint8_t> windowPixels(int32_t& width, int32_t& height) const = 0;
     // How many frames the show was drawn anew so far.
     virtual int64_t showFrames() const = 0;
+    // What the frame before this one cost.
+    virtual const FrameCost& lastFrameCost() const = 0;
     // Ends the editor after this frame, as Escape does.
     virtual void quit() = 0;
     // The next frame's panels are drawn whole, not only where they changed.

@@ -50,6 +50,22 @@ bool beginPanel(const char* title, const Box& box, ImGuiWindowFlags extra = 0) {
     return ImGui::Begin(title, nullptr, kPanel | extra);
 }
 
+// The show panel's background beside its picture (min..max), up to the window's edges below
+// its title bar.
+void drawBars(ImVec2 min, ImVec2 max) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 a(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetFrameHeight());
+    const ImVec2 b(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                   ImGui::GetWindowPos().y + ImGui::GetWindowHeight());
+    const ImU32 bg = ImGui::GetColorU32(ImGuiCol_WindowBg, 1.0f) | IM_COL32_A_MASK;
+    draw->PushClipRect(a, b, false);
+    draw->AddRectFilled(a, ImVec2(b.x, min.y), bg);
+    draw->AddRectFilled(ImVec2(a.x, max.y), b, bg);
+    draw->AddRectFilled(ImVec2(a.x, min.y), ImVec2(min.x, max.y), bg);
+    draw->AddRectFilled(ImVec2(max.x, min.y), ImVec2(b.x, max.y), bg);
+    draw->PopClipRect();
+}
+
 ImVec2 fitted(int32_t width, int32_t height, ImVec2 area) {
     const float scale =
         std::min(area.x / static_cast<float>(width), area.y / static_cast<float>(height));
@@ -65,8 +81,12 @@ void EditorPanels::documentChanged(const EditorDocument& document, double musicS
 PanelRequest EditorPanels::draw(EditorFrame& frame, const PanelState& state) {
     const Layout layout(state.width, state.height);
     const PanelRequest request = drawToolbar(frame, state, layout.toolbar.h);
-    if (beginPanel("Show", layout.show)) drawShow(frame, state);
+    // The picture covers the show's panel but for the bars beside it (drawShow): the window's
+    // own background would be drawn under it for nothing.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+    if (beginPanel("Show", layout.show, ImGuiWindowFlags_NoScrollbar)) drawShow(frame, state);
     ImGui::End();
+    ImGui::PopStyleColor();
     const std::string warningsTitle =
         "Warnings (" + std::to_string(warnings_.count()) + ")###warnings";
     if (beginPanel(warningsTitle.c_str(), layout.warnings)) warnings_.draw(frame);
@@ -95,6 +115,7 @@ void EditorPanels::drawShow(EditorFrame& frame, const PanelState& state) {
     ImGui::SetCursorPos(ImVec2(at.x + (area.x - size.x) / 2, at.y + (area.y - size.y) / 2));
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(state.showTexture)), size,
                  ImVec2(0, 1), ImVec2(1, 0));
+    drawBars(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     frame.landmarks.markItem("show");
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%d x %d, as its display settings draw it", state.showWidth,

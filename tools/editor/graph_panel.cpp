@@ -34,9 +34,10 @@ ImU32 familyColour(Family family) {
     return IM_COL32(100, 100, 100, 255);
 }
 
+// Opaque: a blended line costs a software rasteriser more than a plain one.
 ImU32 edgeColour(uint8_t kind) {
-    constexpr ImU32 colours[] = {IM_COL32(150, 150, 160, 160), IM_COL32(230, 150, 60, 200),
-                                 IM_COL32(90, 160, 240, 200)};
+    constexpr ImU32 colours[] = {IM_COL32(110, 112, 122, 255), IM_COL32(190, 125, 55, 255),
+                                 IM_COL32(75, 130, 195, 255)};
     return colours[kind];
 }
 
@@ -230,8 +231,9 @@ void GraphPanel::drawEdges(ImDrawList* draw, ImVec2 origin, ImVec2 size) const {
         const ImU32 colour = edgeColour(static_cast<uint8_t>(e.kind));
         if (curved) {
             const float bend = std::max(30.0f, std::fabs(b.x - a.x) * 0.4f);
+            // Few segments: each is two triangles to set up, on screen or not.
             draw->AddBezierCubic(a, ImVec2(a.x + bend, a.y), ImVec2(b.x - bend, b.y), b, colour,
-                                 1.0f, 12);
+                                 1.0f, zoom_ > 1.0f ? 10 : 6);
         } else {
             draw->AddLine(a, b, colour);
         }

@@ -1,9 +1,11 @@
 #include "imgui_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "platform/gl_state.h"
 
@@ -74,16 +76,23 @@ Rect triangleBox(const ImDrawVert* vertices, const ImDrawIdx* index) {
     return {std::floor(r.x) - 1, std::floor(r.y) - 1, std::ceil(r.z) + 1, std::ceil(r.w) + 1};
 }
 
-bool sameCommand(const ImDrawCmd& a, const ImDrawCmd& b) {
-    return a.ClipRect.x == b.ClipRect.x && a.ClipRect.y == b.ClipRect.y &&
-           a.ClipRect.z == b.ClipRect.z && a.ClipRect.w == b.ClipRect.w &&
-           a.TextureId == b.TextureId && a.VtxOffset == b.VtxOffset && a.IdxOffset == b.IdxOffset &&
-           a.ElemCount == b.ElemCount && a.UserCallback == b.UserCallback;
-}
-
+// What a list draws on: its triangles' boxes within their commands' clip rects (a window's
+// first command may clip to the whole screen, for its frame).
 Rect listBounds(const ImDrawList& list) {
     Rect r{0, 0, 0, 0};
-    for (const ImDrawCmd& c : list.CmdBuffer) r = unite(r, c.ClipRect);
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+        const ImDrawVert* vertices = list.VtxBuffer.Data + c.VtxOffset;
+        const ImDrawIdx* index = list.IdxBuffer.Data + c.IdxOffset;
+        Rect drawn{1e30f, 1e30f, -1e30f, -1e30f};
+        for (uint32_t i = 0; i < c.ElemCount; ++i) {
+            const ImVec2 p = vertices[index[i]].pos;
+            drawn = {std::min(drawn.x, p.x), std::min(drawn.y, p.y), std::max(drawn.z, p.x),
+                     std::max(drawn.w, p.y)};
+        }
+        drawn = {std::floor(drawn.x) - 1, std::floor(drawn.y) - 1, std::ceil(drawn.z) + 1,
+                 std::ceil(drawn.w) + 1};
+        r = unite(r, intersect(drawn, c.ClipRect));
+    }
     return r;
 }
 
@@ -143,39 +152,76 @@ std::vector<Pixels> disjoint(const std::vector<Rect>& rects, int32_t width, int3
 
 }  // namespace
 
-// What differs between a list and the one of the frame before: where changed triangles were
-// and are, or, when the lists differ in shape, all of both.
+namespace {
+
+// Commands that draw alike (the same clip, texture and callback), whatever they draw.
+bool compatible(const ImDrawCmd& a, const ImDrawCmd& b) {
+    return a.ClipRect.x == b.ClipRect.x && a.ClipRect.y == b.ClipRect.y &&
+           a.ClipRect.z == b.ClipRect.z && a.ClipRect.w == b.ClipRect.w &&
+           a.TextureId == b.TextureId && a.UserCallback == b.UserCallback;
+}
+
+bool sameVertex(const ImDrawVert& a, const ImDrawVert& b) {
+    return std::memcmp(&a, &b, sizeof(ImDrawVert)) == 0;
+}
+
+// The boxes of a list's triangles that use a vertex in [from, to), or a changed picture.
+Rect touching(std::span<const ImDrawCmd> commands, const ImDrawVert* vertices,
+              const ImDrawIdx* indices, size_t from, size_t to,
+              const std::vector<GLuint>& pictures) {
+    Rect r{0, 0, 0, 0};
+    for (const ImDrawCmd& c : commands) {
+        const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(c.TextureId));
+        const bool picture = std::find(pictures.begin(), pictures.end(), texture) != pictures.end();
+        const ImDrawVert* base = vertices + c.VtxOffset;
+        const ImDrawIdx* index = indices + c.IdxOffset;
+        for (uint32_t t = 0; t + 2 < c.ElemCount; t += 3) {
+            const bool hit = picture || std::any_of(index + t, index + t + 3, [&](ImDrawIdx i) {
+                                 const size_t v = c.VtxOffset + i;
+                                 return v >= from && v < to;
+                             });
+            if (hit) r = unite(r, intersect(triangleBox(base, index + t), c.ClipRect));
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+// What differs between a list and the one of the frame before. Lists of the same commands are
+// compared vertex by vertex from both ends: what lies between the equal first and last
+// vertices is where they differ (a text that grew moves what follows it in the buffer, not on
+// the screen), and the damage is the triangles that use those, where they were and where they
+// are. Lists whose commands differ are damage wherever either draws.
 void ImGuiRenderer::compare(const ImDrawList& list, const Drawn& before,
                             std::vector<Rect>& damage) const {
-    const bool sameShape = static_cast<size_t>(list.VtxBuffer.Size) == before.vertices.size() &&
-                           static_cast<size_t>(list.IdxBuffer.Size) == before.indices.size() &&
-                           static_cast<size_t>(list.CmdBuffer.Size) == before.commands.size() &&
-                           std::memcmp(list.IdxBuffer.Data, before.indices.data(),
-                                       before.indices.size() * sizeof(ImDrawIdx)) == 0 &&
-                           std::equal(list.CmdBuffer.begin(), list.CmdBuffer.end(),
-                                      before.commands.begin(), sameCommand);
-    if (!sameShape) {
+    const bool sameCommands = static_cast<size_t>(list.CmdBuffer.Size) == before.commands.size() &&
+                              std::equal(list.CmdBuffer.begin(), list.CmdBuffer.end(),
+                                         before.commands.begin(), compatible);
+    if (!sameCommands) {
         damage.push_back(unite(before.bounds, listBounds(list)));
         return;
     }
-    Rect changed{0, 0, 0, 0};
-    for (const ImDrawCmd& c : list.CmdBuffer) {
-        const ImDrawVert* now = list.VtxBuffer.Data + c.VtxOffset;
-        const ImDrawVert* was = before.vertices.data() + c.VtxOffset;
-        const ImDrawIdx* index = list.IdxBuffer.Data + c.IdxOffset;
-        const bool picture =
-            std::find(changedTextures_.begin(), changedTextures_.end(),
-                      static_cast<GLuint>(reinterpret_cast<intptr_t>(c.TextureId))) !=
-            changedTextures_.end();
-        for (uint32_t t = 0; t + 2 < c.ElemCount; t += 3) {
-            const bool differs = picture || std::any_of(index + t, index + t + 3, [&](ImDrawIdx i) {
-                                     return std::memcmp(&now[i], &was[i], sizeof(ImDrawVert)) != 0;
-                                 });
-            if (!differs) continue;
-            const Rect r = unite(triangleBox(now, index + t), triangleBox(was, index + t));
-            changed = unite(changed, intersect(r, c.ClipRect));
-        }
+    const size_t n = static_cast<size_t>(list.VtxBuffer.Size), m = before.vertices.size();
+    const ImDrawVert* now = list.VtxBuffer.Data;
+    const ImDrawVert* was = before.vertices.data();
+    size_t first = 0;
+    while (first < n && first < m && sameVertex(now[first], was[first])) ++first;
+    size_t last = 0;  // equal vertices at the end
+    while (last < n - first && last < m - first && sameVertex(now[n - 1 - last], was[m - 1 - last]))
+        ++last;
+    const bool sameIndices = static_cast<size_t>(list.IdxBuffer.Size) == before.indices.size() &&
+                             std::memcmp(list.IdxBuffer.Data, before.indices.data(),
+                                         before.indices.size() * sizeof(ImDrawIdx)) == 0;
+    if (n == m && first == n && sameIndices && changedTextures_.empty()) return;
+    if (n == m && first == n && !sameIndices) {
+        damage.push_back(unite(before.bounds, listBounds(list)));
+        return;
     }
+    Rect changed = touching({list.CmdBuffer.Data, static_cast<size_t>(list.CmdBuffer.Size)}, now,
+                            list.IdxBuffer.Data, first, n - last, changedTextures_);
+    changed =
+        unite(changed, touching(before.commands, was, before.indices.data(), first, m - last, {}));
     if (!emptyRect(changed)) damage.push_back(changed);
 }
 
@@ -216,6 +262,7 @@ std::vector<ImGuiRenderer::Rect> ImGuiRenderer::damageOf(const ImDrawData& data,
 // [SECTION] Drawing
 
 bool ImGuiRenderer::render(const ImDrawData& data, int32_t width, int32_t height) {
+    pictureMs_ = 0;
     if (width <= 0 || height <= 0) return false;
     const std::vector<Rect> damage = damageOf(data, width, height);
     if (damage.empty()) return false;
@@ -279,7 +326,7 @@ bool ImGuiRenderer::render(const ImDrawData& data, int32_t width, int32_t height
                 // GL counts rows from the bottom.
                 gl.Scissor(left, height - bottom, right - left, bottom - top);
                 if (runs.empty()) runs = runsOf(*list, command);
-                drawRuns(*list, command, runs);
+                drawRuns(*list, command, runs, clip);
             }
         }
     }
@@ -290,7 +337,8 @@ std::vector<ImGuiRenderer::Run> ImGuiRenderer::runsOf(const ImDrawList& list,
                                                       const ImDrawCmd& command) const {
     const uint32_t triangles = command.ElemCount / 3;
     const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID()));
-    if (texture != font_) return {{static_cast<uint8_t>(Fill::Textured), 0, triangles}};
+    if (texture != font_)
+        return {{static_cast<uint8_t>(Fill::Textured), 0, triangles, command.ClipRect}};
     const ImDrawVert* vertices = list.VtxBuffer.Data + command.VtxOffset;
     const ImDrawIdx* indices = list.IdxBuffer.Data + command.IdxOffset;
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
@@ -308,18 +356,20 @@ std::vector<ImGuiRenderer::Run> ImGuiRenderer::runsOf(const ImDrawList& list,
     std::vector<Run> runs;
     for (uint32_t first = 0; first < triangles;) {
         const Fill fill = fillOf(first);
+        Rect bounds = triangleBox(vertices, indices + first * 3);
         uint32_t end = first + 1;
-        while (end < triangles && fillOf(end) == fill) ++end;
+        for (; end < triangles && fillOf(end) == fill; ++end)
+            bounds = unite(bounds, triangleBox(vertices, indices + end * 3));
         if (fill != Fill::Invisible)
-            runs.push_back({static_cast<uint8_t>(fill), first, end - first});
+            runs.push_back({static_cast<uint8_t>(fill), first, end - first, bounds});
         first = end;
     }
-    if (runs.empty()) runs.push_back({static_cast<uint8_t>(Fill::Invisible), 0, 0});
+    if (runs.empty()) runs.push_back({static_cast<uint8_t>(Fill::Invisible), 0, 0, {}});
     return runs;
 }
 
 void ImGuiRenderer::drawRuns(const ImDrawList& list, const ImDrawCmd& command,
-                             const std::vector<Run>& runs) const {
+                             const std::vector<Run>& runs, const Rect& cut) const {
     const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID()));
     const auto* bytes = reinterpret_cast<const char*>(list.VtxBuffer.Data + command.VtxOffset);
     gl.VertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), bytes + offsetof(ImDrawVert, pos));
@@ -331,7 +381,7 @@ void ImGuiRenderer::drawRuns(const ImDrawList& list, const ImDrawCmd& command,
     const bool picture = texture != font_;
     for (const Run& run : runs) {
         const auto fill = static_cast<Fill>(run.fill);
-        if (fill == Fill::Invisible) continue;
+        if (fill == Fill::Invisible || emptyRect(intersect(run.bounds, cut))) continue;
         if (fill == Fill::Textured)
             gl.Enable(GL_TEXTURE_2D);
         else
@@ -340,8 +390,38 @@ void ImGuiRenderer::drawRuns(const ImDrawList& list, const ImDrawCmd& command,
             gl.Disable(GL_BLEND);
         else
             gl.Enable(GL_BLEND);
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 3), indexType,
-                        indices + run.first * 3);
+        const Rect inside = intersect(run.bounds, cut);
+        const bool whole = inside.x == run.bounds.x && inside.y == run.bounds.y &&
+                           inside.z == run.bounds.z && inside.w == run.bounds.w;
+        if (picture && measuring_) {
+            gl.Finish();
+            const auto start = std::chrono::steady_clock::now();
+            gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 3), indexType,
+                            indices + run.first * 3);
+            gl.Finish();
+            pictureMs_ +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            continue;
+        }
+        if (whole) {
+            gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 3), indexType,
+                            indices + run.first * 3);
+            continue;
+        }
+        // Only the triangles that reach into the cut: the rasteriser sets up every triangle it
+        // is given, whatever the scissor leaves of it.
+        const ImDrawVert* vertices = list.VtxBuffer.Data + command.VtxOffset;
+        std::vector<ImDrawIdx>& some = scratch_;
+        some.clear();
+        for (uint32_t t = run.first; t < run.first + run.count; ++t) {
+            const ImDrawIdx* triangle = indices + t * 3;
+            if (!emptyRect(intersect(triangleBox(vertices, triangle), cut)))
+                some.insert(some.end(), triangle, triangle + 3);
+        }
+        if (!some.empty())
+            gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(some.size()), indexType,
+                            some.data());
     }
 }
 

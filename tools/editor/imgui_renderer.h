@@ -39,6 +39,10 @@ public:
     void textureChanged(GLuint texture) { changedTextures_.push_back(texture); }
     // The next frame is drawn whole.
     void redrawAll() { wholeFrames_ = 2; }
+    // With measuring on, each picture's drawing is timed apart, between glFinish calls.
+    void measurePictures(bool on) { measuring_ = on; }
+    // What the pictures (the show, previews) of the last frame took to draw, milliseconds.
+    double pictureMs() const { return pictureMs_; }
 
     // Draws a frame's lists onto a frame buffer of width x height pixels. Returns whether any
     // pixel was drawn (nothing changed: the frame need not be shown).
@@ -60,10 +64,11 @@ private:
     struct Run {
         uint8_t fill;
         uint32_t first, count;  // triangles
+        Rect bounds;            // what they cover, to pass by runs outside the damage
     };
     std::vector<Run> runsOf(const ImDrawList& list, const ImDrawCmd& command) const;
-    void drawRuns(const ImDrawList& list, const ImDrawCmd& command,
-                  const std::vector<Run>& runs) const;
+    void drawRuns(const ImDrawList& list, const ImDrawCmd& command, const std::vector<Run>& runs,
+                  const Rect& cut) const;
 
     GLuint font_ = 0;
     bool keptBackBuffer_;
@@ -72,6 +77,9 @@ private:
     std::map<std::string, Drawn> drawn_;  // by the list's window
     std::vector<Rect> lastDamage_;
     std::vector<GLuint> changedTextures_;
+    mutable std::vector<ImDrawIdx> scratch_;  // the triangles of a run that a cut reaches
+    bool measuring_ = false;
+    mutable double pictureMs_ = 0;
 };
 
 }  // namespace qf::editor

@@ -364,44 +364,54 @@ bool PreviewPanel::timeAlone(Operator& op) {
     return true;
 }
 
-void PreviewPanel::drawScalar(EditorFrame& frame, Operator& op, ImVec2 area) {
-    FloatOperator* scalar = asScalar(&op);
-    if (!scalar) return;
-    const float now = scalar->getValue();
-    ImGui::Text("%g at %.3f s", now, frame.time);
-    area.y -= ImGui::GetTextLineHeightWithSpacing();
+// The scalar over the timeline's visible range: sampled again when the range, the source or
+// the show changes (not while it plays), or, for a scalar behind a history, the values frames
+// showed.
+void PreviewPanel::samplePlot(EditorFrame& frame, Operator& op) {
     const TimeRange range = frame.view;
     const bool stale = plot_.item != frame.selected || plot_.document != frame.documentRevision ||
                        plot_.graph != frame.graphRevision || plot_.range.from != range.from ||
                        plot_.range.to != range.to;
-    if (stale) {
-        if (plot_.item != frame.selected || plot_.graph != frame.graphRevision) plot_.shown.clear();
-        plot_.item = frame.selected;
-        plot_.document = frame.documentRevision;
-        plot_.graph = frame.graphRevision;
-        plot_.range = range;
-        plot_.sampled = timeAlone(op);
-        plot_.samples.clear();
-        if (plot_.sampled) {
-            for (int i = 0; i < kPlotSamples; ++i) {
-                setFrameTime(frame.graph, frame.feed,
-                             range.from + range.length() * i / (kPlotSamples - 1));
-                plot_.samples.push_back(scalar->getValue());
-            }
-            setFrameTime(frame.graph, frame.feed, frame.position);  // as the frame left it
-        }
+    if (!stale) return;
+    if (plot_.item != frame.selected || plot_.graph != frame.graphRevision) plot_.shown.clear();
+    plot_.item = frame.selected;
+    plot_.document = frame.documentRevision;
+    plot_.graph = frame.graphRevision;
+    plot_.range = range;
+    plot_.sampled = timeAlone(op);
+    plot_.samples.clear();
+    if (!plot_.sampled) return;
+    FloatOperator* scalar = asScalar(&op);
+    for (int i = 0; i < kPlotSamples; ++i) {
+        setFrameTime(frame.graph, frame.feed, range.from + range.length() * i / (kPlotSamples - 1));
+        plot_.samples.push_back(scalar->getValue());
     }
-    std::vector<ImVec2> points;
-    if (plot_.sampled) {
-        for (int i = 0; i < kPlotSamples; ++i)
-            points.push_back({static_cast<float>(i) / (kPlotSamples - 1),
-                              plot_.samples[static_cast<size_t>(i)]});
-    } else {
-        for (auto it = plot_.shown.lower_bound(static_cast<int64_t>(range.from * 1000));
-             it != plot_.shown.end() && it->first <= range.to * 1000; ++it)
-            points.push_back(
-                {static_cast<float>((it->first / 1000.0 - range.from) / range.length()),
-                 it->second});
+    setFrameTime(frame.graph, frame.feed, frame.position);  // as the frame left it
+}
+
+void PreviewPanel::drawScalar(EditorFrame& frame, Operator& op, ImVec2 area) {
+    FloatOperator* scalar = asScalar(&op);
+    if (!scalar) return;
+    samplePlot(frame, op);
+    const TimeRange range = plot_.range;
+    std::vector<ImVec2> points;  // x: 0..1 over the range
+    for (int i = 0; plot_.sampled && i < kPlotSamples; ++i)
+        points.push_back(
+            {static_cast<float>(i) / (kPlotSamples - 1), plot_.samples[static_cast<size_t>(i)]});
+    for (auto it = plot_.shown.lower_bound(static_cast<int64_t>(range.from * 1000));
+         !plot_.sampled && it != plot_.shown.end() && it->first <= range.to * 1000; ++it)
+        points.push_back(
+            {static_cast<float>((it->first / 1000.0 - range.from) / range.length()), it->second});
+    // What moves as the show plays (the value, the playhead) is drawn last, together: the
+    // panels draw again only what changed, and that is then one small stretch of the list.
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+    const float now = scalar->getValue();
+    ImGui::Text("%g at %.3f s", now, frame.time);
+    draw->ChannelsSetCurrent(0);
+    area.y -= ImGui::GetTextLineHeightWithSpacing();
+    if (!plot_.sampled) {
         ImGui::TextDisabled("reads a history: the values frames showed");
         area.y -= ImGui::GetTextLineHeightWithSpacing();
     }
@@ -410,7 +420,6 @@ void PreviewPanel::drawScalar(EditorFrame& frame, Operator& op, ImVec2 area) {
     if (high - low < 1e-6f) low -= 0.5f, high += 0.5f;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::Dummy(area);
-    ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 end(origin.x + area.x, origin.y + area.y);
     draw->AddRectFilled(origin, end, IM_COL32(22, 24, 30, 255));
     for (ImVec2& p : points)
@@ -418,14 +427,16 @@ void PreviewPanel::drawScalar(EditorFrame& frame, Operator& op, ImVec2 area) {
     if (points.size() > 1)
         draw->AddPolyline(points.data(), static_cast<int>(points.size()),
                           IM_COL32(120, 200, 255, 255), 0, 1.5f);
-    const float x =
-        origin.x + static_cast<float>((frame.position - range.from) / range.length()) * area.x;
-    draw->AddLine(ImVec2(x, origin.y), ImVec2(x, end.y), kPlayheadColour);
     char label[32];
     std::snprintf(label, sizeof label, "%g", high);
     draw->AddText(ImVec2(origin.x + 2, origin.y), IM_COL32(150, 150, 160, 255), label);
     std::snprintf(label, sizeof label, "%g", low);
     draw->AddText(ImVec2(origin.x + 2, end.y - 14), IM_COL32(150, 150, 160, 255), label);
+    draw->ChannelsSetCurrent(1);
+    const float x =
+        origin.x + static_cast<float>((frame.position - range.from) / range.length()) * area.x;
+    draw->AddLine(ImVec2(x, origin.y), ImVec2(x, end.y), kPlayheadColour);
+    draw->ChannelsMerge();
 }
 
 void PreviewPanel::drawArray(Operator& op, ImVec2 area) {

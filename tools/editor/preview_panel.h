@@ -50,6 +50,7 @@ private:
     void drawAloneIfMissed(Graph& graph, RenderOperator& node);
     void drawImage(GLuint texture, Vec2i size, ImVec2 area, const char* caption);
     void drawMesh(Operator& op, ImVec2 area);
+    void samplePlot(EditorFrame& frame, Operator& op);
     void drawScalar(EditorFrame& frame, Operator& op, ImVec2 area);
     void drawArray(Operator& op, ImVec2 area);
     void drawSpline(Operator& op, ImVec2 area);
