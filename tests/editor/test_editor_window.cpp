@@ -198,6 +198,50 @@ TEST_F(EditorWindowTest, AKeyDraggedOnTheCurveChangesItsValueInTheFile) {
                          {{std::string(kCamera) + ".eye[0].keys[0].value", m[1].str()}})));
 }
 
+// Shift-dragging over the ruler marks a loop; playing then goes round in it.
+TEST_F(EditorWindowTest, PlayingGoesRoundTheLoopMarkedOnTheRuler) {
+    // From 10 s (a quarter along the ruler's 0 to 40 s), 0.6 s worth of pixels.
+    auto from = std::make_shared<ImVec2>();
+    auto to = std::make_shared<ImVec2>();
+    std::vector<EditorStep> steps{waitFrames(3), [=](editor::EditorProbe& p, int64_t) {
+                                      const auto ruler = p.landmark("ruler");
+                                      const float width = ruler->max.x - ruler->min.x;
+                                      *from = ImVec2(ruler->min.x + width * 0.25f,
+                                                     ruler->centre().y);
+                                      *to = ImVec2(from->x + static_cast<float>(0.6 / 40) * width,
+                                                   from->y);
+                                      // Shift held: the state SDL keeps, read on a key's event.
+                                      SDL_SetModState(KMOD_LSHIFT);
+                                      pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
+                                      pushMouseMove(from->x, from->y);
+                                      return true;
+                                  }};
+    steps.push_back([=](editor::EditorProbe&, int64_t) {
+        pushMouseButton(from->x, from->y, true);
+        return true;
+    });
+    steps.push_back([=](editor::EditorProbe&, int64_t) {
+        pushMouseMove(to->x, to->y);
+        return true;
+    });
+    steps.push_back([=](editor::EditorProbe&, int64_t) {
+        pushMouseButton(to->x, to->y, false);
+        SDL_SetModState(KMOD_NONE);
+        pushKey(SDLK_LSHIFT);
+        pushKey(SDLK_SPACE);
+        return true;
+    });
+    // A second and a half of playing: round the loop twice or more.
+    steps.push_back(waitFrames(90));
+    steps.push_back([](editor::EditorProbe& p, int64_t) {
+        EXPECT_GE(p.position(), 9.98);
+        EXPECT_LE(p.position(), 10.62);
+        return true;
+    });
+    steps.push_back(quitNow());
+    EXPECT_EQ(run(options(kTime), steps), 0);
+}
+
 // A box of the graph and a line of the warnings each select the node they show.
 TEST_F(EditorWindowTest, TheGraphAndTheWarningsSelectTheirNodes) {
     std::vector<EditorStep> steps{waitFrames(3)};
@@ -277,8 +321,11 @@ TEST_F(EditorWindowTest, SigtermEndsQuillfenEditWithTheFileWhole) {
 
 TEST_F(EditorWindowTest, ASaveByAnotherProgramIsTakenInAndAFaultyOneShowsAsABanner) {
     const std::string before = readText(source_);
+    // A value and a size: the size is read when the show loads, so the show is loaded again.
     std::string good = before;
     good.replace(good.find("fieldOfView: 42"), 15, "fieldOfView: 30");
+    good.replace(good.find("{class: Canvas, width: 256, height: 256}"), 40,
+                 "{class: Canvas, width: 128, height: 256}");
     std::string faulty = before;
     faulty.replace(faulty.find("fieldOfView: 42"), 15, "fieldOfView: [");
     auto save = [&](const std::string& text) {
@@ -310,6 +357,8 @@ TEST_F(EditorWindowTest, ASaveByAnotherProgramIsTakenInAndAFaultyOneShowsAsABann
     steps.push_back(waitFor([&](editor::EditorProbe& p) { return p.document().text() == good; }));
     steps.push_back([&](editor::EditorProbe& p, int64_t) {
         EXPECT_EQ(p.banner(), "");
+        EXPECT_NE(p.status().find("reloaded the show: Canvas #"), std::string::npos) << p.status();
+        EXPECT_NE(p.status().find("width is read when the show loads"), std::string::npos);
         return true;
     });
     steps.push_back(quitNow());

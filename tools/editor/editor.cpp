@@ -309,7 +309,8 @@ void Editor::open() {
         view_range_ = {options_.startSeconds - 20, options_.startSeconds + 20};
     afterDocumentChange();
     landmarks_.enabled = static_cast<bool>(options_.eachFrame);
-    note("editing " + options_.source.string() + ": every edit is written to it at once");
+    if (options_.report) options_.report("editing " + options_.source.string());
+    status_ = "every edit is written to " + options_.source.filename().string() + " at once";
 }
 
 void Editor::frame(int64_t number) {
@@ -554,14 +555,21 @@ void Editor::carryOut(const std::vector<Assignment>& assignments, const std::str
 
 void Editor::carryOut(EditCommand command) {
     const std::string label = command.label;
+    // A value set to what the source already says: nothing to write or undo.
+    if (document_->source().textAfter(command) == document_->text()) {
+        endPreview();
+        return;
+    }
     const SourceChange change = document_->apply(std::move(command));
     if (!change.error.empty()) {
         note(change.error);
         endPreview();
         return;
     }
+    const uint64_t loads = graphRevision_;
     changed(change);
-    if (status_.empty() || change.plan.reload.empty()) status_ = label;
+    // A reload says so itself.
+    if (graphRevision_ == loads) status_ = label;
 }
 
 void Editor::undo() {

@@ -51,7 +51,12 @@ int runEdit(const EditOptions& options) {
     // An interrupt ends the editor as Escape does, between frames: an edit being written is
     // written whole first (a second one ends at once, and a file being written stays as it was).
     setInterruptAction([](int) { requestQuit(); });
-    return editor::runEditor(editor);
+    const int code = editor::runEditor(editor);
+    // The editor is closed and its file whole: the process ends at once, as play's does
+    // (SDL has unloaded the GL driver with the window, and what the driver keeps for the
+    // process's life would otherwise be left to the exit handlers).
+    if (code == 0) quitProcessNow();
+    return code;
 }
 
 RunCommand addEdit(CLI::App& command) {
