@@ -1,5 +1,6 @@
 #include "editor_document.h"
 
+#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
 #include <stdexcept>
@@ -144,11 +145,13 @@ SourceChange EditorDocument::pollDisk() {
 EditorDocument::Stamp EditorDocument::stampOf(const fs::path& path) {
     Stamp stamp;
     stamp.path = path;
-    std::error_code error;
-    stamp.time = fs::last_write_time(path, error);
-    if (error) return stamp;
-    stamp.size = fs::file_size(path, error);
-    stamp.exists = !error;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.inode = st.st_ino;
+    stamp.seconds = st.st_mtim.tv_sec;
+    stamp.nanoseconds = st.st_mtim.tv_nsec;
+    stamp.size = st.st_size;
     return stamp;
 }
 

@@ -69,11 +69,14 @@ public:
     const std::string& diskFault() const { return diskFault_; }
 
 private:
+    // What tells a file's versions apart: its inode too, since a save renamed over the file
+    // may land within the clock tick of the last one, at the same size.
     struct Stamp {
         std::filesystem::path path;
-        std::filesystem::file_time_type time;
-        uintmax_t size = 0;
         bool exists = false;
+        uint64_t inode = 0;
+        int64_t seconds = 0, nanoseconds = 0;  // of the last change
+        int64_t size = 0;
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stampOf(const std::filesystem::path& path);
