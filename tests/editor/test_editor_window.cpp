@@ -203,19 +203,18 @@ TEST_F(EditorWindowTest, PlayingGoesRoundTheLoopMarkedOnTheRuler) {
     // From 10 s (a quarter along the ruler's 0 to 40 s), 0.6 s worth of pixels.
     auto from = std::make_shared<ImVec2>();
     auto to = std::make_shared<ImVec2>();
-    std::vector<EditorStep> steps{waitFrames(3), [=](editor::EditorProbe& p, int64_t) {
-                                      const auto ruler = p.landmark("ruler");
-                                      const float width = ruler->max.x - ruler->min.x;
-                                      *from = ImVec2(ruler->min.x + width * 0.25f,
-                                                     ruler->centre().y);
-                                      *to = ImVec2(from->x + static_cast<float>(0.6 / 40) * width,
-                                                   from->y);
-                                      // Shift held: the state SDL keeps, read on a key's event.
-                                      SDL_SetModState(KMOD_LSHIFT);
-                                      pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
-                                      pushMouseMove(from->x, from->y);
-                                      return true;
-                                  }};
+    std::vector<EditorStep> steps{
+        waitFrames(3), [=](editor::EditorProbe& p, int64_t) {
+            const auto ruler = p.landmark("ruler");
+            const float width = ruler->max.x - ruler->min.x;
+            *from = ImVec2(ruler->min.x + width * 0.25f, ruler->centre().y);
+            *to = ImVec2(from->x + static_cast<float>(0.6 / 40) * width, from->y);
+            // Shift held: the state SDL keeps, read on a key's event.
+            SDL_SetModState(KMOD_LSHIFT);
+            pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
+            pushMouseMove(from->x, from->y);
+            return true;
+        }};
     steps.push_back([=](editor::EditorProbe&, int64_t) {
         pushMouseButton(from->x, from->y, true);
         return true;
@@ -258,6 +257,33 @@ TEST_F(EditorWindowTest, TheGraphAndTheWarningsSelectTheirNodes) {
     });
     steps.push_back(quitNow());
     EXPECT_EQ(run(options(kTime, kCamera), steps), 0);
+}
+
+// Dragging one component of a colour or a vector writes that one number (a colour written as
+// "#rrggbbaa" stays so), leaving the rest of the line as it was.
+TEST_F(EditorWindowTest, AComponentDraggedWritesThatComponentAlone) {
+    struct Case {
+        const char* node;
+        const char* field;
+        float fromX;       // where along the control its component's box is
+        const char* line;  // the field as it is written after the drag (a regular expression)
+    } cases[] = {
+        {"torusBase", "color", 0.08f, R"(color: "#[0-9a-f]{2}ffffff", srcRgbFactor)"},
+        {"torusCameraB", "target", 0.5f, R"(target: \[0, -?[0-9.]+, 0\]\n)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        fs::copy_file(fs::path(QF_SOURCE_DIR) / "src/content/showcase.yaml", source_,
+                      fs::copy_options::overwrite_existing);
+        const std::string before = readText(source_);
+        std::vector<EditorStep> steps{waitFrames(3)};
+        append(steps, drag("field:" + std::string(c.node) + "." + c.field, -40, 0, 5, c.fromX));
+        steps.push_back(quitNow());
+        EXPECT_EQ(run(options(kTime, c.node), steps), 0);
+        const std::string after = readText(source_);
+        EXPECT_EQ(differingLines(before, after), 1);
+        EXPECT_TRUE(std::regex_search(after, std::regex(c.line))) << c.line;
+    }
 }
 
 // Each way of ending leaves the file as the last edit left it, whole; an edit made just before

@@ -167,6 +167,12 @@ ParameterValueRecord constantRecord(ParamKind kind, const std::vector<double>& c
 }
 
 void FieldsPanel::draw(EditorFrame& frame) {
+    // A change the control let go of without saying so (a colour picked in the picker's
+    // popup): written once nothing is held any more.
+    if (pending_ && !ImGui::IsAnyItemActive()) {
+        commit(frame, pending_->field, pending_->components);
+        pending_.reset();
+    }
     const auto& nodes = frame.document.model().main.nodes;
     if (frame.selected < 1 || frame.selected > static_cast<int32_t>(nodes.size())) {
         ImGui::TextDisabled("Select a node in the graph or the timeline.");
@@ -242,9 +248,14 @@ void FieldsPanel::drawConstant(EditorFrame& frame, const Field& f,
 
 void FieldsPanel::edited(EditorFrame& frame, const Field& f, const std::vector<double>& components,
                          bool changed) {
-    if (changed)
+    if (changed) {
         frame.control.previewParameter(f.item, f.index, constantRecord(f.field.param, components));
-    if (ImGui::IsItemDeactivatedAfterEdit()) commit(frame, f, components);
+        pending_.emplace(Pending{f, components});
+    }
+    if (ImGui::IsItemDeactivatedAfterEdit() && pending_) {
+        commit(frame, pending_->field, pending_->components);
+        pending_.reset();
+    }
 }
 
 // A vector the source writes as a list takes only the components that changed (one number

@@ -7,6 +7,7 @@
 // A right click offers to link the field, to key it at the playhead, or to set its default.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ private:
     void commit(EditorFrame& frame, const Field& f, const std::vector<double>& components);
 
     CurvePanel& curves_;
+    // A value previewed and not yet written.
+    struct Pending {
+        Field field;
+        std::vector<double> components;
+    };
+    std::optional<Pending> pending_;
     // Texts being typed into raw fields, by address, until the field is left.
     std::map<std::string, std::string> typing_;
 };
