@@ -55,6 +55,9 @@ struct SessionOptions {
     // All of the music is held, not only as far as the show reaches: a show that may be replaced
     // by a longer one (a reload) needs it.
     bool keepWholeMusic = false;
+    // A window of another size than the show's screen, never full screen (an editor shows the
+    // screen in a panel of a larger window); 0 x 0: the screen's size.
+    int32_t windowWidth = 0, windowHeight = 0;
 };
 
 // Where a show of this length ends with this music (null: none): its length, or the music's

@@ -166,17 +166,32 @@ TEST(LiveEdit, VectorsAndColoursSetEveryComponent) {
     EXPECT_EQ(static_cast<IntOperator*>(size->parameter(1))->getValue(), 6);
 }
 
-TEST(LiveEdit, ClipsMoveWithoutAReload) {
+TEST(LiveEdit, ClipsMoveWithoutAReloadAndTheShowEndsWhereTheLastOneEnds) {
     LoadedShow show(kShow);
     SourceEditor editor(kShow, "live.yaml");
+    EXPECT_EQ(show.graph->lengthMs, 20000);
     editor.apply(editor.moveClip("timeline.limited[0]", 12));
     sync(show, editor);
+    EXPECT_EQ(show.graph->lengthMs, 22000);
     const auto* clip = show.graph->tracks[0]->pointerAt<TimelineClip>(1);
     EXPECT_FLOAT_EQ(clip->start(), 12.0f);
     EXPECT_FLOAT_EQ(clip->end(), 22.0f);
     EXPECT_EQ(clip->op(), show.named("limited"));
     ASSERT_EQ(activeClips(show.graph->context.timeline(), 21.0f).size(), 1u);
     EXPECT_EQ(activeClips(show.graph->context.timeline(), 21.0f)[0], clip);
+
+    // A stated length holds whatever the clips do, and going back to none ends at the clips.
+    for (const auto& [text, lengthMs] :
+         {std::pair{kShow + "length: 50\n", 50000}, std::pair{kShow, 20000}}) {
+        SourceMap map;
+        const std::vector<uint8_t> stream = compileShow(text, "live.yaml", nullptr, &map);
+        StreamModel model = readStreamModel(stream);
+        const LivePlan plan = planLiveEdit(show.model, model, &map.names);
+        EXPECT_TRUE(plan.lengthChanged);
+        ASSERT_EQ(applyLivePlan(*show.graph, plan), "");
+        EXPECT_EQ(show.graph->lengthMs, lengthMs);
+        show.model = std::move(model);
+    }
 }
 
 // Each edit that changes what the show is rather than its values, with the reason given.

@@ -100,6 +100,8 @@ public:
             if (!node(a.nodes[i], b.nodes[i])) return std::move(plan_);
         }
         if (!timeline()) return std::move(plan_);
+        plan_.lengthSteps = after_.lengthSteps;
+        plan_.lengthChanged = before_.lengthSteps != after_.lengthSteps;
         return std::move(plan_);
     }
 
@@ -207,7 +209,15 @@ std::vector<Operator*> componentsOf(Operator* parameter, ParamKind kind) {
     return components;
 }
 
-AnimationOperator* curveOf(Operator* component) {
+// Where the last clip ends, as the loader counts it for a show without a stated length.
+int32_t clipsEndMs(const Graph& graph) {
+    int32_t end = 0;
+    for (const auto& clip : graph.clips)
+        end = std::max(end, static_cast<int32_t>(std::lround(double{clip->end()} * 1000.0)));
+    return end;
+}
+
+AnimationOperator* curveFeeding(Operator* component) {
     for (Operator* input : component->inputs())
         if (auto* curve = dynamic_cast<AnimationOperator*>(input)) return curve;
     return nullptr;
@@ -256,6 +266,14 @@ Operator* parameterOf(Operator& node, const ClassSchema& schema, size_t field) {
     return nullptr;
 }
 
+AnimationOperator* curveOf(Operator& node, const ClassSchema& schema, size_t field, int component) {
+    Operator* parameter = parameterOf(node, schema, field);
+    if (!parameter) return nullptr;
+    const std::vector<Operator*> components = componentsOf(parameter, schema.fields[field].param);
+    if (component < 0 || component >= static_cast<int>(components.size())) return nullptr;
+    return curveFeeding(components[static_cast<size_t>(component)]);
+}
+
 std::string applyParameter(Graph& graph, int32_t item, size_t field,
                            const ParameterValueRecord& before, const ParameterValueRecord& after) {
     Operator* node = graph.item(item);
@@ -271,7 +289,7 @@ std::string applyParameter(Graph& graph, int32_t item, size_t field,
             setConstant(components[i], kind, after.constant[i]);
     } else if (after.mode == kAnimated) {
         std::vector<AnimationOperator*> curves;
-        for (Operator* c : components) curves.push_back(curveOf(c));
+        for (Operator* c : components) curves.push_back(curveFeeding(c));
         if (curves.size() != after.curves.size() || std::ranges::count(curves, nullptr) > 0)
             return "is not animated here";
         for (size_t i = 0; i < curves.size(); ++i) curves[i]->setCurve(after.curves[i]);
@@ -297,6 +315,7 @@ void retimeClip(Graph& graph, const LiveClipChange& change) {
             break;
         }
     }
+    if (!graph.lengthStated) graph.lengthMs = clipsEndMs(graph);
 }
 
 std::string applyLivePlan(Graph& graph, const LivePlan& plan) {
@@ -307,6 +326,10 @@ std::string applyLivePlan(Graph& graph, const LivePlan& plan) {
         if (!why.empty()) return why;
     }
     for (const LiveClipChange& change : plan.clips) retimeClip(graph, change);
+    if (plan.lengthChanged) {
+        graph.lengthStated = plan.lengthSteps.has_value();
+        graph.lengthMs = plan.lengthSteps ? fixedStepsToMs(*plan.lengthSteps) : clipsEndMs(graph);
+    }
     return {};
 }
 

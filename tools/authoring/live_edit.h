@@ -11,12 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/graph.h"
 #include "core/stream_records.h"
 #include "stream_model.h"
+
+namespace qf {
+class AnimationOperator;
+}
 
 namespace qf::authoring {
 
@@ -36,11 +41,17 @@ struct LiveClipChange {
 struct LivePlan {
     std::vector<LiveParameterChange> parameters;
     std::vector<LiveClipChange> clips;
+    // The show's stated length after the change, in 1/1024 s; none: it ends where its last
+    // clip ends (which a moved clip may move).
+    std::optional<int32_t> lengthSteps;
+    bool lengthChanged = false;
     // When not empty, why the change cannot go in live (the show must be loaded again); the
     // lists are then incomplete.
     std::string reload;
 
-    bool empty() const { return reload.empty() && parameters.empty() && clips.empty(); }
+    bool empty() const {
+        return reload.empty() && parameters.empty() && clips.empty() && !lengthChanged;
+    }
 };
 
 // What turns the show loaded from `before` into the one `after` describes. names, when given,
@@ -58,7 +69,8 @@ std::string modeChange(const ParameterValueRecord& before, const ParameterValueR
 std::string applyParameter(Graph& graph, int32_t item, size_t field,
                            const ParameterValueRecord& before, const ParameterValueRecord& after);
 
-// Gives the clip its new window; its node stays.
+// Gives the clip its new window; its node stays. A show without a stated length then ends
+// where its last clip ends.
 void retimeClip(Graph& graph, const LiveClipChange& change);
 
 // Applies every change of a plan without a reload reason. Returns empty, or the first reason
@@ -68,6 +80,10 @@ std::string applyLivePlan(Graph& graph, const LivePlan& plan);
 // The operator that holds a field's value in a loaded node: the parameter bound to the field,
 // or, for a scalar node's own value, the node itself. Null for a raw field.
 Operator* parameterOf(Operator& node, const ClassSchema& schema, size_t field);
+
+// The curve that drives component `component` of an animated field of a loaded node (0 for a
+// scalar), or null when that component follows no curve.
+AnimationOperator* curveOf(Operator& node, const ClassSchema& schema, size_t field, int component);
 
 // A Float constant as the stream holds it: steps of 1/1024, rounded to the nearest.
 int32_t fixedSteps(double value);
