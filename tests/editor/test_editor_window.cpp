@@ -250,9 +250,9 @@ TEST_F(EditorWindowTest, TheGraphAndTheWarningsSelectTheirNodes) {
     files::writeFileAtomically(source_,
                                {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     std::vector<EditorStep> steps{waitFrames(3)};
-    append(steps, click("graph:torusGroup"));
+    append(steps, click("graph:torusShotB"));
     steps.push_back([](editor::EditorProbe& p, int64_t) {
-        EXPECT_EQ(p.selected(), p.document().itemNamed("torusGroup"));
+        EXPECT_EQ(p.selected(), p.document().itemNamed("torusShotB"));
         return true;
     });
     append(steps, click("warning:0"));
