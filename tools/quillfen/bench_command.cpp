@@ -248,6 +248,8 @@ nlohmann::json benchReport(const std::string& stream, const DisplaySettings& set
               {"musicDecodeMs", startup.musicDecodeMs}}},
             {"framesPerSecond", s.fps},
             {"frameMs", {{"median", s.medianMs}, {"p95", s.p95Ms}, {"max", s.maxMs}}},
+            {"framesOver33Ms", s.framesOver33Ms},
+            {"framesOver50Ms", s.framesOver50Ms},
             {"fullScreenPassMs", passMs},
             {"medianFrameInPasses", passMs > 0 ? s.medianMs / passMs : 0.0},
             {"perFrame",
