@@ -13,6 +13,7 @@
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/gl_context.h"
+#include "platform/setup_dialog.h"
 #include "playback/player_startup.h"
 #include "session_options.h"
 #include "source_watch.h"
@@ -50,7 +51,7 @@ void checkTimes(const PlayOptions& options, const ShowEnd& end) {
     }
 }
 
-int runPlay(const PlayOptions& options) {
+int runPlay(PlayOptions options) {
     if (options.watch && (options.stream.empty() || isStandardStream(options.stream)))
         throw UsageError("--watch needs a STREAM or show source file to watch");
     if (options.until && options.from >= *options.until) {
@@ -60,6 +61,7 @@ int runPlay(const PlayOptions& options) {
         throw UsageError(message.str());
     }
     restartWithHugePages();
+    options.display.resolveNativeSize(desktopResolution);
     const StreamSource source = openStream(options.stream);
     // Before the set-up dialog and the window; the music's end is known once the show is open.
     if (options.from > 0 || options.until) checkTimes(options, lengthOf(source));
