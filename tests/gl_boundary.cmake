@@ -11,8 +11,9 @@ set(cpu_side
   tools/authoring tools/soundtrack
   tests/core tests/base tests/scalar tests/array tests/bitmap tests/mesh tests/spline
   tests/fuzz)
-# Folders where GL belongs, and the tool's commands that draw and read pictures back.
-set(gl_side src/render src/scene src/platform src/playback)
+# Folders where GL belongs (the editor draws its panels and previews), and the tool's commands
+# that draw and read pictures back.
+set(gl_side src/render src/scene src/platform src/playback tools/editor)
 set(gl_tool_files
   tools/quillfen/gl_errors.h tools/quillfen/eval_command.cpp tools/quillfen/eval_render.cpp
   tools/quillfen/render_command.cpp tools/quillfen/bench_command.cpp)

@@ -78,10 +78,11 @@ public:
         if (!file.found) {
             const FontFile fallback = match("sans-serif", style);
             // A family fontconfig does not know lands on the default sans; so does a request
-            // for the default's own family, which is found.
+            // for the default's own family, which is found, and one for no family (a field
+            // left out), which asks for the default.
             file.found = !fallback.path.empty() &&
-                         (file.path != fallback.path || file.index != fallback.index ||
-                          sameName(file.family, family));
+                         (family.empty() || file.path != fallback.path ||
+                          file.index != fallback.index || sameName(file.family, family));
             if (!file.found && warned_.insert(key.first).second) {
                 std::fprintf(stderr,
                              "warning: font family \"%s\" not found; drawing with %s instead\n",

@@ -200,6 +200,17 @@ void AnimationOperator::load(LoadContext& in) {
                                                     number(lastTime));
         }
     }
+    appendRecord(record);
+}
+
+void AnimationOperator::setCurve(const CurveRecord& record) {
+    for (int32_t i = 0; i < keys_.count(); ++i) delete keys_.pointerAt<CurveKey>(i);
+    keys_.clear();
+    appendRecord(record);
+    invalidate();
+}
+
+void AnimationOperator::appendRecord(const CurveRecord& record) {
     beforeMode_ = record.before;
     afterMode_ = record.after;
     beforeMapper_ = makeMapper(record.before);

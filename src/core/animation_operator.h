@@ -12,6 +12,8 @@
 
 namespace qf {
 
+struct CurveRecord;  // core/stream_records.h
+
 struct CurveKey {
     float time;  // seconds of the time source
     float value;
@@ -61,6 +63,10 @@ public:
     // keys whose times do not strictly increase.
     void load(LoadContext& in) override;
     void link(const ItemTable&) override {}
+    // Replaces the curve with the record's (a live edit of a loaded show; the record must keep
+    // the rules load checks), then invalidates as a time change does: at the current time, and
+    // passed on only when the value changed.
+    void setCurve(const CurveRecord& record);
     // Re-evaluates the curve at the current time (its time source's, or without one its context's
     // demo time) and passes the invalidation on only when the value, rounded to float, changed.
     void invalidate() override;
@@ -74,6 +80,8 @@ public:
     int32_t afterMode() const { return afterMode_; }
 
 private:
+    // The record's modes and keys, after any keys there are.
+    void appendRecord(const CurveRecord& record);
     void computeTangents();
 
     int32_t beforeMode_ = 0;

@@ -4,6 +4,7 @@
 // if the stream has one), the roots, the items by number and the timeline.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ptr_list.h"
@@ -64,6 +65,10 @@ public:
         return n >= 1 && n < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(n)]
                                                                 : nullptr;
     }
+    // The item number of op; 0 for an operator that is no node of the graph (a parameter).
+    int32_t itemNumberOf(const Operator* op) const;
+    // How messages name op: "item 5 (fxDetectEdgesSobel)"; a helper operator by its type.
+    std::string describe(const Operator* op) const;
 };
 
 }  // namespace qf

@@ -401,11 +401,13 @@ void GraphLoader::checkGraphShape(int32_t firstItem) {
             in_.fail(at, itemName(op, i) + " starts a chain of " + std::to_string(d) +
                              " operators; at most " + std::to_string(kMaxDepth) + " are supported");
         }
-        if (waveOf(op) > kMaxInvalidationWave) {
+        const int64_t wave = waveOf(op);
+        if (wave > kMaxInvalidationWave) {
             in_.fail(at, itemName(op, i) + " reaches more than " +
                              std::to_string(kMaxInvalidationWave) +
                              " operators along its shared paths");
         }
+        graph_->meter.noteInvalidationWave(op, wave);
     }
     // The time listeners are invalidated every frame: bound their waves together.
     timeWave_ = 0;

@@ -69,6 +69,10 @@ void Operator::spendWork(int64_t units) const {
     if (meter_) meter_->spend(this, units);
 }
 
+void Operator::spendDrawing(int64_t units) const {
+    if (meter_) meter_->spendDrawing(this, units);
+}
+
 void Operator::connect(Operator* producer) {
     inputs_.push_back(producer);
     producer->outputs_.push_back(this);

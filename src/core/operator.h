@@ -77,6 +77,8 @@ public:
     ResourceMeter* meter() const { return meter_; }
     void holdResultBytes(int64_t bytes) const;
     void spendWork(int64_t units) const;
+    // The same for drawing, in drawing units (DrawingCost), before the draw.
+    void spendDrawing(int64_t units) const;
 
     // The time and screen of the show this operator belongs to: attached by the arena that owns
     // it; an operator made outside a loaded show has none unless given one.

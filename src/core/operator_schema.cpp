@@ -178,7 +178,7 @@ constexpr FieldSchema Text[] = {
     param(Vector2Int, "position", {.unit = kImage256, .meaning = "top-left corner of the text"}),
     param(Color, "color", {.unit = kRgba, .byDefault = {255, 255, 255, 255}, .meaning = "text colour"}),
     param(Int, "size", {.unit = kImage256, .byDefault = {32}, .meaning = "em size, as a share of the image height"}),
-    stringField("fontFamily", {.meaning = "font family name, e.g. \"DejaVu Sans\"; a missing one falls back to sans-serif"}),
+    stringField("fontFamily", {.meaning = "font family name, e.g. \"DejaVu Sans\"; empty: the default sans-serif, which a family that is not installed falls back to, with a warning"}),
     param(Int, "style", {.unit = "bits", .min = 0, .max = 15, .meaning = "1 bold, 2 italic, 4 underline, 8 strike-out"}),
     param(Int, "hint", {.values = kTextHints, .meaning = "how glyphs are drawn (hinted: fitted to the pixel grid); others as 2"}),
     param(Vector2Int, "range", {.unit = "characters", .byDefault = {0, 2147483647}, .meaning = "first character drawn and the one after the last"}),
@@ -315,7 +315,7 @@ constexpr FieldSchema Radial[] = {
 };
 
 // Mesh: generators and modifiers.
-constexpr ClassDoc CubeDoc{"a box of quads centred on the origin, its faces divided into a grid",
+constexpr ClassDoc CubeDoc{"a box of quads centred on the origin, its faces divided into a grid and wound outward",
     kNoInputs};
 constexpr FieldSchema Cube[] = {
     param(Vector3Int, "segments", {.unit = "grid points per edge", .min = 2, .byDefault = {2, 2, 2}, .meaning = "grid points along x, y and z; below 2 leaves out that axis's faces"}),
@@ -343,22 +343,22 @@ constexpr ClassDoc MeshSmoothNormalsDoc{"its input with normals averaged where f
 constexpr FieldSchema MeshSmoothNormals[] = {
     param(Int, "creaseAngle", {.unit = "degrees", .min = 0, .max = 180, .byDefault = {60}, .meaning = "faces meeting at a smaller angle are smoothed"}),
 };
-constexpr ClassDoc TorusDoc{"a torus, or part of one, of quads",
+constexpr ClassDoc TorusDoc{"a torus, or part of one, of quads round the z axis; its tube swept backwards (the default) winds its faces outward, swept forwards inward",
     kNoInputs};
 constexpr FieldSchema Torus[] = {
     param(Vector2Int, "segments", {.unit = "quads", .byDefault = {32, 16}, .meaning = "quads around the ring, around the tube"}),
     param(Vector2Float, "radii", {.byDefault = {1, 0.25}, .meaning = "ring radius, tube radius"}),
-    param(Vector2Float, "sweep", {.unit = "degrees", .min = 0, .max = 360, .byDefault = {360, 360}, .meaning = "how far round the ring and the tube go"}),
+    param(Vector2Float, "sweep", {.unit = "degrees", .min = -360, .max = 360, .byDefault = {360, -360}, .meaning = "how far round the ring and the tube go; a negative one goes the other way and turns the faces: [360, 360] winds them inward, [360, -360] outward"}),
     param(Vector2Float, "startAngle", {.unit = "degrees", .meaning = "where the ring and the tube start"}),
 };
 constexpr ClassDoc MeshCalcTBNSpaceDoc{"its input with tangents and binormals for normal mapping",
     {1, 1, kMeshIn}};
 constexpr std::span<const FieldSchema> MeshCalcTBNSpace{};
-constexpr ClassDoc PlaneDoc{"a flat grid of quads in the z = 0 plane, centred on the origin",
+constexpr ClassDoc PlaneDoc{"a flat grid of quads in the z = 0 plane, centred on the origin, facing +z by its default negative width (-z with a positive one)",
     kNoInputs};
 constexpr FieldSchema Plane[] = {
     param(Vector2Int, "segments", {.unit = "grid points per edge", .min = 2, .byDefault = {2, 2}, .meaning = "grid points along x and y"}),
-    param(Vector2Float, "size", {.byDefault = {1, 1}, .meaning = "width and height"}),
+    param(Vector2Float, "size", {.byDefault = {-1, 1}, .meaning = "width and height; a negative width turns the faces to +z with the texture the right way round as seen from there, a negative height turns them too but shows the texture turned half round"}),
 };
 
 // Scene: structure, GL state, normal mapping, spline deform and particles.
@@ -507,7 +507,7 @@ constexpr ClassDoc SceneDustParticlesDoc{"camera-facing dust sprites filling a b
     {1, 1, kRenderIn, "the sprite atlas: rows are variants, columns blur levels"}};
 constexpr FieldSchema SceneDustParticles[] = {
     param(Int, "particleCount", {.unit = "sprites", .min = 0, .max = kMaxDustParticles, .byDefault = {256}, .meaning = "number of particles"}),
-    param(Int, "seed", {.meaning = "picks positions, sizes and variants"}),
+    param(Int, "seed", {.byDefault = {1}, .meaning = "picks positions, sizes and variants; 0 gives every particle the same ones"}),
     param(Float, "gridSize", {.byDefault = {10}, .meaning = "edge of the box the particles wrap round"}),
     param(Vector2Float, "sizeRange", {.byDefault = {0.05, 0.1}, .meaning = "smallest and largest sprite"}),
     param(Vector3Float, "offset", {.meaning = "shift of the whole field"}),
@@ -574,7 +574,7 @@ constexpr FieldSchema fxDetectEdgesSobel[] = {
     param(Float, "rx", {.unit = "1/100 texture", .byDefault = {0.1}, .meaning = "distance between the samples"}),
 };
 constexpr ClassDoc DepthOfFieldDoc{"a sharp picture blended into a blurred one by distance from a focus depth",
-    {2, 2, kRenderIn, "the sharp picture with depth (a RenderTarget), then the blurred one"}};
+    {2, 2, kRenderIn, "the sharp picture with depth (a RenderTarget, or a RenderMerge that draws into one), then the blurred one"}};
 constexpr FieldSchema DepthOfField[] = {
     param(Float, "focusDistance", {.byDefault = {5}, .meaning = "distance that stays sharp"}),
     param(Float, "focusRange", {.byDefault = {1}, .meaning = "distance from focus at which the picture is fully blurred"}),

@@ -1,11 +1,11 @@
 #include "core/resource_meter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/demo_context.h"
 #include "core/graph.h"
 #include "core/operator.h"
-#include "core/operator_schema.h"
 
 namespace qf {
 
@@ -95,12 +95,7 @@ void ResourceMeter::spend(const Operator* op, int64_t units) {
         }
         return;
     }
-    // A frame is everything computed between two settings of the demo time.
-    const uint64_t frame = graph_.context.timeSetCount();
-    if (frame != frame_) {
-        frame_ = frame;
-        frameSpent_ = 0;
-    }
+    followFrame();
     frameSpent_ += units;
     if (frameSpent_ > limits_.frameWork) {
         fail(op, "passes one frame's work budget of " + formatUnits(limits_.frameWork) +
@@ -108,25 +103,53 @@ void ResourceMeter::spend(const Operator* op, int64_t units) {
     }
 }
 
+void ResourceMeter::followFrame() {
+    // A frame is everything computed and drawn between two settings of the demo time.
+    const uint64_t frame = graph_.context.timeSetCount();
+    if (frame == frame_) return;
+    frame_ = frame;
+    frameSpent_ = 0;
+    drawingSpent_ = 0;
+}
+
+int64_t ResourceMeter::frameDrawingBudget() const {
+    const Vec2i screen = graph_.context.getScreenSize();
+    const int64_t pixels = int64_t{std::max(screen.x, 0)} * std::max(screen.y, 0);
+    if (pixels <= ResourceLimits::kDrawingScreenPixels) return limits_.frameDrawing;
+    // In proportion, rounded up; no realistic screen comes near an overflow.
+    const double scaled = static_cast<double>(limits_.frameDrawing) * static_cast<double>(pixels) /
+                          static_cast<double>(ResourceLimits::kDrawingScreenPixels);
+    return static_cast<int64_t>(std::min(scaled, 9.0e18));
+}
+
+void ResourceMeter::spendDrawing(const Operator* op, int64_t units) {
+    if (units <= 0) return;
+    if (!precalculating_) followFrame();
+    drawingSpent_ += units;
+    const int64_t budget = frameDrawingBudget();
+    if (drawingSpent_ > budget) {
+        fail(op, std::string("passes ") +
+                     (precalculating_ ? "the precalculation's" : "one frame's") +
+                     " drawing budget of " + formatUnits(budget) + " units (this draw costs " +
+                     formatUnits(units) + ")");
+    }
+}
+
 void ResourceMeter::beginPrecalculation() {
     precalculating_ = true;
     precalcSpent_ = 0;
+    drawingSpent_ = 0;
 }
 
 void ResourceMeter::endPrecalculation() {
     precalculating_ = false;
+    drawingSpent_ = 0;
 }
 
 void ResourceMeter::fail(const Operator* op, const std::string& reason) const {
-    // Name the graph node; a helper operator (a parameter, a curve) is named by what it is.
-    for (int32_t i = 1; i <= graph_.nodeCount(); ++i) {
-        if (graph_.item(i) != op) continue;
-        const ClassSchema* schema = findClass(op->getType());
-        throw BudgetError(
-            graph_.itemOffsets[static_cast<size_t>(i)],
-            "item " + std::to_string(i) + " (" + (schema ? schema->name : "?") + ") " + reason);
-    }
-    throw BudgetError(0, "an operator of type " + std::to_string(op->getType()) + " " + reason);
+    const int32_t item = graph_.itemNumberOf(op);
+    throw BudgetError(item > 0 ? graph_.itemOffsets[static_cast<size_t>(item)] : 0,
+                      graph_.describe(op) + " " + reason);
 }
 
 }  // namespace qf

@@ -21,7 +21,8 @@ const char* extensionOf(std::string_view name) {
         return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
     };
     if (endsWith("ARB")) return "GL_ARB_vertex_buffer_object";
-    if (endsWith("Sync")) return "GL_ARB_sync";  // core only from 3.2
+    if (endsWith("Sync")) return "GL_ARB_sync";                   // core only from 3.2
+    if (name.starts_with("DebugMessage")) return "GL_KHR_debug";  // core only from 4.3
     if (!endsWith("EXT")) return nullptr;
     if (name == "BlitFramebufferEXT") return "GL_EXT_framebuffer_blit";
     if (name == "RenderbufferStorageMultisampleEXT") return "GL_EXT_framebuffer_multisample";

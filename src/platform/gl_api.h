@@ -83,6 +83,8 @@ namespace qf {
     /* compile and link reports */ \
     X(GetShaderiv, Optional) X(GetShaderInfoLog, Optional) X(GetProgramiv, Optional) \
     X(GetProgramInfoLog, Optional) \
+    /* the driver's report of each error as it is raised */ \
+    X(DebugMessageCallback, Optional) X(DebugMessageControl, Optional) \
     QF_GL_SCENE_ENTRY_POINTS(X) QF_GL_RENDER_ENTRY_POINTS(X)
 
 // Further entry points the scene family calls.

@@ -98,6 +98,9 @@ std::unique_ptr<MainWindow> createHeadlessWindow(int32_t width, int32_t height,
 uint32_t screenFramebuffer();
 // Binds it as the destination and the source of drawing (GL_FRAMEBUFFER).
 void bindScreen();
+// Makes framebuffer the screen that drawing into the window binds: an editor draws a show's
+// window pass into a target of its own and sets the window's back afterwards.
+void setScreenFramebuffer(uint32_t framebuffer);
 
 // The largest drawing the driver says it can do; 0 where it did not say.
 struct GlSizeLimits {

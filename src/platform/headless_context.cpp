@@ -9,6 +9,7 @@
 
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/gl_errors.h"
 #include "platform/screen_framebuffer.h"
 
 namespace qf {
@@ -83,6 +84,7 @@ public:
         screen_.make(width_, height_, chooseScreenSamples(screenSamples));
         checkDrawableSize();
         gl.Viewport(0, 0, width_, height_);
+        glErrorLog().attach();
     }
 
     ~HeadlessWindow() override {

@@ -7,9 +7,6 @@
 
 namespace qf {
 
-// The screen that whatever "draws into the window" binds (gl_context.cpp).
-void setScreenFramebuffer(uint32_t framebuffer);
-
 ScreenFramebuffer::~ScreenFramebuffer() {
     release();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/gl_api.h"
 #include "platform/gl_context.h"
+#include "platform/gl_errors.h"
 #include "platform/screen_framebuffer.h"
 
 namespace qf {
@@ -75,6 +76,7 @@ public:
         screenSamples_ = chooseScreenSamples(screenSamples);
         screen_.make(width_, height_, screenSamples_);
         gl.Viewport(0, 0, width_, height_);
+        glErrorLog().attach();
     }
 
     ~SdlWindow() override {

@@ -1,42 +1,16 @@
 #include "playback/audio_output.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
+#include "playback/quiet_stderr.h"
+
 namespace qf {
 
 // [SECTION] AudioOutput
-
-namespace {
-
-// Sound libraries below SDL (ALSA above all) print their own complaints on stderr while SDL
-// probes for a device; SDL's error already says what went wrong, so they are kept quiet while
-// the device opens.
-class QuietStderr {
-public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
-
-}  // namespace
 
 AudioOutput::AudioOutput(const MusicStream& music)
     : music_(music), counterHz_(static_cast<double>(SDL_GetPerformanceFrequency())) {

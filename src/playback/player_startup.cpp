@@ -12,6 +12,7 @@
 #include "platform/gl_context.h"
 #include "platform/gl_stats.h"
 #include "platform/setup_dialog.h"
+#include "playback/audio_capture.h"
 #include "playback/audio_feed.h"
 #include "playback/audio_output.h"
 #include "playback/frame_pacer.h"
@@ -61,6 +62,7 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 
 // The show goes before the context it drew with, and the overlay's textures too.
 Player::~Player() {
+    capture_.reset();
     statistics_.reset();
     overlay_.reset();
     feed_.reset();
@@ -97,6 +99,12 @@ std::optional<int> Player::open() {
         } catch (const SetupDialogError& e) {
             return fail(std::string("cannot show the set-up dialog: ") + e.what(), false);
         }
+    }
+    try {
+        // Before the long load: a device that cannot be opened is reported at once.
+        if (options_.audioInput) capture_ = std::make_unique<AudioCapture>(*options_.audioInput);
+    } catch (const AudioError& e) {
+        return fail(e.what(), messageBoxes());
     }
     try {
         openSession();
@@ -167,6 +175,7 @@ int Player::play() {
             overlay_->frameStarted();
             reload(s);
             transport.setEnd(static_cast<double>(s.endMs) / 1000.0);
+            changeLive(transport);
         };
         hooks.overDraw = [&](const ShowInPlay& s, float t) {
             overlay_->draw(window, *s.graph, t, transport.overlayShown(), transport.paused());
@@ -174,6 +183,7 @@ int Player::play() {
         // No more frames than the display shows, headless as in a window.
         FramePacer pacer(window.refreshHz());
         hooks.afterFrame = [&](float t) {
+            if (capture_) capture_->framePresented();  // before the pacer waits
             pacer.framePresented();
             if (statistics_) statistics_->frameShown(t);
         };
@@ -188,6 +198,16 @@ int Player::play() {
     return 0;
 }
 
+void Player::changeLive(Transport& transport) {
+    if (options_.betweenFrames) {
+        const std::span<const uint8_t> stream =
+            reloadedBytes_.empty() ? options_.session.stream : std::span(reloadedBytes_);
+        LiveShow live{*graph_, stream, showVersion_, transport};
+        options_.betweenFrames(live);
+    }
+    if (capture_) capture_->update(graph_->audioTarget);
+}
+
 void Player::reload(ShowInPlay& show) {
     const auto now = std::chrono::steady_clock::now();
     if (!options_.pollShow || now - lastPoll_ < std::chrono::duration<double>(kReloadPollSeconds))
@@ -197,7 +217,10 @@ void Player::reload(ShowInPlay& show) {
     if (!update) return;
     const std::optional<std::string> error =
         update->error.empty() ? swapIn(std::move(update->stream), show) : update->error;
-    if (!error) return;
+    if (!error) {
+        for (const std::string& warning : update->warnings) note(warning);
+        return;
+    }
     note(*error);
     overlay_->setBanner(*error);
 }
@@ -217,6 +240,7 @@ std::optional<std::string> Player::swapIn(std::vector<uint8_t> stream, ShowInPla
         feed_ = std::move(freshFeed);
         graph_ = std::move(fresh);
         reloadedBytes_ = std::move(stream);
+        ++showVersion_;
         show = {graph_.get(), feed_.get(), endMsOf(*graph_)};
         overlay_->setBanner({});
         note("reloaded " + label);
@@ -234,6 +258,7 @@ void Player::report() const {
     std::printf("%s", formatFrameSummary(s, [&](double t) {
                           return describeClipsOnScreen(*graph_, t);
                       }).c_str());
+    if (capture_) std::printf("%s", capture_->latencyReport().c_str());
     std::fflush(stdout);
 }
 

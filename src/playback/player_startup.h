@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 
 namespace qf {
 
+class AudioCapture;
 class AudioFeed;
 class LoadingScreen;
 class PlayerOverlay;
+class Transport;
 struct ShowInPlay;
 
 // The soundtrack, looked for in the current folder unless the viewer names another.
@@ -30,6 +33,16 @@ inline constexpr const char* kDefaultMusicFile = "kel_gigo.mp3";
 struct ShowUpdate {
     std::vector<uint8_t> stream;
     std::string error;  // when not empty, why there is no stream (file:line:column: message)
+    // The checker's warnings about the new show, one line each, reported after it is swapped in.
+    std::vector<std::string> warnings;
+};
+
+// The show in play as what changes it between frames sees it (a remote control).
+struct LiveShow {
+    Graph& graph;
+    std::span<const uint8_t> stream;  // what the graph was loaded from
+    int64_t version = 0;              // counts the shows swapped in: another one, another graph
+    Transport& transport;
 };
 
 struct PlayerOptions {
@@ -54,9 +67,15 @@ struct PlayerOptions {
     std::function<void(const std::string&)> report;
     // Live reload: asked about every kReloadPollSeconds while the show plays, answers a new
     // version of the show when its files changed. A good one is swapped in at the current music
-    // position ("reloaded LABEL" is reported); a faulty one is reported and shown as a banner,
-    // and the last good show plays on.
+    // position ("reloaded LABEL" is reported, then its warnings); a faulty one is reported and
+    // shown as a banner, and the last good show plays on.
     std::function<std::optional<ShowUpdate>()> pollShow;
+    // Live sound in the place of the music (audio_capture.h): a capture device's name, empty
+    // for the default one. Give the session no music: the show then runs on a steady clock.
+    std::optional<std::string> audioInput;
+    // Called between frames, after the keys and any reload, before the position is read: a
+    // remote control moves the transport and changes the show's values there.
+    std::function<void(LiveShow&)> betweenFrames;
 
     PlayerOptions() {
         session.music = kDefaultMusicFile;
@@ -94,6 +113,8 @@ private:
     // Between frames: asks pollShow, at most every kReloadPollSeconds, and swaps a good new
     // show in.
     void reload(ShowInPlay& show);
+    // Between frames, after any reload: the remote control, then the live sound.
+    void changeLive(Transport& transport);
     std::optional<std::string> swapIn(std::vector<uint8_t> stream, ShowInPlay& show);
     void report() const;
     // Where a show ends in play: --until, else its own end.
@@ -115,6 +136,8 @@ private:
     std::unique_ptr<AudioFeed> feed_;
     std::unique_ptr<PlayerOverlay> overlay_;
     std::unique_ptr<Statistics> statistics_;
+    std::unique_ptr<AudioCapture> capture_;
+    int64_t showVersion_ = 0;
     std::chrono::steady_clock::time_point lastPoll_;
 };
 

@@ -13,6 +13,14 @@ bool Transport::paused() const {
     return clock_.paused();
 }
 
+double Transport::position() const {
+    return clock_.positionSeconds();
+}
+
+void Transport::setPaused(bool paused) {
+    clock_.setPaused(paused);
+}
+
 void Transport::seekTo(double seconds) {
     // Whole microseconds, so that steps of a 60th of a second land on the same milliseconds
     // however many were taken.

@@ -30,9 +30,14 @@ public:
     bool paused() const;
     bool overlayShown() const { return overlay_; }
 
-private:
+    // What a remote control asks for (play --osc) beside the keys: the position, a seek
+    // (clamped to 0 ... the end), pausing and resuming.
+    double position() const;
+    double end() const { return end_; }
     void seekTo(double seconds);
+    void setPaused(bool paused);
 
+private:
     PlaybackClock& clock_;
     double end_;
     bool overlay_ = false;

@@ -60,11 +60,17 @@ void ShowSession::startMusic() {
 void ShowSession::openContext() {
     const auto start = Clock::now();
     DisplaySettings& settings = options_.settings;
+    DisplaySettings windowSize = settings;
+    if (options_.windowWidth > 0 && options_.windowHeight > 0) {
+        windowSize.width = options_.windowWidth;
+        windowSize.height = options_.windowHeight;
+        windowSize.fullScreen = false;
+    }
     try {
         window_ =
             options_.surface == SessionOptions::Surface::Window
-                ? createSdlWindow(settings, options_.screenSamples)
-                : createHeadlessWindow(settings.width, settings.height, options_.screenSamples);
+                ? createSdlWindow(windowSize, options_.screenSamples)
+                : createHeadlessWindow(windowSize.width, windowSize.height, options_.screenSamples);
     } catch (const GlStartupError& e) {
         throw SessionError(SessionError::Step::Context, e.what());
     }

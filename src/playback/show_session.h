@@ -59,6 +59,9 @@ struct SessionOptions {
     // that no part stutters when it first appears, however cold the driver's shader cache. For
     // those who watch it in real time (play, bench); a render pays the same time either way.
     bool prime = false;
+    // A window of another size than the show's screen, never full screen (an editor shows the
+    // screen in a panel of a larger window); 0 x 0: the screen's size.
+    int32_t windowWidth = 0, windowHeight = 0;
 };
 
 // Where a show of this length ends with this music (null: none): its length, or the music's

@@ -6,9 +6,11 @@
 namespace qf {
 
 DepthOfField::DepthOfField()
-    : SinglePassEffect(
-          2, shaders::depth_of_field_frag, "DepthOfField",
-          {.attributes = kAllAttribBits, .clearOpaqueBlack = true, .disableDepthTest = true}) {}
+    : SinglePassEffect(2, shaders::depth_of_field_frag, "DepthOfField",
+                       {.attributes = kAllAttribBits,
+                        .clearOpaqueBlack = true,
+                        .disableDepthTest = true,
+                        .taps = 3}) {}
 
 SinglePassEffect::PassTextures DepthOfField::passTextures() {
     return {{{{"inputTexture", source(0).texture()},

@@ -18,7 +18,7 @@ void fxPS2Blur::prepare() {
 
 void fxPS2Blur::blurPass(RenderTexture& output, GLuint picture, float stepH, float stepV) {
     const ShaderProgram& blur = program();
-    const Pass pass(*this, output, {}, 1);
+    const Pass pass(*this, output, {.taps = 19}, 1);
     bindTextureUnit(0, picture);
     gl.Enable(GL_TEXTURE_2D);
     blur.use();
@@ -37,15 +37,11 @@ void fxPS2Blur::renderPass() {
     // The horizontal result lives in a texture held for this frame only: the vertical pass
     // gives it back to the pool as soon as it is bound.
     const GLuint picture = source(0).texture();
-    RenderTexturePool& pool = drawingOf(*this).textures;
+    if (!holdOutput(size)) return;  // the memory of both is reported there
     PooledTexture horizontalResult;
-    if (!holdPooledTexture(pool, horizontalResult, size)) {
-        output_.reset();
-        return;
-    }
+    holdPooledTexture(drawingOf(*this).textures, horizontalResult, size);
     blurPass(*horizontalResult, picture, step, 0.0f);
 
-    holdOutput(size);
     const GLuint horizontal = horizontalResult->colorTexture();
     horizontalResult.reset();  // still bound for this draw
     blurPass(*output_, horizontal, 0.0f, step);

@@ -11,7 +11,8 @@ namespace qf {
 // pass into the output. All four channels are blurred and scaled by glowFactor.
 class fxPS2Blur : public PostEffect {
 public:
-    fxPS2Blur() : PostEffect(1) {}
+    // The output and the horizontal pass's temporary.
+    fxPS2Blur() : PostEffect(1, 2) {}
     int32_t getType() const override { return type_id::fxPS2Blur; }
 
 protected:

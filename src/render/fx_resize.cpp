@@ -4,6 +4,11 @@
 
 namespace qf {
 
+Vec2i fxResize::ownPlannedSize() const {
+    if (!hasConstantValue(*width_p_) || !hasConstantValue(*height_p_)) return {};
+    return {width_p_->getValue(), height_p_->getValue()};
+}
+
 void fxResize::prepare() {
     resizeWidth_ = width_p_->getValue();
     resizeHeight_ = height_p_->getValue();

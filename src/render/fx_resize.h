@@ -16,6 +16,8 @@ public:
     Vec2i outputSize() override { return {resizeWidth_, resizeHeight_}; }
 
 protected:
+    const Operator* sizeSource() const override { return nullptr; }
+    Vec2i ownPlannedSize() const override;
     void prepare() override;
     void renderPass() override;
 

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "core/demo_context.h"
+#include "core/resource_meter.h"
+#include "platform/gl_accepts.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
 #include "render/drawing_context.h"
@@ -45,12 +48,14 @@ LayerRect layerRect(Vec2i target, Vec2i input, bool fitWidth, Vec2 scale, Vec2 a
 }
 
 void Layer2D::process() {
+    const GlDrawer drawer(*this);
     const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed() || inputCount() == 0) return;
     if (RenderOperator* layer = asRender(input(0))) layer->process();
 }
 
 void Layer2D::draw() {
+    const GlDrawer drawer(*this);
     const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed()) return;
     process();
@@ -73,6 +78,8 @@ void Layer2D::draw() {
     // With no target recorded the destination is the window, whose size is the screen's.
     Vec2i target = current.currentSize();
     if (!current.get()) target = context()->getScreenSize();
+    // However placed and scaled, it fills at most the target.
+    spendDrawing(DrawingCost::kPerDraw + DrawingCost::pass(target.x, target.y));
     const Vec2 position = position_->getComponents();
     const LayerRect r = layerRect(target, layer->outputSize(), fitWidth_->getValue() != 0,
                                   scale_->getComponents(), anchor_->getComponents(), position);
@@ -85,8 +92,11 @@ void Layer2D::draw() {
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, picture);
     gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(srcRgbFactor_->getValue(), dstRgbFactor_->getValue(),
-                         srcAlphaFactor_->getValue(), dstAlphaFactor_->getValue());
+    const GLint srcRgb = srcRgbFactor_->getValue(), dstRgb = dstRgbFactor_->getValue();
+    const GLint srcAlpha = srcAlphaFactor_->getValue(), dstAlpha = dstAlphaFactor_->getValue();
+    if (glAcceptsBlendFactors(srcRgb, dstRgb, srcAlpha, dstAlpha))
+        gl.BlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb),
+                             static_cast<GLenum>(srcAlpha), static_cast<GLenum>(dstAlpha));
     const Color c = color_->getComponents();
     gl.Color4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     gl.Begin(GL_QUADS);

@@ -1,14 +1,12 @@
 #include "render/post_effect.h"
 
 #include "core/demo_context.h"
+#include "core/resource_meter.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "render/drawing_context.h"
 
 namespace qf {
-
-bool usablePooledSize(Vec2i size) {
-    return size.x > 0 && size.y > 0 && size.x <= kMaxTextureSide && size.y <= kMaxTextureSide;
-}
 
 bool holdPooledTexture(RenderTexturePool& pool, PooledTexture& held, Vec2i size) {
     if (held && held->size() != size) held.reset();
@@ -18,10 +16,18 @@ bool holdPooledTexture(RenderTexturePool& pool, PooledTexture& held, Vec2i size)
 }
 
 bool PostEffect::holdOutput(Vec2i size) {
+    holdTextures(size, textures_);
     return holdPooledTexture(drawingOf(*this).textures, output_, size);
 }
 
+int64_t PostEffect::plannedResultBytes() const {
+    if (inputCount() != inputCount_) return 0;
+    const Vec2i size = plannedSize();
+    return usablePooledSize(size) ? textures_ * RenderTexture::bytesFor(size, false, 0) : 0;
+}
+
 void PostEffect::process() {
+    const GlDrawer drawer(*this);
     clearDirty();
     const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed() || inputCount() != inputCount_) return;
@@ -36,6 +42,8 @@ void PostEffect::process() {
 PostEffect::Pass::Pass(const PostEffect& effect, RenderTexture& output, const PassStyle& style,
                        int32_t boundUnits)
     : effect_(effect), output_(output), boundUnits_(boundUnits) {
+    effect.spendDrawing(DrawingCost::kPerPass + DrawingCost::kPerDraw +
+                        DrawingCost::pass(output.width(), output.height(), style.taps));
     output.bind();
     state_.attributes(style.attributes);
     if (style.clearOpaqueBlack) gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);

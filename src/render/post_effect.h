@@ -13,10 +13,6 @@
 
 namespace qf {
 
-// Whether an effect or a frame history may take a pooled texture of this size: a larger side
-// than kMaxTextureSide, or an empty size, gets none (the operator then has no output).
-bool usablePooledSize(Vec2i size);
-
 // The holding protocol: keeps `held` when it has `size`; otherwise gives it back and takes one
 // of that size, without depth, from pool. A size outside 1..kMaxTextureSide leaves nothing held
 // and returns false.
@@ -28,9 +24,14 @@ public:
     // them render operators, processes each, prepares and renders the pass. Otherwise the
     // previous output stays.
     void process() override;
+    // Its textures, when the stream fixes their size.
+    int64_t plannedResultBytes() const override;
 
 protected:
-    explicit PostEffect(int32_t inputCount) : inputCount_(inputCount) {}
+    // textures: the pooled textures of the picture's size it holds while it draws (its output
+    // and any temporary).
+    explicit PostEffect(int32_t inputCount, int32_t textures = 1)
+        : inputCount_(inputCount), textures_(textures) {}
 
     // Between the inputs' process and the pass.
     virtual void prepare() {}
@@ -49,9 +50,11 @@ protected:
         bool clearOpaqueBlack = false;  // otherwise the inherited clear colour
         bool keepBlending = false;      // otherwise blending is off for the pass
         bool disableDepthTest = false;
+        int32_t taps = 1;  // texels its program reads for a pixel, which its drawing cost counts
     };
 
-    // One full-target pass into output. Made, it binds output (viewport on its size), saves
+    // One full-target pass into output. Made, it reports its drawing cost, binds output
+    // (viewport on its size), saves
     // the style's attributes and the matrices, clears colour and depth, turns lighting and the
     // listed states off and sets identity matrices with a (-1..1) orthographic projection,
     // texture unit 0 active. Gone, it turns the program off and unbinds units boundUnits-1..0
@@ -70,13 +73,15 @@ protected:
         int32_t boundUnits_;
         GlStateGuard state_;
     };
-    // Holds a texture of size as output (see holdPooledTexture).
+    // Holds a texture of size as output (see holdPooledTexture), having reported the memory of
+    // all the effect's textures of that size.
     bool holdOutput(Vec2i size);
     // Wrap mode S and T of the texture on the active unit; it stays with that texture.
     static void setWrap(GLint mode);
 
 private:
     int32_t inputCount_;
+    int32_t textures_;
 };
 
 }  // namespace qf

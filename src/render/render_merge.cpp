@@ -1,6 +1,7 @@
 #include "render/render_merge.h"
 
 #include "core/demo_context.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
 #include "render/drawing_context.h"
@@ -12,6 +13,7 @@ RenderTarget* RenderMerge::target() const {
 }
 
 void RenderMerge::process() {
+    const GlDrawer drawer(*this);
     const RenderVisit visit(drawingOf(*this).visits);
     if (!visit.allowed()) return;
     for (Operator* in : inputs())
@@ -19,6 +21,7 @@ void RenderMerge::process() {
 }
 
 void RenderMerge::draw() {
+    const GlDrawer drawer(*this);
     DrawingContext& drawing = drawingOf(*this);
     const RenderVisit visit(drawing.visits);
     if (!visit.allowed()) return;
@@ -48,6 +51,11 @@ GLuint RenderMerge::texture() {
     if (!first) return 0;
     draw();
     return first->texture();
+}
+
+GLuint RenderMerge::depthTexture() {
+    RenderTarget* first = target();
+    return first ? first->depthTexture() : 0;
 }
 
 }  // namespace qf

@@ -17,6 +17,8 @@ public:
     void draw() override;
     // Draws the merge, then gives the target's texture; 0 without a target.
     GLuint texture() override;
+    // The target's depth as the merge last drew it (asked for after texture(), which draws).
+    GLuint depthTexture() override;
 
 private:
     // The first input when it is a RenderTarget and something follows it; otherwise null.

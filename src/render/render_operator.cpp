@@ -1,10 +1,18 @@
 #include "render/render_operator.h"
 
+#include "core/demo_context.h"
 #include "core/operator_schema.h"
+#include "core/resource_meter.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
+#include "render/drawing_context.h"
 
 namespace qf {
+
+const RenderOperator* asRender(const Operator* op) {
+    return asRender(const_cast<Operator*>(op));
+}
 
 RenderOperator* asRender(Operator* op) {
     if (!op) return nullptr;
@@ -28,6 +36,10 @@ void drawFullTargetQuad() {
 }
 
 void RenderOperator::draw() {
+    const GlDrawer drawer(*this);
+    const CurrentRenderTarget& current = drawingOf(*this).target;
+    const Vec2i viewport = current.get() ? current.currentSize() : context()->getScreenSize();
+    spendDrawing(DrawingCost::kPerDraw + DrawingCost::pass(viewport.x, viewport.y));
     GlStateGuard state;
     state.attributes(kAllAttribBits);
     state.matrix(GL_TEXTURE);
@@ -52,6 +64,21 @@ GLuint RenderOperator::texture() {
 GLuint RenderOperator::depthTexture() {
     RenderTexture* held = renderTexture();
     return held ? held->depthTexture() : 0;
+}
+
+Vec2i RenderOperator::plannedSize() const {
+    const RenderOperator* op = this;
+    // The graph is acyclic by the time the plan is made.
+    while (const Operator* source = op->sizeSource()) {
+        op = asRender(source);
+        if (!op) return {};
+    }
+    return op->ownPlannedSize();
+}
+
+void RenderOperator::holdTextures(Vec2i size, int32_t count, bool hasDepth, int32_t samples) const {
+    holdResultBytes(
+        usablePooledSize(size) ? count * RenderTexture::bytesFor(size, hasDepth, samples) : 0);
 }
 
 Vec2i RenderOperator::outputSize() {

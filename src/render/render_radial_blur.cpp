@@ -9,7 +9,7 @@ float blurStep(int32_t texelCount) {
 }
 
 RenderRadialBlur::RenderRadialBlur()
-    : SinglePassEffect(1, shaders::render_radial_blur_frag, "RenderRadialBlur") {}
+    : SinglePassEffect(1, shaders::render_radial_blur_frag, "RenderRadialBlur", {.taps = 19}) {}
 
 void RenderRadialBlur::setUniforms(const ShaderProgram& program) {
     program.setUniformFloat("glowFactor", *glowFactor_);

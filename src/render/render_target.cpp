@@ -2,16 +2,12 @@
 
 #include "core/demo_context.h"
 #include "core/field_limits.h"
+#include "core/resource_meter.h"
 #include "platform/gl_context.h"
+#include "platform/gl_errors.h"
 #include "render/drawing_context.h"
 
 namespace qf {
-
-namespace {
-bool usableSize(int32_t w, int32_t h) {
-    return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide;
-}
-}  // namespace
 
 RenderTarget::~RenderTarget() {
     const DemoContext* show = context();
@@ -24,23 +20,47 @@ bool RenderTarget::hasDestination() const {
     return mode_->getValue() == 0 || output_;
 }
 
+int64_t RenderTarget::plannedResultBytes() const {
+    const Vec2i size = ownPlannedSize();
+    if (size == Vec2i{}) return 0;
+    // Samples that follow the display settings count as none: the plan is what the stream fixes.
+    const int32_t samples = hasConstantValue(*samples_) ? samples_->getValue() : 0;
+    return RenderTexture::bytesFor(size, true, samples);
+}
+
+Vec2i RenderTarget::ownPlannedSize() const {
+    if (!hasConstantValue(*mode_) || mode_->getValue() != 1) return {};
+    if (!hasConstantValue(*width_p_) || !hasConstantValue(*height_p_)) return {};
+    const Vec2i size{width_p_->getValue(), height_p_->getValue()};
+    return usablePooledSize(size) ? size : Vec2i{};
+}
+
 void RenderTarget::process() {
     width_ = width_p_->getValue();
     height_ = height_p_->getValue();
-    if (output_) output_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
+    if (output_) {
+        const int32_t samples = samples_->getValue();
+        holdTextures(output_->size(), 1, true, samples);
+        output_->setMultisample(samples, linearFilter_->getValue() != 0);
+    }
     clearDirty();
 }
 
 void RenderTarget::draw() {
+    const GlDrawer drawer(*this);
     DrawingContext& drawing = drawingOf(*this);
     if (mode_->getValue() == 1) {
         if (output_ && output_->size() != Vec2i{width_, height_}) output_.reset();
-        const int32_t w = width_p_->getValue(), h = height_p_->getValue();
+        const Vec2i size{width_p_->getValue(), height_p_->getValue()};
         // A size GL cannot make stays without a texture; binding then leaves the destination
         // as it was.
-        if (!output_ && usableSize(w, h)) {
-            output_ = drawing.textures.acquire({w, h}, true);
-            output_->setMultisample(samples_->getValue(), linearFilter_->getValue() != 0);
+        if (!output_) {
+            const int32_t samples = samples_->getValue();
+            holdTextures(size, 1, true, samples);
+            if (usablePooledSize(size)) {
+                output_ = drawing.textures.acquire(size, true);
+                output_->setMultisample(samples, linearFilter_->getValue() != 0);
+            }
         }
     }
     drawing.target.set(this);
@@ -53,7 +73,15 @@ void RenderTarget::draw() {
     GLbitfield mask = 0;
     if (flags & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & 2) mask |= GL_DEPTH_BUFFER_BIT;
+    const int64_t buffers = ((flags & 1) ? 1 : 0) + ((flags & 2) ? 1 : 0);
+    spendDrawing(DrawingCost::kPerPass + buffers * samplesDrawn() * DrawingCost::kPerPixel);
     gl.Clear(mask);
+}
+
+int64_t RenderTarget::samplesDrawn() const {
+    const Vec2i size = targetSize();
+    return int64_t{size.x} * size.y *
+           (mode_->getValue() != 0 && output_ ? output_->bufferSamples() : 1);
 }
 
 void RenderTarget::bindTarget() {
@@ -68,14 +96,22 @@ void RenderTarget::bindTarget() {
 }
 
 void RenderTarget::endTarget() {
+    const GlDrawer drawer(*this);
+    // Its readers, each along every path: many effects reading one target (and each other)
+    // make that a wave of millions.
+    if (meter()) spendWork(ResourceMeter::kWorkPerVisit * meter()->invalidationWave(this));
     invalidate();
     const DrawingContext& drawing = drawingOf(*this);
     if (mode_->getValue() == 0) {
         drawing.pictureComplete(*this, 0);  // on the window, which is still current
-    } else if (output_) {
-        output_->resolve(*context());
-        drawing.pictureComplete(*this, output_->colorTexture());
+        return;
     }
+    if (!output_) return;
+    // Resolving copies every sample.
+    if (output_->bufferSamples() > 1)
+        spendDrawing(DrawingCost::kPerDraw + samplesDrawn() * DrawingCost::kPerPixel);
+    output_->resolve(*context());
+    drawing.pictureComplete(*this, output_->colorTexture());
 }
 
 Vec2i RenderTarget::targetSize() const {

@@ -18,6 +18,8 @@ public:
 
     // Takes the size from the parameters and applies the multisample settings.
     void process() override;
+    // A texture mode of constant size: its buffers, samples included when they are constant.
+    int64_t plannedResultBytes() const override;
     // Begins drawing into the target: acquire (mode 1), become current, bind, clear. A target
     // without a destination (a texture mode whose size is unusable) becomes current but binds
     // and clears nothing.
@@ -30,6 +32,8 @@ public:
     virtual void bindTarget();
 
     Vec2i targetSize() const;
+    // The samples of the destination: its pixels times the samples per pixel.
+    int64_t samplesDrawn() const;
 
     IntOperator& mode() { return *mode_; }
     IntOperator& widthParameter() { return *width_p_; }
@@ -38,6 +42,10 @@ public:
     IntOperator& linearFilter() { return *linearFilter_; }
     IntOperator& clearFlags() { return *clearFlags_; }
     ColorOperator& clearColor() { return *clearColor_; }
+
+protected:
+    const Operator* sizeSource() const override { return nullptr; }
+    Vec2i ownPlannedSize() const override;
 
 private:
     IntOperator* mode_ = bind<IntOperator>("mode");

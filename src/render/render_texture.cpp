@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/field_limits.h"
+#include "core/graph.h"
+#include "core/operator.h"
+#include "core/resource_meter.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_extensions.h"
 #include "platform/gl_state.h"
 #include "render/drawing_context.h"
@@ -36,6 +41,10 @@ void makeDepthTexture(GLuint& name, int32_t w, int32_t h, GLint filter) {
 
 }  // namespace
 
+bool usablePooledSize(Vec2i size) {
+    return size.x > 0 && size.y > 0 && size.x <= kMaxTextureSide && size.y <= kMaxTextureSide;
+}
+
 RenderTexture::RenderTexture(Vec2i size, bool hasDepth)
     : width_(size.x), height_(size.y), hasDepth_(hasDepth) {
     settleMultisampleTargetSupport();
@@ -51,6 +60,13 @@ bool RenderTexture::multisampled() const {
 }
 
 void RenderTexture::create() {
+    // What is pending was raised before: the flag read after the making is the making's.
+    glErrorLog().readFlag();
+    makeBuffers();
+    failUnlessMade();
+}
+
+void RenderTexture::makeBuffers() {
     const int32_t w = width_, h = height_;
     unresolved_ = true;
     depthUnresolved_ = false;
@@ -124,7 +140,44 @@ void RenderTexture::release() {
     msFramebuffer_ = msColorRenderbuffer_ = 0;
 }
 
+bool RenderTexture::framebuffersComplete() const {
+    if (!gl.CheckFramebufferStatusEXT) return true;
+    bool complete = true;
+    // Left bound as the making left it: the textures' frame-buffer last.
+    for (const GLuint framebuffer : {msFramebuffer_, framebuffer_}) {
+        if (framebuffer == 0) continue;
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        complete = complete &&
+                   gl.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    }
+    return complete;
+}
+
+void RenderTexture::failUnlessMade() {
+    GlErrorLog& log = glErrorLog();
+    const GLenum error = log.readFlag();
+    // Mesa leaves a buffer it could not allocate empty without an error; its frame-buffer then
+    // tells.
+    if (error == GL_NO_ERROR && framebuffersComplete()) return;
+    release();
+    failMaking(error, "a " + std::to_string(width_) + " x " + std::to_string(height_) +
+                          " target of " + formatBytes(bytes()));
+}
+
+void failMaking(GLenum error, const std::string& what) {
+    GlErrorLog& log = glErrorLog();
+    const Operator* op = log.drawer();
+    log.take();
+    const std::string who =
+        op && op->meter() ? op->meter()->graph().describe(op) : std::string("drawing");
+    throw GlDriverError(who + ": the GL driver could not make " + what + " (" +
+                        (error != GL_NO_ERROR ? std::string(glErrorName(error))
+                                              : std::string("its frame-buffer is incomplete")) +
+                        "); the show needs less graphics memory");
+}
+
 void RenderTexture::setMultisample(int32_t samples, bool linear) {
+    samples = usableSamples(samples);
     if (samples == samples_ && linear == linearFilter_) return;
     // Delete with the settings the objects were made with, then make them anew.
     release();
@@ -185,10 +238,28 @@ GLuint RenderTexture::depthTexture() {
     return depthTexture_;
 }
 
+int32_t RenderTexture::bufferSamples() const {
+    return multisampled() ? multisampleSamplesGiven(samples_) : 1;
+}
+
 int64_t RenderTexture::bytes() const {
-    const int64_t pixels = int64_t{width_} * height_;
-    const int64_t perPixel = hasDepth_ ? 8 : 4;  // RGBA8, and 24-bit depth in 32 bits
-    return pixels * perPixel * (multisampled() ? 1 + samples_ : 1);
+    return bytesFor(size(), hasDepth_, samples_);
+}
+
+int64_t RenderTexture::bytesFor(Vec2i size, bool hasDepth, int32_t samples) {
+    samples = multisampleSamplesGiven(usableSamples(samples));
+    const int64_t pixels = int64_t{size.x} * size.y;
+    const int64_t perPixel = hasDepth ? 8 : 4;  // RGBA8, and 24-bit depth in 32 bits
+    // The samples, and the textures they resolve into. Before the driver is asked (the memory
+    // plan), a target asking for samples is taken to get them.
+    const bool multisampled = multisampleTargetSupport != 0 && samples > 0;
+    return pixels * perPixel * (multisampled ? 1 + samples : 1);
+}
+
+int32_t RenderTexture::usableSamples(int32_t samples) {
+    if (samples <= 0) return 0;
+    const int32_t most = multisampleTargetMaxSamples();
+    return most > 0 ? std::min(samples, most) : samples;
 }
 
 RenderTexturePool::~RenderTexturePool() {

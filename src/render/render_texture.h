@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/vector.h"
@@ -16,6 +17,15 @@ namespace qf {
 
 class DemoContext;
 class RenderTexturePool;
+
+// Stops drawing: the driver could not make `what` for the operator drawing now (error, or
+// GL_NO_ERROR for a frame-buffer it left incomplete). Drawing on with it crashes some drivers.
+[[noreturn]] void failMaking(GLenum error, const std::string& what);
+
+// Whether a target, an effect or a frame history may take a pooled texture of this size: a
+// larger side than kMaxTextureSide, or an empty size, gets none (the operator then has no
+// output).
+bool usablePooledSize(Vec2i size);
 
 class RenderTexture {
 public:
@@ -48,10 +58,19 @@ public:
     GLuint depthTexture();
     GLuint framebuffer() const { return framebuffer_; }
     int32_t samples() const { return samples_; }
+    // The samples per pixel of the buffers drawn into: 1 without multisampling.
+    int32_t bufferSamples() const;
     bool linearFilter() const { return linearFilter_; }
     bool hasDepth() const { return hasDepth_; }
     // The graphics memory its buffers take: colour and depth, and their samples.
     int64_t bytes() const;
+    // The same for a texture of this kind yet to be made: what the memory budget counts before
+    // it is. samples as a target asks for them (see usableSamples).
+    static int64_t bytesFor(Vec2i size, bool hasDepth, int32_t samples);
+    // The samples per pixel a target asking for `samples` gets: none where the driver has no
+    // multisampled targets or for a count below 1, at most the driver's largest count (a larger
+    // one would leave the target without buffers).
+    static int32_t usableSamples(int32_t samples);
     // Whether a PooledTexture holds it; a free one may be handed out again.
     bool isHeld() const { return held_; }
 
@@ -60,6 +79,12 @@ private:
     friend class RenderTexturePool;
 
     bool multisampled() const;
+    void makeBuffers();
+    // Stops drawing with a GlDriverError when the driver could not make the buffers: drawing on
+    // with them crashes some drivers (llvmpipe, out of memory).
+    void failUnlessMade();
+    // Whether the frame-buffers just made can be drawn into.
+    bool framebuffersComplete() const;
     // Blits these buffers of the multisampled frame-buffer into the textures' one.
     void copySamples(GLbitfield buffers);
 

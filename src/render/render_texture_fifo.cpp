@@ -4,6 +4,8 @@
 
 #include "core/demo_context.h"
 #include "core/field_limits.h"
+#include "core/resource_meter.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
 #include "render/drawing_context.h"
@@ -29,6 +31,7 @@ RenderTexture* RenderTextureFIFO::renderTexture() {
 
 void RenderTextureFIFO::process() {
     if (!isDirty()) return;
+    const GlDrawer drawer(*this);
     clearDirty();
     RenderOperator* picture = inputCount() == 1 ? asRender(input(0)) : nullptr;
     if (!picture) return;
@@ -41,6 +44,7 @@ void RenderTextureFIFO::process() {
     // Read before a frame is bound: a merge asked for its texture draws itself and leaves its
     // own destination bound.
     const GLuint source = picture->texture();
+    spendDrawing(DrawingCost::kPerPass + DrawingCost::kPerDraw + DrawingCost::pass(size.x, size.y));
     newest_ = (newest_ + 1) % frameCount();
     RenderTexture& frame = *frames_[static_cast<size_t>(newest_)];
     frame.bind();
@@ -79,19 +83,34 @@ void RenderTextureFIFO::copyIntoBoundFrame(GLuint source) {
     gl.End();
 }
 
+int32_t RenderTextureFIFO::frameCountFor(int32_t length, Vec2i size) {
+    const int64_t frameBytes = RenderTexture::bytesFor(size, false, 0);
+    const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
+    return static_cast<int32_t>(
+        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable}));
+}
+
+int64_t RenderTextureFIFO::plannedResultBytes() const {
+    const Vec2i size = plannedSize();
+    if (!hasConstantValue(*length_) || !usablePooledSize(size)) return 0;
+    return frameCountFor(length_->getValue(), size) * RenderTexture::bytesFor(size, false, 0);
+}
+
 void RenderTextureFIFO::rebuild(int32_t length, Vec2i size) {
     lastLength_ = length;
     frameSize_ = size;
     frames_.clear();
     newest_ = 0;
-    if (!usablePooledSize(size)) return;
-
-    const int64_t frameBytes = int64_t{size.x} * size.y * 4;
-    const int64_t affordable = std::max<int64_t>(1, kMaxFrameBytes / frameBytes);
-    const int64_t count =
-        std::min<int64_t>({std::max(length, 1), kMaxTextureFifoLength, affordable});
+    if (!usablePooledSize(size)) {
+        holdTextures(size, 0);
+        return;
+    }
+    const int32_t count = frameCountFor(length, size);
+    holdTextures(size, count);
+    spendDrawing(count * (DrawingCost::kPerPass +
+                          int64_t{size.x} * size.y * DrawingCost::kPerPixel));  // the clears
     RenderTexturePool& pool = drawingOf(*this).textures;
-    for (int64_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         PooledTexture frame = pool.acquire(size, false);
         // A pooled texture may hold another operator's picture: frames not yet written show
         // nothing instead.

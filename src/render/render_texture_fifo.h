@@ -25,12 +25,16 @@ public:
 
     // The frame written last, or null before the first.
     RenderTexture* renderTexture() override;
+    // Its frames, when the stream fixes their count and size.
+    int64_t plannedResultBytes() const override;
 
     int32_t frameCount() const { return static_cast<int32_t>(frames_.size()); }
     RenderTexture* frame(int32_t i) const { return frames_[static_cast<size_t>(i)].get(); }
     int32_t newest() const { return newest_; }
 
 private:
+    // The frames kept for a length at a size.
+    static int32_t frameCountFor(int32_t length, Vec2i size);
     // Gives every frame back and takes the frames for this length and size, cleared.
     void rebuild(int32_t length, Vec2i size);
     // Draws source over the whole frame bound for drawing.

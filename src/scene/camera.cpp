@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/resource_meter.h"
+#include "platform/gl_accepts.h"
 #include "platform/gl_helpers.h"
 
 namespace qf {
@@ -14,6 +16,11 @@ void Camera::draw(SceneRenderContext& ctx) {
             colorToFloats(clearColor_->getComponents(), clear);
             gl.ClearColor(clear[0], clear[1], clear[2], clear[3]);
             const int32_t flags = clearFlags_->getValue();
+            GLint viewport[4] = {0, 0, 0, 0};
+            gl.GetIntegerv(GL_VIEWPORT, viewport);
+            spendDrawing(DrawingCost::kPerDraw + ((flags & 1) + ((flags >> 1) & 1)) *
+                                                     int64_t{viewport[2]} * viewport[3] *
+                                                     DrawingCost::kPerPixel);
             gl.Clear(((flags & 1) ? GL_COLOR_BUFFER_BIT : 0u) |
                      ((flags & 2) ? GL_DEPTH_BUFFER_BIT : 0u));
 
@@ -24,9 +31,14 @@ void Camera::draw(SceneRenderContext& ctx) {
             const float halfW = w / 2.0f, halfH = h / 2.0f;
             gl.MatrixMode(GL_PROJECTION);
             gl.LoadIdentity();
-            gl.Frustum(shift.x * halfW - halfW / zoom.x, shift.x * halfW + halfW / zoom.x,
-                       shift.y * halfH - halfH / zoom.y, shift.y * halfH + halfH / zoom.y,
-                       nearPlane, farPlane_->getValue());
+            const GLdouble left = shift.x * halfW - halfW / zoom.x;
+            const GLdouble right = shift.x * halfW + halfW / zoom.x;
+            const GLdouble bottom = shift.y * halfH - halfH / zoom.y;
+            const GLdouble top = shift.y * halfH + halfH / zoom.y;
+            const GLdouble farPlane = farPlane_->getValue();
+            // A view GL refuses (a plane at or behind the eye, no width) keeps the identity.
+            if (glAcceptsFrustum(left, right, bottom, top, nearPlane, farPlane))
+                gl.Frustum(left, right, bottom, top, nearPlane, farPlane);
         }
         if (state.matrix(GL_TEXTURE)) gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);

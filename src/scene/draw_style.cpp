@@ -1,5 +1,6 @@
 #include "scene/draw_style.h"
 
+#include "platform/gl_accepts.h"
 #include "platform/gl_helpers.h"
 
 namespace qf {
@@ -39,8 +40,12 @@ void DrawStyle::draw(SceneRenderContext& ctx) {
         } else {
             gl.Disable(GL_ALPHA_TEST);
         }
-        gl.AlphaFunc(static_cast<GLenum>(alphaFunc_->getValue()), alphaRef_->getValue());
-        gl.LineWidth(lineWidth_->getValue());
+        // Streams from before the schema had its defaults may carry alpha function 0.
+        const GLint alphaFunc = alphaFunc_->getValue();
+        if (glAcceptsComparison(alphaFunc))
+            gl.AlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef_->getValue());
+        const float lineWidth = lineWidth_->getValue();
+        if (glAcceptsLineWidth(lineWidth)) gl.LineWidth(lineWidth);
         drawInput(in, ctx);
     }
 }

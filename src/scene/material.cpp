@@ -1,5 +1,6 @@
 #include "scene/material.h"
 
+#include "platform/gl_accepts.h"
 #include "platform/gl_helpers.h"
 
 namespace qf {
@@ -26,16 +27,19 @@ void Material::draw(SceneRenderContext& ctx) {
         frontMaterial(GL_DIFFUSE, *diffuse_);
         frontMaterial(GL_SPECULAR, *specular_);
         frontMaterial(GL_EMISSION, *emission_);
-        gl.Materialf(GL_FRONT, GL_SHININESS, shininess_->getValue());
+        const float shininess = shininess_->getValue();
+        if (glAcceptsShininess(shininess)) gl.Materialf(GL_FRONT, GL_SHININESS, shininess);
         if (colorMaterial_->getValue() != 0) {
             gl.ColorMaterial(GL_FRONT, GL_DIFFUSE);
             gl.Enable(GL_COLOR_MATERIAL);
         }
         if (blend_->getValue() != 0) {
-            gl.BlendFuncSeparate(static_cast<GLenum>(blendSrcRgb_->getValue()),
-                                 static_cast<GLenum>(blendDstRgb_->getValue()),
-                                 static_cast<GLenum>(blendSrcAlpha_->getValue()),
-                                 static_cast<GLenum>(blendDstAlpha_->getValue()));
+            const GLint srcRgb = blendSrcRgb_->getValue(), dstRgb = blendDstRgb_->getValue();
+            const GLint srcAlpha = blendSrcAlpha_->getValue(),
+                        dstAlpha = blendDstAlpha_->getValue();
+            if (glAcceptsBlendFactors(srcRgb, dstRgb, srcAlpha, dstAlpha))
+                gl.BlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb),
+                                     static_cast<GLenum>(srcAlpha), static_cast<GLenum>(dstAlpha));
             gl.Enable(GL_BLEND);
         }
         drawInput(in, ctx);

@@ -1,7 +1,10 @@
 #include "scene/mesh_to_scene.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "base/matrix4.h"
+#include "core/resource_meter.h"
 #include "mesh/mesh_operator.h"
 
 namespace qf {
@@ -27,6 +30,39 @@ void loadBillboardModelview() {
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadMatrixf(m);
     gl.MatrixMode(static_cast<GLenum>(mode));
+}
+
+// The pixels a box in object space covers at most: its corners through the current modelview
+// and projection into the viewport, clipped to it; the whole viewport when a corner is at or
+// behind the eye.
+int64_t pixelsCovered(const Vec3& low, const Vec3& high) {
+    if (low.x > high.x) return 0;
+    Matrix4 modelview, projection;
+    gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
+    gl.GetFloatv(GL_PROJECTION_MATRIX, projection.m);
+    GLint viewport[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    const Matrix4 toClip = projection * modelview;
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec4 p = Matrix4::transformVec4(
+            toClip, {corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                     corner & 4 ? high.z : low.z, 1.0f});
+        if (!(p.w > 1e-6f)) {
+            x0 = y0 = -1;
+            x1 = y1 = 1;
+            break;
+        }
+        x0 = std::min(x0, p.x / p.w);
+        x1 = std::max(x1, p.x / p.w);
+        y0 = std::min(y0, p.y / p.w);
+        y1 = std::max(y1, p.y / p.w);
+    }
+    const float w = std::clamp(x1, -1.0f, 1.0f) - std::clamp(x0, -1.0f, 1.0f);
+    const float h = std::clamp(y1, -1.0f, 1.0f) - std::clamp(y0, -1.0f, 1.0f);
+    if (!(w > 0 && h > 0)) return 0;
+    return static_cast<int64_t>(w / 2 * static_cast<float>(viewport[2]) * h / 2 *
+                                static_cast<float>(viewport[3]));
 }
 
 }  // namespace
@@ -76,7 +112,22 @@ void drawMeshRange(const SceneRenderContext& ctx, const MeshVertex* first, int32
 
 void MeshToScene::process() {
     if (inputCount() == 1) processIfDirty(input(0));
+    if (dirty_) measure();
     clearDirty();
+}
+
+void MeshToScene::measure() {
+    low_ = {1, 1, 1};
+    high_ = {0, 0, 0};
+    const MeshOperator* source = inputCount() == 1 ? asMesh(input(0)) : nullptr;
+    if (!source || source->getMesh().vertices.empty()) return;
+    low_ = high_ = source->getMesh().vertices.front().position;
+    for (const MeshVertex& v : source->getMesh().vertices) {
+        low_ = {std::min(low_.x, v.position.x), std::min(low_.y, v.position.y),
+                std::min(low_.z, v.position.z)};
+        high_ = {std::max(high_.x, v.position.x), std::max(high_.y, v.position.y),
+                 std::max(high_.z, v.position.z)};
+    }
 }
 
 void MeshToScene::draw(SceneRenderContext& ctx) {
@@ -93,6 +144,11 @@ void MeshToScene::draw(SceneRenderContext& ctx) {
         needed > mesh.vertexCount() || needed == 0) {
         return;
     }
+
+    const int64_t draws = (mesh.pointCount > 0) + (mesh.lineCount > 0) + (mesh.triangleCount > 0) +
+                          (mesh.quadCount > 0);
+    spendDrawing(draws * DrawingCost::kPerDraw + needed * DrawingCost::kPerVertex +
+                 pixelsCovered(low_, high_) * DrawingCost::kPerPixel);
 
     // The client-active unit is put back too, so later texture-coordinate arrays of other code
     // do not land on unit 1.

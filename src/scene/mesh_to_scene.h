@@ -19,6 +19,10 @@ public:
 
 private:
     IntOperator* billboard_ = bind<IntOperator>("billboard");
+    // The corners of the box round the mesh's positions, for its drawing cost; an empty box
+    // (low above high) for none.
+    Vec3 low_{1, 1, 1}, high_{0, 0, 0};
+    void measure();
 };
 
 // Draws count vertices from first with the stride-68 arrays: positions, normals, colours, the

@@ -1,5 +1,7 @@
 #include "scene/point_light.h"
 
+#include "platform/gl_accepts.h"
+
 namespace qf {
 
 namespace {
@@ -40,9 +42,11 @@ GLenum PointLight::setUpLight() {
     scaledColor(specular_->getComponents(), intensity.z, colour);
     gl.Lightfv(light, GL_SPECULAR, colour);
     const Vec3 attenuation = attenuation_->getComponents();
-    gl.Lightf(light, GL_CONSTANT_ATTENUATION, attenuation.x);
-    gl.Lightf(light, GL_LINEAR_ATTENUATION, attenuation.y);
-    gl.Lightf(light, GL_QUADRATIC_ATTENUATION, attenuation.z);
+    for (const auto& [name, value] : {std::pair{GL_CONSTANT_ATTENUATION, attenuation.x},
+                                      std::pair{GL_LINEAR_ATTENUATION, attenuation.y},
+                                      std::pair{GL_QUADRATIC_ATTENUATION, attenuation.z}}) {
+        if (glAcceptsNonNegative(value)) gl.Lightf(light, name, value);
+    }
     gl.Enable(GL_LIGHTING);
     gl.Enable(light);
     return light;

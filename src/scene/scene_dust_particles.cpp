@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/lattice_noise.h"
+#include "core/resource_meter.h"
 #include "platform/gl_helpers.h"
 #include "render/drawing_context.h"
 #include "render/render_operator.h"
@@ -81,6 +82,8 @@ void SceneDustParticles::draw(SceneRenderContext& ctx) {
     const GLuint sprites = atlas ? atlas->texture() : 0;
     GlStateGuard state;
     if (!state.attributes(kAllAttribBits)) return;
+    spendDrawing(DrawingCost::kPerDraw +
+                 4 * static_cast<int64_t>(particles_.size()) * DrawingCost::kPerVertex);
 
     program.use();
     gl.Enable(GL_TEXTURE_2D);

@@ -2,6 +2,7 @@
 
 #include "core/operator_schema.h"
 #include "platform/gl_context.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "render/drawing_context.h"
 #include "render/render_target.h"
@@ -33,6 +34,8 @@ void SceneOperator::process() {
 }
 
 void SceneOperator::drawInput(Operator* input, SceneRenderContext& ctx) {
+    if (!input) return;
+    const GlDrawer drawer(*input);
     processIfDirty(input);
     SceneOperator* scene = asScene(input);
     if (!scene || ctx.drawsLeft <= 0) return;
@@ -46,6 +49,7 @@ void SceneOperator::drawInputs(SceneRenderContext& ctx) const {
 
 void SceneOperator::drawShadowPass(SceneRenderContext& ctx, int32_t light) {
     if (light < 0 || light >= static_cast<int32_t>(ctx.lights.size())) return;
+    const GlDrawer drawer(*this);
     const GLenum glLight = GL_LIGHT0 + static_cast<GLenum>(light);
     if (!gl.IsEnabled(glLight)) return;
     LightShadowRecord& record = ctx.lights[static_cast<size_t>(light)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gl_api.h"
+#include "platform/gl_errors.h"
 #include "platform/gl_helpers.h"
 #include "platform/gl_state.h"
 #include "scene/scene_operator.h"
@@ -14,6 +15,7 @@ namespace {
 void drawPass(SceneOperator& scene, SceneRenderContext& ctx, ScenePass pass) {
     ctx.pass = pass;
     ctx.drawsLeft = kMaxSceneDrawsPerPass - 1;
+    const GlDrawer drawer(scene);
     scene.draw(ctx);
 }
 

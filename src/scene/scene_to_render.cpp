@@ -1,5 +1,6 @@
 #include "scene/scene_to_render.h"
 
+#include "platform/gl_errors.h"
 #include "render/drawing_context.h"
 #include "scene/scene_operator.h"
 
@@ -11,6 +12,7 @@ void SceneToRender::process() {
 }
 
 void SceneToRender::draw() {
+    const GlDrawer drawer(*this);
     if (dirty_) process();
     if (inputCount() != 1) return;
     if (SceneOperator* scene = asScene(input(0))) {

@@ -1,5 +1,6 @@
 #include "scene/set_texture.h"
 
+#include "platform/gl_accepts.h"
 #include "render/render_operator.h"
 
 namespace qf {
@@ -26,8 +27,10 @@ void SetTexture::draw(SceneRenderContext& ctx) {
     gl.ActiveTexture(glUnit);
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS_->getValue());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT_->getValue());
+    for (const auto& [name, mode] : {std::pair{GL_TEXTURE_WRAP_S, wrapS_->getValue()},
+                                     std::pair{GL_TEXTURE_WRAP_T, wrapT_->getValue()}}) {
+        if (glAcceptsTextureParameter(name, mode)) gl.TexParameteri(GL_TEXTURE_2D, name, mode);
+    }
 
     const auto savedUnits = ctx.textureUnits;
     TextureUnitRecord& record = ctx.textureUnits[static_cast<size_t>(unit)];

@@ -1,5 +1,6 @@
 #include "scene/z_buffer.h"
 
+#include "platform/gl_accepts.h"
 #include "platform/gl_helpers.h"
 
 namespace qf {
@@ -33,7 +34,8 @@ void ZBuffer::draw(SceneRenderContext& ctx) {
         default:
             break;
     }
-    gl.DepthFunc(static_cast<GLenum>(depthFunc_->getValue()));
+    const GLint func = depthFunc_->getValue();
+    if (glAcceptsComparison(func)) gl.DepthFunc(static_cast<GLenum>(func));
     drawInput(input(0), ctx);
 }
 

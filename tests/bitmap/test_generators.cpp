@@ -465,6 +465,7 @@ TEST(Text, LoadsItsStringsBetweenTheParametersAndDrawsTheSelectedCharacters) {
 }
 
 TEST(Text, FindsMetricCompatibleFontsAndFallsBackForUnknownFamilies) {
+    EXPECT_TRUE(bitmap::resolveFont("", 0).found) << "no family asks for the default";
     EXPECT_TRUE(bitmap::resolveFont("Arial", 0).found);
     EXPECT_TRUE(bitmap::resolveFont("Courier New", 0).found);
     EXPECT_TRUE(bitmap::resolveFont("Times New Roman", 1).found);

@@ -83,4 +83,44 @@ TEST(ResourceMeter, WorkCountsForThePrecalculationOrForEachFrame) {
     EXPECT_NO_THROW(loose.holdResultBytes(int64_t{1} << 40));
 }
 
+// Drawing has a budget of its own, for each frame and for the precalculation, apart from what
+// they compute; a screen larger than the default has as much more as it has pixels.
+TEST(ResourceMeter, DrawingCountsApartAndGrowsWithTheScreen) {
+    Graph show;
+    ResourceLimits limits;
+    limits.frameWork = 10;
+    limits.frameDrawing = 1000;
+    show.meter.setLimits(limits);
+    auto* op = show.arena.make<FloatOperator>();
+    const struct {
+        int32_t width, height;
+        int64_t budget;
+    } screens[] = {{640, 480, 1000}, {1024, 768, 1000}, {2048, 768, 2000}, {4096, 3072, 16000}};
+    for (const auto& s : screens) {
+        show.context.setScreenSize(s.width, s.height);
+        EXPECT_EQ(show.meter.frameDrawingBudget(), s.budget) << s.width << "x" << s.height;
+    }
+    show.context.setScreenSize(1024, 768);
+
+    show.meter.beginPrecalculation();
+    op->spendDrawing(900);
+    EXPECT_THROW(op->spendDrawing(200), BudgetError);
+    show.meter.endPrecalculation();
+
+    show.context.setTime(1.0f);
+    op->spendWork(9);  // the frame's work does not take from its drawing
+    op->spendDrawing(1000);
+    try {
+        op->spendDrawing(1);
+        ADD_FAILURE() << "drew past the budget";
+    } catch (const BudgetError& e) {
+        EXPECT_NE(e.reason().find("passes one frame's drawing budget of 1e+03 units"),
+                  std::string::npos)
+            << e.what();
+    }
+    show.context.setTime(2.0f);
+    EXPECT_NO_THROW(op->spendDrawing(1000));
+    EXPECT_EQ(show.meter.frameDrawingSpent(), 1000);
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // The show budgets fuzz inputs run with: a sixteenth of the default memory and a sixty-fourth of
-// the default work. An input still reaches every check, and one that spends its whole budget
-// stays well inside the per-input timeout even under the sanitizers.
+// the default work and drawing. An input still reaches every check, and one that spends its whole
+// budget stays well inside the per-input timeout even under the sanitizers.
 
 #include "core/resource_meter.h"
 
@@ -13,6 +13,7 @@ inline ResourceLimits fuzzLimits() {
     limits.memoryBytes /= 16;
     limits.precalcWork /= 64;
     limits.frameWork /= 64;
+    limits.frameDrawing /= 64;
     return limits;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "playback/audio_output.h"
+#include "support/scoped_env.h"
 
 namespace qf {
 namespace {
@@ -19,24 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Sets an environment variable for one scope, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using qf::testing::ScopedEnv;
 
 struct Playback {
     double seconds = 0;  // from start until it stopped

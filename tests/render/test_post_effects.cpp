@@ -173,23 +173,32 @@ void drawDepthBands() {
 // A sharp red picture with its depth in bands and a blurred picture of flat blue: the output
 // shows how far each band is from the focus. The sharp target must get a texture with depth
 // also when a blur of its size, precalculated as every root is, left one without depth free
-// in the pool before the target is first drawn.
+// in the pool before the target is first drawn. A merge into the target as the sharp picture
+// hands on the target's depth (the target clears only its colour here, keeping the bands).
 TEST_F(PostEffectTest, DepthOfFieldBlendsByDistanceFromTheFocus) {
-    const std::string dof =
-        "  - name: fx\n"
-        "    class: DepthOfField\n"
-        "    focusDistance: 10\n"
-        "    focusRange: 4\n"
-        "    clipPlanes: [1, 100]\n"
-        "    children:\n"
-        "      - {class: RenderTarget, name: sharp, mode: 1, width: 80, height: 16,"
-        " clearFlags: 3, clearColor: \"#ff0000ff\"}\n"
-        "      - " +
-        flatPicture("blurred", 80, 16, "#0000ffff") + "\n";
+    const auto dofOver = [](const std::string& sharp) {
+        return "  - name: fx\n"
+               "    class: DepthOfField\n"
+               "    focusDistance: 10\n"
+               "    focusRange: 4\n"
+               "    clipPlanes: [1, 100]\n"
+               "    children:\n"
+               "      - " +
+               sharp + "\n      - " + flatPicture("blurred", 80, 16, "#0000ffff") + "\n";
+    };
+    const std::string target =
+        "{class: RenderTarget, name: sharp, mode: 1, width: 80, height: 16, clearFlags: 3, "
+        "clearColor: \"#ff0000ff\"}";
+    const std::string merge =
+        "{class: RenderMerge, children: [{class: RenderTarget, name: sharp, mode: 1, width: 80, "
+        "height: 16, clearFlags: 1, clearColor: \"#ff0000ff\"}, " +
+        flatPicture("", 80, 16, "#00000000") + "]}";
     const std::string blurOfItsSize =
         "  - {class: fxPS2Blur, glowFactor: 1, texelCount: 8, children: [" +
         flatPicture("", 80, 16, "#ffffffff") + "]}\n";
-    const std::string sources[] = {"nodes:\n" + dof, "nodes:\n" + dof + blurOfItsSize};
+    const std::string sources[] = {"nodes:\n" + dofOver(target),
+                                   "nodes:\n" + dofOver(target) + blurOfItsSize,
+                                   "nodes:\n" + dofOver(merge)};
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         auto show = loadShowSource(source);

@@ -24,6 +24,16 @@ namespace qf::testing {
 
 namespace fs = std::filesystem;
 
+// Whether the tool was built with the sanitizers, which reserve more address space than a test
+// may limit the tool to.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Outcome {
     int exitCode;
     std::string out;

@@ -2,11 +2,13 @@
 
 // Small streams that once crashed, hung or exhausted memory: each holds valid records only, so
 // it reaches the checks that must refuse it. The tests load them and the fuzz corpus keeps
-// copies.
+// copies. The drawing ones are written as show sources, compiled.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "show_source.h"
 #include "support/show_builder.h"
 
 namespace qf::testing::hostile {
@@ -89,6 +91,114 @@ inline std::vector<uint8_t> crowdedSmoothing(int32_t ringSegments = 22,
                  .constVec2(0, 0),
              transform);
     return show.build();
+}
+
+// [SECTION] Drawing: frames that took minutes, gigabytes of graphics memory, a crashed driver
+
+inline std::vector<uint8_t> compiled(const std::string& source) {
+    return authoring::compileShow(source, "hostile.yaml");
+}
+
+// A source's clip: its node `top` on screen from 0 to 100 s.
+inline const char* const kTopClip = "timeline:\n  - - {node: top, start: 0, end: 100}\n";
+
+// A layer over count effects of a class, each reading the one before, over a merge that clears
+// a side x side target: the deepest effect is item count + 1. A DepthOfField reads the merge as
+// its second input.
+inline std::vector<uint8_t> effectChain(const std::string& effect, int count, int side) {
+    std::string nodes = "nodes:\n  - {class: Layer2D, name: top, childrenFollow: 1}\n";
+    std::string links = "crossLinks:\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "fx" + std::to_string(i);
+        nodes += "  - {class: " + effect + ", name: " + name + ", childrenFollow: 1}\n";
+        links += "  - {consumer: " + name + ", producer: base, position: 1}\n";
+    }
+    const std::string target = "{class: RenderTarget, mode: 1, width: " + std::to_string(side) +
+                               ", height: " + std::to_string(side) + ", clearFlags: 3}";
+    nodes += "  - {class: RenderMerge, name: base, childrenFollow: 2}\n  - " + target +
+             "\n  - {class: SceneToRender, children: [{class: Camera}]}\n";
+    return compiled(nodes + (effect == "DepthOfField" ? links : "") + kTopClip);
+}
+
+// count merges into side x side targets with the samples the viewer chose (the display
+// bindings), and a scene drawn with an alpha function of 0, as older streams carry it.
+inline std::vector<uint8_t> multisampledTargets(int count, int side) {
+    std::string source =
+        "nodes:\n"
+        "  - {class: FloatOperator, name: samples, value: 4}\n"
+        "  - {class: FloatOperator, name: aspect, value: 1.333}\n"
+        "  - {class: FloatOperator, name: msLinear}\n"
+        "  - {class: FloatOperator, name: quality, value: 2}\n"
+        "  - {class: FloatOperator, name: vertexTextures, value: 1}\n"
+        "  - {class: ArrayConstant, name: audio, count: 512}\n"
+        "  - {class: SceneToRender, name: style, children: [{class: DrawStyle, alphaFunc: 0,"
+        " children: [{class: Camera, children: [{class: MeshToScene, children: [{class: "
+        "Cube}]}]}]}]}\n";
+    std::string timeline = "timeline:\n  - - {node: style, start: 0, end: 100}\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        source += "  - {class: RenderMerge, name: " + name +
+                  ", children: [{class: RenderTarget, mode: 1, width: " + std::to_string(side) +
+                  ", height: " + std::to_string(side) +
+                  ", samples: {link: samples}, clearFlags: 3}, {class: SceneToRender, children:"
+                  " [{class: Camera}]}]}\n";
+        timeline += "  - - {node: " + name + ", start: 0, end: 100}\n";
+    }
+    return compiled(source + timeline +
+                    "bindings: {samples: samples, aspect: aspect, msLinear: msLinear, quality: "
+                    "quality, vertexTextures: vertexTextures, audio: audio}\n");
+}
+
+// One merge into a side x side target of 4 samples.
+inline std::vector<uint8_t> largeTarget(int side) {
+    return compiled(
+        "nodes:\n  - {class: RenderMerge, name: top, children: [{class: RenderTarget,"
+        " mode: 1, width: " +
+        std::to_string(side) + ", height: " + std::to_string(side) +
+        ", samples: 4, clearFlags: 3}, {class: SceneToRender,"
+        " children: [{class: Camera}]}]}\n" +
+        kTopClip);
+}
+
+// A picture uploaded with a magnification filter of 0, which GL refuses.
+inline std::vector<uint8_t> filterZero() {
+    return compiled(
+        "nodes:\n  - {class: Layer2D, name: top, children: [{class: BitmapToRender,"
+        " magFilter: 0, children: [{class: Canvas, width: 64, height: 64, fill:"
+        " '#ff0000ff'}]}]}\n" +
+        std::string(kTopClip));
+}
+
+// A scene leaf drawn 65,536 x 65,536 times through two SceneMultiply, before a camera at 5:
+// below the field's cap each.
+inline std::vector<uint8_t> multipliedScene(const std::string& leaf, bool twice) {
+    const std::string inner =
+        twice ? "{class: SceneMultiply, count: 65536, children: [" + leaf + "]}" : leaf;
+    return compiled(
+        "nodes:\n  - {class: SceneToRender, name: top, children: [{class: Camera,"
+        " clearFlags: 3, children: [{class: DrawStyle, faces: 2, children: [{class:"
+        " SceneMultiply, count: 65536, translation: [0, 0, 0.00001], children: [" +
+        inner + "]}]}]}]}\n" + kTopClip);
+}
+
+// An 8 x 8 quad filling the view, drawn 2^32 times, each copy a little nearer.
+inline std::vector<uint8_t> quadOverdraw() {
+    return multipliedScene("{class: MeshToScene, children: [{class: Plane, size: [8, 8]}]}", true);
+}
+
+// 65,536 dust particles, the field drawn 65,536 times.
+inline std::vector<uint8_t> dustMultiplied() {
+    return multipliedScene(
+        "{class: SceneDustParticles, particleCount: 65536, children: [{class: BitmapToRender,"
+        " children: [{class: Canvas, width: 8, height: 8, fill: '#ffffffff'}]}]}",
+        false);
+}
+
+// A plane of 2^20 vertices (511 x 511 quads) drawn 65,536 times.
+inline std::vector<uint8_t> meshMultiplied() {
+    return multipliedScene(
+        "{class: MeshToScene, children: [{class: Plane, segments: [512, 512], size: [8, 8]}]}",
+        false);
 }
 
 }  // namespace qf::testing::hostile

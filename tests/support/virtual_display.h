@@ -55,14 +55,14 @@ inline bool onPath(const std::string& name) {
     return false;
 }
 
-// An Xvfb server of its own, 1024 x 768 at depth 24. It picks a free display number itself
-// and reports it once it accepts connections, so parallel test runs do not collide. Started
-// through setpriv where there is one, so that it dies with the test even when the test is
-// killed. No reset when the last client leaves: a dialog opening its connection while the
-// previous one's is being torn down would be refused.
+// An Xvfb server of its own, 1024 x 768 at depth 24 unless another screen is asked for. It picks a
+// free display number itself and reports it once it accepts connections, so parallel test runs do
+// not collide. Started through setpriv where there is one, so that it dies with the test even when
+// the test is killed. No reset when the last client leaves: a dialog opening its connection while
+// the previous one's is being torn down would be refused.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24") {
         if (!onPath("Xvfb")) return;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -70,7 +70,7 @@ public:
         const std::string fd = std::to_string(fds[1]);
         std::vector<const char*> argv;
         if (onPath("setpriv")) argv = {"setpriv", "--pdeathsig", "KILL", "--"};
-        for (const char* arg : {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+        for (const char* arg : {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                                 "-nolisten", "tcp", "-noreset"}) {
             argv.push_back(arg);
         }

@@ -531,14 +531,6 @@ namespace {
 
 using namespace qf::testing;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The one PNG of --frame or --sheet goes where --out says, a % in the name too, or onto
 // standard output for -.
 TEST_F(QuillfenRender, OnePictureGoesToThePathAsWritten) {

@@ -168,6 +168,45 @@ TEST_F(QuillfenWatch, AShowTheLoaderRefusesLeavesTheLastGoodOneOnScreen) {
     EXPECT_EQ(count(err(), "reloaded"), 0) << err();
 }
 
+// After a reload, what `check` says of the new show, as it says it; a clean save says nothing.
+TEST_F(QuillfenWatch, NamesTheCheckersWarningsAfterAReload) {
+    const fs::path show = dir_ / "show.yaml";
+    save(show, qf::testing::clearingShow("#204060ff"));
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr("watching " + show.string())) << err();
+
+    // A node nothing reaches on line 5, and a clip after the music's end on the last line.
+    std::string text = qf::testing::clearingShow("#ff8000ff");
+    text.insert(text.find("timeline:"), "  - {class: FloatOperator, name: spare}\n");
+    text.insert(text.find("bindings:"), "    - {node: screen, start: 1000, end: 1001}\n");
+    save(show, text);
+    ASSERT_TRUE(waitForErr(show.string() + ":5:5: warning: FloatOperator 'spare': nothing "
+                                           "reaches it"))
+        << err();
+    ASSERT_TRUE(waitForErr("when the music has ended")) << err();
+    const std::string said = err();
+    EXPECT_LT(said.find("reloaded " + show.string()), said.find("warning:")) << said;
+
+    save(show, qf::testing::clearingShow("#00ff00ff"));
+    ASSERT_TRUE(waitForErr("reloaded " + show.string(), 2)) << err();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(count(err(), "warning:"), 2) << err();
+}
+
+// The show it starts with is checked too, before any save.
+TEST_F(QuillfenWatch, NamesTheCheckersWarningsAsItStarts) {
+    const fs::path show = dir_ / "show.yaml";
+    std::string text = qf::testing::clearingShow("#204060ff");
+    text.insert(text.find("timeline:"), "  - {class: FloatOperator, name: spare}\n");
+    save(show, text);
+    start("play " + show.string() + " --watch --headless --no-audio --size 64x48 --until 30 " +
+          "--music " + QF_SAMPLE_MUSIC);
+    ASSERT_TRUE(waitForErr(show.string() + ":5:5: warning: FloatOperator 'spare': nothing "
+                                           "reaches it"))
+        << err();
+}
+
 TEST_F(QuillfenWatch, NeedsAFileToWatch) {
     const Outcome r = run("play --watch --headless --no-audio");
     EXPECT_EQ(r.exitCode, 2);  // the command line cannot work

@@ -162,6 +162,14 @@ timeline:
       {"9:66", "size.x is 0: the plane has no area"},
       {"10:67", "radii.y, the tube's radius, is 0: the torus has no area"},
       {"11:43", "count is below 1: it draws no copy"}}},
+    {"dust of the seed 0, which puts every particle in one place; one particle may be anywhere",
+     SCENE("      - class: SceneAdd\n"
+           "        children:\n"
+           "          - {class: SceneDustParticles, seed: 0, children: [{class: RenderTarget}]}\n"
+           "          - {class: SceneDustParticles, seed: 0, particleCount: 1, children: [{class: "
+           "RenderTarget}]}\n"
+           "          - {class: SceneDustParticles, children: [{class: RenderTarget}]}\n"),
+     {{"7:47", "seed is 0: every particle gets the same place and size"}}},
     {"cameras that see nothing",
      SCENE("      - class: Camera\n"
            "        zoom: [1, 0]\n"
@@ -191,19 +199,37 @@ timeline:
            "            blend: 1\n"
            "            children: [{class: MeshToScene, children: [{class: Cube}]}]\n"),
      {{"8:22", "diffuse's alpha is 0: blended by its alpha, its surfaces leave the picture"}}},
-    {"a torus seen from inside, alone and under two mirrors",
+    {"a torus swept forwards seen from inside, alone and under two mirrors",
      SCENE("      - class: SceneAdd\n"
            "        children:\n"
-           "          - {class: MeshToScene, children: [{class: Torus}]}\n"
+           "          - {class: MeshToScene, children: [{class: Torus, sweep: [360, 360]}]}\n"
            "          - class: SceneTransform\n"
            "            scale: [-1, 1, 1]\n"
            "            children:\n"
            "              - class: MeshToScene\n"
            "                children:\n"
            "                  - {class: MeshTransform, scale: [1, 1, -1], children: [{class: "
-           "Torus}]}\n"),
-     {{"7:45", "seen from inside: a Torus winds its faces inward"},
-      {"13:74", "seen from inside: a Torus winds its faces inward"}}},
+           "Torus, sweep: [-360, -360]}]}\n"),
+     {{"7:45",
+       "seen from inside: a Torus whose ring and tube are swept the same way winds its faces "
+       "inward, so its outer faces are back faces and back faces are culled; sweep its tube the "
+       "other way (sweep: [360, -360], the default, winds it outward; [360, 360] inward), mirror "
+       "it (a MeshTransform of scale [1, 1, -1] above it) or draw both faces"},
+      {"13:74", "seen from inside: a Torus whose ring and tube are swept the same way"}}},
+    {"a torus swept backwards (the default) and mirrored once",
+     SCENE("      - class: MeshToScene\n"
+           "        children:\n"
+           "          - {class: MeshTransform, scale: [1, 1, -1], children: [{class: Torus}]}\n"),
+     {{"7:66",
+       "seen from inside: its sweep winds its faces outward, but an odd number of mirroring "
+       "scales above it turns them inward, so its outer faces are back faces and back faces "
+       "are culled; sweep its tube the other way (sweep: [360, -360], the default, winds it "
+       "outward; [360, 360] inward), take out a mirroring scale above it or draw both faces"}}},
+    {"a cube of a negative size",
+     SCENE("      - {class: MeshToScene, children: [{class: Cube, size: [1, -1, 1]}]}\n"),
+     {{"5:41",
+       "seen from inside: a negative size turns its faces inward, so its outer faces are back "
+       "faces and back faces are culled; make its size positive, mirror it"}}},
     {"a cube turned inside out by a mirror, or by drawing back faces",
      SCENE("      - class: SceneAdd\n"
            "        children:\n"
@@ -225,33 +251,48 @@ timeline:
          "            children:\n"
          "              - {class: MeshTransform, scale: [1, 1, -1], children: [{class: Cube}]}\n"),
      {{"10:70", "seen from inside: an odd number of mirroring scales"}}},
-    {"a camera inside a torus that winds outward",
+    {"a camera inside a torus that winds outward: mirrored, or by its default sweep",
      SCENE("      - class: Camera\n"
            "        eye: [0, 2, 0]\n"
            "        target: [1, 2, 0]\n"
            "        children:\n"
-           "          - class: MeshToScene\n"
+           "          - class: SceneAdd\n"
            "            children:\n"
-           "              - class: MeshTransform\n"
-           "                scale: [1, 1, -1]\n"
-           "                children: [{class: Torus, radii: [2, 0.5]}]\n"),
-     {{"13:28",
+           "              - class: MeshToScene\n"
+           "                children:\n"
+           "                  - class: MeshTransform\n"
+           "                    scale: [1, 1, -1]\n"
+           "                    children: [{class: Torus, radii: [2, 0.5], sweep: [360, 360]}]\n"
+           "              - {class: MeshToScene, children: [{class: Torus, radii: [2, 0.5]}]}\n"),
+     {{"15:32",
        "seen from outside: the camera's eye is inside it, and its inner faces are back "
-       "faces and back faces are culled; take out a mirroring scale"}}},
+       "faces and back faces are culled; sweep its tube the other way (sweep: [360, -360], the "
+       "default, winds it outward; [360, 360] inward), take out a mirroring scale"},
+      {"16:49", "seen from outside: the camera's eye is inside it"}}},
     {"a plane facing away from the camera, also when mirrored where it lies",
      SCENE("      - class: Camera\n"
            "        children:\n"
            "          - class: SceneAdd\n"
            "            children:\n"
-           "              - {class: MeshToScene, children: [{class: Plane}]}\n"
+           "              - {class: MeshToScene, children: [{class: Plane, size: [1, 1]}]}\n"
            "              - class: MeshToScene\n"
            "                children:\n"
            "                  - {class: MeshTransform, scale: [1, 1, -1], children: [{class: "
-           "Plane}]}\n"
-           "              - {class: MeshToScene, billboard: 1, children: [{class: Plane}]}\n"),
-     {{"9:49", "culled whole: a Plane's front faces -z, and from the camera its back shows"},
-      {"12:74", "culled whole"},
+           "Plane, size: [1, 1]}]}\n"
+           "              - {class: MeshToScene, billboard: 1, children: [{class: Plane, size: "
+           "[2, 1]}]}\n"),
+     {{"9:49",
+       "culled whole: this Plane's front faces -z (its width and height are positive), and "
+       "from the camera its back shows, whose faces are back faces, and back faces are culled; "
+       "turn it towards the camera, change the sign of its width (size: [-1, 1], the default, "
+       "faces +z; [1, 1] -z), mirror it in x"},
+      {"12:74", "culled whole: this Plane's front faces -z"},
       {"13:63", "culled whole"}}},
+    {"a plane of the default size seen from behind",
+     SCENE("      - class: Camera\n"
+           "        eye: [0, 0, -5]\n"
+           "        children: [{class: MeshToScene, children: [{class: Plane}]}]\n"),
+     {{"7:52", "culled whole: this Plane's front faces +z"}}},
 };
 
 TEST(ShowCheck, NamesEachMistakeWhereTheSourceWroteIt) {
@@ -260,15 +301,29 @@ TEST(ShowCheck, NamesEachMistakeWhereTheSourceWroteIt) {
 
 // The same things written so that they work.
 const Case kRight[] = {
-    {"a torus mirrored once, by its mesh or its scene",
+    {"a torus swept forwards and mirrored once, by its mesh or its scene",
      SCENE("      - class: SceneAdd\n"
            "        children:\n"
            "          - class: MeshToScene\n"
            "            children:\n"
-           "              - {class: MeshTransform, scale: [1, 1, -1], children: [{class: Torus}]}\n"
+           "              - class: MeshTransform\n"
+           "                scale: [1, 1, -1]\n"
+           "                children: [{class: Torus, sweep: [360, 360]}]\n"
            "          - class: SceneTransform\n"
            "            scale: [{keys: [[0, -1], [1, -2]]}, 1, 1]\n"
-           "            children: [{class: MeshToScene, children: [{class: Torus}]}]\n"),
+           "            children: [{class: MeshToScene, children: [{class: Torus, sweep: [360, "
+           "360]}]}]\n"),
+     {}},
+    {"a torus of the default sweep, one swept backwards round its ring, a cube mirrored twice",
+     SCENE("      - class: SceneAdd\n"
+           "        children:\n"
+           "          - {class: MeshToScene, children: [{class: MeshSmoothNormals, children: "
+           "[{class: Torus}]}]}\n"
+           "          - {class: MeshToScene, children: [{class: Torus, sweep: [-360, 180]}]}\n"
+           "          - class: SceneTransform\n"
+           "            scale: [1, 1, -1]\n"
+           "            children: [{class: MeshToScene, children: [{class: Cube, size: [-1, 1, "
+           "1]}]}]\n"),
      {}},
     {"a room and a tube the camera is inside",
      SCENE("      - class: Camera\n"
@@ -277,7 +332,8 @@ const Case kRight[] = {
            "        children:\n"
            "          - class: SceneAdd\n"
            "            children:\n"
-           "              - {class: MeshToScene, children: [{class: Torus, radii: [2, 0.5]}]}\n"
+           "              - class: MeshToScene\n"
+           "                children: [{class: Torus, radii: [2, 0.5], sweep: [360, 360]}]\n"
            "              - class: MeshToScene\n"
            "                children:\n"
            "                  - class: MeshTransform\n"
@@ -290,26 +346,34 @@ const Case kRight[] = {
            "          - {class: DrawStyle, faces: 2, children: [{class: MeshToScene, children: "
            "[{class: Torus}]}]}\n"
            "          - {class: DrawStyle, faces: 1, children: [{class: MeshToScene, children: "
-           "[{class: Torus}]}]}\n"),
+           "[{class: Torus, sweep: [360, 360]}]}]}\n"),
      {}},
-    {"planes facing the camera: turned, mirrored across, or seen from behind",
+    {"planes facing the camera: turned, mirrored across, seen from behind, of a negative size",
      SCENE("      - class: SceneAdd\n"
            "        children:\n"
            "          - class: Camera\n"
            "            children:\n"
            "              - class: SceneTransform\n"
            "                rotation: [0, 3.1416, 0]\n"
-           "                children: [{class: MeshToScene, children: [{class: Plane}]}]\n"
+           "                children: [{class: MeshToScene, children: [{class: Plane, size: [1, "
+           "1]}]}]\n"
            "          - class: Camera\n"
            "            children:\n"
            "              - class: MeshToScene\n"
            "                children:\n"
            "                  - {class: MeshTransform, scale: [-1, 1, 1], children: [{class: "
-           "Plane}]}\n"
+           "Plane, size: [1, 1]}]}\n"
            "          - class: Camera\n"
            "            eye: [0, 0, -5]\n"
-           "            children: [{class: MeshToScene, children: [{class: Plane}]}]\n"
-           "          - {class: MeshToScene, children: [{class: Plane}]}\n"),
+           "            children: [{class: MeshToScene, children: [{class: Plane, size: [1, "
+           "1]}]}]\n"
+           "          - class: Camera\n"
+           "            children:\n"
+           "              - class: SceneAdd\n"
+           "                children:\n"
+           "                  - {class: MeshToScene, children: [{class: Plane}]}\n"
+           "                  - {class: MeshToScene, children: [{class: Plane, size: [2, -1]}]}\n"
+           "          - {class: MeshToScene, children: [{class: Plane, size: [1, 1]}]}\n"),
      {}},
     {"a light lights its siblings, and transparency that other factors ignore",
      SCENE("      - class: SceneAdd\n"
@@ -331,7 +395,8 @@ const Case kRight[] = {
            "            diffuse: \"#00000000\"\n"
            "            blend: 1\n"
            "            children:\n"
-           "              - {class: SceneDustParticles, children: [{class: RenderTarget}]}\n"),
+           "              - {class: SceneDustParticles, seed: 1, children: [{class: "
+           "RenderTarget}]}\n"),
      {}},
     {"values that follow links or curves are given the benefit of the doubt",
      R"(nodes:
@@ -404,7 +469,9 @@ TEST(ShowCheck, TheShippedShowsHoldOnlyTheseMistakes) {
     };
     const std::string nobody = "nothing reaches it";
     const std::string noClip = "the clip on it draws nothing";
-    const std::string inside = "seen from inside: a Torus winds its faces inward";
+    const std::string inside =
+        "seen from inside: a Torus whose ring and tube are swept the same way winds its faces "
+        "inward";
     const Show shows[] = {
         {std::string(QF_SOURCE_DIR) + "/src/content/showcase.yaml",
          {{"Clamp 'energy'", nobody},

@@ -6,9 +6,11 @@
 // then the final pass. With no light at all the scene is shown unlit: lighting is on, with a
 // white emission that a Material replaces by its own. The frame loop culls back faces (counter-
 // clockwise is front) unless a DrawStyle above says otherwise (faces 0 front, 1 back, 2 both). A
-// Plane's front faces -z; a Torus winds its faces inward, a Cube outward. A mirroring transform
-// (negative scales of an odd count) turns a closed mesh inside out; a Camera starts the
-// modelview afresh, and so does a billboard MeshToScene's rotation part.
+// Plane of positive width and height faces -z; a Torus whose ring and tube are swept the same
+// way winds its faces inward, a Cube of positive size outward. A generator's own negative sizes
+// or sweeps mirror it as a transform would: a mirroring transform (negative scales of an odd
+// count) turns a closed mesh inside out; a Camera starts the modelview afresh, and so does a
+// billboard MeshToScene's rotation part.
 
 #include <cmath>
 
@@ -161,6 +163,22 @@ int mirrorOf(const StreamNode& n) {
     return signOf(n, "scale", 0) * signOf(n, "scale", 1) * signOf(n, "scale", 2);
 }
 
+// -1 when a generator's own fields mirror its faces (0: unknown): a Cube's or a Plane's negative
+// sizes lay the same faces out mirrored, and a Torus swept backwards round its ring or its tube
+// is the torus swept forwards, mirrored.
+int generatorMirror(const StreamNode& n) {
+    switch (n.schema->typeId) {
+        case type_id::Cube:
+            return signOf(n, "size", 0) * signOf(n, "size", 1) * signOf(n, "size", 2);
+        case type_id::Plane:
+            return signOf(n, "size", 0) * signOf(n, "size", 1);
+        case type_id::Torus:
+            return signOf(n, "sweep", 0) * signOf(n, "sweep", 1);
+        default:
+            return 1;
+    }
+}
+
 std::optional<Vec3> vectorOf(const StreamNode& n, std::string_view name) {
     const StreamParameter* p = parameterOf(n, name);
     if (!p) return std::nullopt;
@@ -189,6 +207,11 @@ Vec3 turnedNormal(const Matrix4& m, const Vec3& n) {
     const Vec3 a = Vec3::cross(c1, c2), b = Vec3::cross(c2, c0), c = Vec3::cross(c0, c1);
     return {n.x * a.x + n.y * b.x + n.z * c.x, n.x * a.y + n.y * b.y + n.z * c.y,
             n.x * a.z + n.y * b.z + n.z * c.z};
+}
+
+// Whether one side is culled, as far as is known: not with both faces drawn.
+bool cullsOneSide(const Placement& at) {
+    return at.faces == 0 || at.faces == 1;
 }
 
 constexpr const char* kBothFaces =
@@ -232,13 +255,41 @@ bool eyeInside(const StreamNode& mesh, const Placement& at,
            std::abs(p->y) < std::abs(size->y) / 2 && std::abs(p->z) < std::abs(size->z) / 2;
 }
 
-// A closed mesh: its outer faces should show, or its inner ones to an eye inside it.
+// Why a closed mesh seen from outside shows its inner faces, given the mirrors above it (-1 or
+// 1); its own fields then mirror it as they must for that.
+std::string inwardCause(bool torus, int above) {
+    if (torus)
+        return above > 0 ? "a Torus whose ring and tube are swept the same way winds its faces "
+                           "inward"
+                         : "its sweep winds its faces outward, but an odd number of mirroring "
+                           "scales above it turns them inward";
+    return above > 0 ? "a negative size turns its faces inward"
+                     : "an odd number of mirroring scales above it turns its faces inward";
+}
+
+// The ways to show the other side of a closed mesh.
+std::string closedFix(bool torus, int own, int above) {
+    std::string fix;
+    if (torus)
+        fix =
+            "sweep its tube the other way (sweep: [360, -360], the default, winds it outward; "
+            "[360, 360] inward), ";
+    else if (own < 0)
+        fix = "make its size positive, ";
+    fix += above < 0 ? "take out a mirroring scale above it"
+                     : "mirror it (a MeshTransform of scale [1, 1, -1] above it)";
+    return fix + " or " + kBothFaces;
+}
+
+// A closed mesh: its outer faces should show, or its inner ones to an eye inside it. meshMirror
+// is the mesh modifiers' between the generator and its MeshToScene.
 void judgeClosed(CheckContext& ctx, const GraphView& g, const StreamNode& mesh, const Placement& at,
                  const std::optional<Matrix4>& meshMatrix, int meshMirror) {
-    const int mirrored = at.flip * at.mirror * meshMirror;
-    if (mirrored == 0) return;
+    const int above = at.flip * at.mirror * meshMirror, own = generatorMirror(mesh);
+    const int mirrored = above * own;
+    if (mirrored == 0 || !cullsOneSide(at)) return;
     const bool torus = mesh.schema->typeId == type_id::Torus;
-    // A torus winds its faces inward, a cube outward; a mirror turns them.
+    // Unmirrored, a torus winds its faces inward, a cube outward.
     const bool outerFront = torus ? mirrored < 0 : mirrored > 0;
     const bool inside = eyeInside(mesh, at, meshMatrix);
     const bool shownFront = inside ? !outerFront : outerFront;
@@ -247,25 +298,20 @@ void judgeClosed(CheckContext& ctx, const GraphView& g, const StreamNode& mesh, 
     if (inside)
         what = "seen from outside: the camera's eye is inside it, and its inner faces are ";
     else if (!outerFront)
-        what = std::string("seen from inside: ") +
-               (torus ? "a Torus winds its faces inward"
-                      : "an odd number of mirroring scales above it turns its faces inward") +
-               ", so its outer faces are ";
+        what = "seen from inside: " + inwardCause(torus, above) + ", so its outer faces are ";
     else
         what = "seen from inside: its outer faces are ";
-    const std::string fix = mirrored < 0
-                                ? "take out a mirroring scale above it"
-                                : "mirror it (a MeshTransform of scale [1, 1, -1] above it)";
     ctx.warn(g, mesh.item, mesh.at, "",
              what + (shownFront ? "front" : "back") + " faces and " + cullingCause(shownFront) +
-                 "; " + fix + " or " + kBothFaces);
+                 "; " + closedFix(torus, own, above));
 }
 
 // A plane: one side should show, the one towards the eye.
 void judgePlane(CheckContext& ctx, const GraphView& g, const StreamNode& mesh, const Placement& at,
                 const std::optional<Matrix4>& meshMatrix) {
-    if (at.flip == 0 || !meshMatrix) return;
-    const Vec3 front{0, 0, -1};
+    const int own = generatorMirror(mesh);
+    if (at.flip == 0 || own == 0 || !meshMatrix || !cullsOneSide(at)) return;
+    const Vec3 front{0, 0, own < 0 ? 1.0f : -1.0f};
     bool frontTowardsEye = false;
     if (at.billboard) {
         // In the camera's own space, where the eye looks down -z at what it shows.
@@ -287,10 +333,14 @@ void judgePlane(CheckContext& ctx, const GraphView& g, const StreamNode& mesh, c
     const bool frontShows = frontTowardsEye != (at.flip < 0);
     if (frontShows == (at.faces == 0)) return;
     ctx.warn(g, mesh.item, mesh.at, "",
-             std::string("culled whole: a Plane's front faces -z, and from the camera ") +
-                 (frontTowardsEye ? "its front" : "its back") + " shows, whose faces are " +
-                 (frontShows ? "front" : "back") + " faces, and " + cullingCause(frontShows) +
-                 "; turn it towards the camera, mirror it in x (a MeshTransform of scale "
+             std::string("culled whole: this Plane's front faces ") +
+                 (own < 0 ? "+z (its width or height is negative)"
+                          : "-z (its width and height are positive)") +
+                 ", and from the camera " + (frontTowardsEye ? "its front" : "its back") +
+                 " shows, whose faces are " + (frontShows ? "front" : "back") + " faces, and " +
+                 cullingCause(frontShows) +
+                 "; turn it towards the camera, change the sign of its width (size: [-1, 1], the "
+                 "default, faces +z; [1, 1] -z), mirror it in x (a MeshTransform of scale "
                  "[-1, 1, 1] above it) or " +
                  kBothFaces);
 }

@@ -1,6 +1,6 @@
 // The show checker's look at single nodes that cannot be seen or show nothing: layers,
 // transforms and meshes of no size, fully transparent layers, cameras that see nothing, lights
-// that light nothing.
+// that light nothing, dust that is all in one place.
 
 #include "mesh/mesh_generator.h"
 #include "show_check_context.h"
@@ -8,7 +8,7 @@
 // [SECTION] Helpers
 // [SECTION] Layers and transforms
 // [SECTION] Meshes
-// [SECTION] Cameras and lights
+// [SECTION] Cameras, lights and dust
 
 namespace qf::authoring::check {
 
@@ -161,7 +161,7 @@ EmptyMesh emptyTorus(const StreamNode& n) {
     return mesh;
 }
 
-// [SECTION] Cameras and lights
+// [SECTION] Cameras, lights and dust
 
 void checkCamera(CheckContext& ctx, const GraphView& g, const StreamNode& n) {
     warnZeroComponents(ctx, g, n, "zoom", "the camera's view has no size, so it shows nothing");
@@ -186,6 +186,17 @@ void checkLight(CheckContext& ctx, const GraphView& g, const StreamNode& n) {
              noIntensity ? "intensity" : "",
              "the light lights nothing: its ambient, diffuse and specular colours are each black "
              "or scaled by an intensity of 0");
+}
+
+// The field's random sequence steps from its seed, and 0 steps to itself: every particle gets
+// the same place and size.
+void checkDust(CheckContext& ctx, const GraphView& g, const StreamNode& n) {
+    if (!always(n, "seed", 0, isZero) ||
+        !always(n, "particleCount", 0, [](double v) { return v > 1; }))
+        return;
+    ctx.warn(g, n.item, fieldAt(n, "seed"), "seed",
+             "seed is 0: every particle gets the same place and size, so the field shows as "
+             "one sprite (or none); give it another seed, e.g. seed: 1");
 }
 
 }  // namespace
@@ -229,6 +240,9 @@ void checkVisibility(CheckContext& ctx) {
                 case type_id::PointLight:
                 case type_id::SpotLight:
                     checkLight(ctx, g, n);
+                    break;
+                case type_id::SceneDustParticles:
+                    checkDust(ctx, g, n);
                     break;
                 default:
                     break;

@@ -19,6 +19,7 @@
 
 #include "commands.h"
 #include "display_options.h"
+#include "gl_errors.h"
 #include "huge_pages.h"
 #include "option_groups.h"
 #include "platform/gl_api.h"
@@ -162,11 +163,16 @@ private:
     std::optional<ShowSession> session_;
 };
 
-// One frame drawn and finished, so that its time is the whole frame's.
+// One frame drawn and finished, so that its time is the whole frame's. A frame the driver
+// could not finish ends the measurement.
 void drawFrame(ShowSession& session, double position) {
     drawShowFrameAt(session.graph(), session.feed(), position);
     session.window().present();
     gl.Finish();
+    char when[48];
+    std::snprintf(when, sizeof when, "the frame at %.3f s",
+                  static_cast<double>(truncateToMs(position)) / 1000.0);
+    throwOnGlErrors(when, &session.graph());
 }
 
 struct Measurement {
@@ -308,6 +314,7 @@ int measure(BenchSession& bench, const BenchOptions& options, const StreamSource
 
     StartupTimes startup;
     startup.opening = session.timings();
+    throwOnGlErrors("the show's precalculation", &session.graph());
     prepareFrameState();
     const auto firstFrameStart = Clock::now();
     drawFrame(session, frames.position(0));
@@ -319,6 +326,7 @@ int measure(BenchSession& bench, const BenchOptions& options, const StreamSource
     if (MusicStream* music = session.music()) music->waitForFrames(music->frameCount());
     const DisplaySettings& settings = session.settings();
     const double passMs = fullScreenPassMs(settings.width, settings.height);
+    throwOnGlErrors("the full-screen pass");
     prepareFrameState();
     const Measurement measured = measureFrames(session, frames, options);
     const FrameSummary summary = summarizeFrames(measured.samples);

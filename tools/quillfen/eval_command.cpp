@@ -135,7 +135,7 @@ int runEval(const EvalOptions& options) {
     ShowSession session(opening);
     try {
         openSession(session);
-        throwOnGlErrors("the show's precalculation");
+        throwOnGlErrors("the show's precalculation", &session.graph());
         refusePastTheEnd("--time", options.time,
                          showEndOf(session, options.noAudio ? std::string() : options.music));
         Operator* op = session.graph().item(item.number);

@@ -14,6 +14,7 @@
 #include "display_options.h"
 
 namespace qf {
+class Graph;
 class Operator;
 class ShowSession;
 }  // namespace qf

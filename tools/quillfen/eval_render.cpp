@@ -91,7 +91,7 @@ void drawAloneAfterTheFrame(RenderOperator& node, EvalRequest& request) {
     ShowSession& session = request.session;
     drawAlone(session.graph(), node, demoTimeOfMs(truncateToMs(request.position)));
     session.window().present();
-    throwOnGlErrors(request.label);
+    throwOnGlErrors(request.label, &session.graph());
 }
 
 struct FramePicture {
@@ -111,7 +111,7 @@ FramePicture pictureInTheFrame(RenderOperator& node, EvalRequest& request) {
                             ? readShownFrame(request.screen.x, request.screen.y)
                             : watch.picture(),
                         source, drawnInFrame};
-    throwOnGlErrors("the read-back of " + request.label, /*everyErrorCounts=*/true);
+    throwOnGlErrors("the read-back of " + request.label);
     return result;
 }
 

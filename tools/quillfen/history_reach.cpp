@@ -299,7 +299,7 @@ void StateOnlyFrames::advance(AudioFeed* feed, double position) {
 void drawFrame(ShowSession& session, double position, const std::string& what) {
     drawShowFrameAt(session.graph(), session.feed(), position);
     session.window().present();
-    throwOnGlErrors(what);
+    throwOnGlErrors(what, &session.graph());
 }
 
 void runUnseen(ShowSession& session, const FrameRange& frames, const Replay& replay,

@@ -14,6 +14,7 @@
 #include "option_groups.h"
 #include "platform/gl_context.h"
 #include "platform/setup_dialog.h"
+#include "play_remote.h"
 #include "playback/player_startup.h"
 #include "session_options.h"
 #include "source_watch.h"
@@ -33,10 +34,13 @@ struct PlayOptions {
     std::string music;
     bool noAudio = false;
     bool headless = false;
-    double from = 0;              // seconds into the show where playing starts
-    std::optional<double> until;  // default: the show's end
-    bool stats = false;           // frame-time statistics at the end
-    bool watch = false;           // reload the show when its files change
+    double from = 0;                     // seconds into the show where playing starts
+    std::optional<double> until;         // default: the show's end
+    bool stats = false;                  // frame-time statistics at the end
+    bool watch = false;                  // reload the show when its files change
+    std::optional<std::string> osc;      // [HOST:]PORT of the remote control
+    std::optional<std::string> audioIn;  // a capture device in the place of the music
+    bool musicGiven = false;             // --music on the command line
 };
 
 void checkTimes(const PlayOptions& options, const ShowEnd& end) {
@@ -60,6 +64,8 @@ int runPlay(PlayOptions options) {
                 << *options.until << ")";
         throw UsageError(message.str());
     }
+    if (options.audioIn && options.musicGiven)
+        throw UsageError("--audio-in plays no music: leave out --music");
     restartWithHugePages();
     options.display.resolveNativeSize(desktopResolution);
     const StreamSource source = openStream(options.stream);
@@ -71,19 +77,29 @@ int runPlay(PlayOptions options) {
         source, options.display, fs::path(options.music),
         options.headless ? SessionOptions::Surface::Headless : SessionOptions::Surface::Window);
     player.audio = !options.noAudio;
+    if (options.audioIn) {
+        player.session.music.reset();
+        player.audioInput = *options.audioIn;
+    }
     player.fromSeconds = musicPositionOf(options.from);
     player.untilSeconds = options.until;
+    std::optional<SourceWatch> watch;
     player.showOpened = [&](ShowSession& session) {
         checkTimes(options, showEndOf(session, options.music));
+        if (!watch) return;
+        if (session.music()) watch->setMusicSeconds(session.music()->lengthSeconds());
+        // What a reload will say of a faulty save, said of the show as it starts too.
+        for (const std::string& line : watch->warningLines(source)) printMessage(line);
     };
     player.stats = options.stats;
     player.report = printMessage;
-    std::optional<SourceWatch> watch;
     if (options.watch) {
         watch.emplace(options.stream, source.files);
         player.pollShow = [&] { return watch->poll(); };
         printMessage("watching " + options.stream + " for changes");
     }
+    std::unique_ptr<remote::OscRemote> osc;
+    if (options.osc) osc = startRemote(*options.osc, options.stream, player);
     if (!options.headless && !displayAvailable())
         throw CommandError(
             "no display to open a window on; use 'quillfen render' to make a video, or "
@@ -117,7 +133,31 @@ RunCommand addPlay(CLI::App& command) {
                      "reload the show when its file (or a PNG it names) changes on disk, at the "
                      "same moment of the music; a faulty save is reported and the last good "
                      "show plays on");
-    return [options] { return runPlay(*options); };
+    command
+        .add_option("--osc", options->osc,
+                    "remote control over OSC on this UDP port, on loopback unless a HOST is "
+                    "named (0.0.0.0: every interface): /set, /get, /map, /time, /pause, /play")
+        ->type_name("[HOST:]PORT")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                try {
+                    remote::parseEndpoint(text);
+                    return std::string();
+                } catch (const remote::RemoteError& e) {
+                    return std::string(e.what());
+                }
+            },
+            ""));
+    command
+        .add_option("--audio-in", options->audioIn,
+                    "feed the show's audio target from a capture device (the default one, or "
+                    "--audio-in=DEVICE) instead of the music; the show runs on a steady clock")
+        ->expected(0, 1)
+        ->type_name("[DEVICE]");
+    return [options, &command] {
+        options->musicGiven = command.count("--music") > 0;
+        return runPlay(*options);
+    };
 }
 
 const CommandEntry registered{

@@ -215,7 +215,7 @@ void refuseSequenceOverInputs(const Destination& destination, const std::vector<
 // checked as the surface is made.
 void openForRender(ShowSession& session) {
     openSession(session);
-    throwOnGlErrors("the show's precalculation");
+    throwOnGlErrors("the show's precalculation", &session.graph());
     // A file damaged midway is refused before anything is written, as a whole decode would
     // refuse it.
     session.music()->samples();
@@ -284,7 +284,7 @@ void renderSheet(ShowSession& session, const RenderOptions& options, SheetPlan s
             drawFrame(session, moment.position(0), "a frame of the show");
             readBack.request();
             readBack.collect(frame);
-            throwOnGlErrors("the read-back of a frame", /*everyErrorCounts=*/true);
+            throwOnGlErrors("the read-back of a frame");
         }
         last = index;
         picture.place(cell, frame, t);
@@ -349,7 +349,7 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
                       static_cast<double>(truncateToMs(frames.position(i))) / 1000.0);
         drawFrame(session, frames.position(i), when);
         readBack.request();
-        throwOnGlErrors(std::string("the read-back of ") + when, /*everyErrorCounts=*/true);
+        throwOnGlErrors(std::string("the read-back of ") + when);
         if (readBack.full()) handOver();  // the frame before this one
         progress.frameDone(i + 1);
     }

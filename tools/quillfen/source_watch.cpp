@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "show_warnings.h"
 #include "stream_source.h"
 
 namespace qf::cli {
@@ -40,11 +41,23 @@ std::optional<ShowUpdate> SourceWatch::poll() {
                                            [&](const Stamp& s) { return s.path == file; });
             if (!known) stamps_.push_back(stampOf(file));
         }
+        update.warnings = warningLines(source);
         update.stream = std::move(source.fileBytes);
     } catch (const std::exception& e) {
         update.error = e.what();
     }
     return update;
+}
+
+std::vector<std::string> SourceWatch::warningLines(const StreamSource& source) const {
+    std::vector<std::string> lines;
+    try {
+        for (const authoring::ShowWarning& w : checkOpenedShow(source, musicSeconds_))
+            lines.push_back(authoring::formatWarning(w));
+    } catch (const std::exception&) {
+        // A stream the checker cannot read is one the loader refuses, naming why.
+    }
+    return lines;
 }
 
 }  // namespace qf::cli

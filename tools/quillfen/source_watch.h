@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "playback/player_startup.h"
+#include "stream_source.h"
 
 namespace qf::cli {
 
@@ -18,9 +19,15 @@ public:
     SourceWatch(std::string path, const std::vector<std::filesystem::path>& files);
 
     // Nothing while no file changed since the last look; otherwise the show read again (a
-    // source compiled) or the reason it could not be (the compiler's file:line:column: message).
-    // A file that is missing counts as changed once, and again when it is back.
+    // source compiled) with what `check` says of it, or the reason it could not be read (the
+    // compiler's file:line:column: message). A file that is missing counts as changed once, and
+    // again when it is back.
     std::optional<ShowUpdate> poll();
+    // The music's length, once the player has it: the checks then name clips that start after
+    // the music has ended.
+    void setMusicSeconds(double seconds) { musicSeconds_ = seconds; }
+    // The checker's warnings about the show, each as `check` prints it.
+    std::vector<std::string> warningLines(const StreamSource& source) const;
 
 private:
     struct Stamp {
@@ -34,6 +41,7 @@ private:
 
     std::string path_;
     std::vector<Stamp> stamps_;
+    std::optional<double> musicSeconds_;
 };
 
 }  // namespace qf::cli
