@@ -739,12 +739,13 @@ void Editor::startRemote() {
     osc_ = std::make_unique<remote::OscRemote>(
         *options_.osc,
         [this](std::span<const uint8_t>) {
-            return remote::ShowNaming{document_->map().names, document_->text(), document_->file(),
-                                      {}};
+            return remote::ShowNaming{
+                document_->map().names, document_->text(), document_->file(), {}};
         },
         [this](const std::string& line) { say(options_, line); });
     attachRemote();
-    say(options_, "listening for OSC on " + options_.osc->host + ":" + std::to_string(osc_->port()));
+    say(options_,
+        "listening for OSC on " + options_.osc->host + ":" + std::to_string(osc_->port()));
 }
 
 // At once after a load, before any change is carried into the new graph.

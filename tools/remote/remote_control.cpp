@@ -246,9 +246,8 @@ namespace {
 // Whether a value set at `inner` is replaced by one set at `outer`: the same address, or one
 // inside it (ramp.value.keys[1].time inside ramp.value.keys).
 bool within(const std::string& inner, const std::string& outer) {
-    return inner.starts_with(outer) &&
-           (inner.size() == outer.size() || inner[outer.size()] == '.' ||
-            inner[outer.size()] == '[');
+    return inner.starts_with(outer) && (inner.size() == outer.size() ||
+                                        inner[outer.size()] == '.' || inner[outer.size()] == '[');
 }
 
 }  // namespace
@@ -257,7 +256,8 @@ void RemoteControl::remember(LiveEdit edit) {
     const auto same = [&](const LiveEdit& e) { return e.text.address == edit.text.address; };
     std::erase_if(sinceRead_, same);
     if (texts_ && texts_->busy()) sincePost_.push_back(edit);
-    std::erase_if(unsaved_, [&](const LiveEdit& e) { return within(e.text.address, edit.text.address); });
+    std::erase_if(unsaved_,
+                  [&](const LiveEdit& e) { return within(e.text.address, edit.text.address); });
     unsaved_.push_back(edit);
     sinceRead_.push_back(std::move(edit));
     ++changes_;
@@ -349,8 +349,7 @@ const ParameterValueRecord* RemoteControl::heldValue(int32_t item, size_t field)
     return values_ ? values_->held(item, field) : nullptr;
 }
 
-void RemoteControl::forget(int32_t item, size_t field, bool clip, size_t track,
-                           size_t clipIndex) {
+void RemoteControl::forget(int32_t item, size_t field, bool clip, size_t track, size_t clipIndex) {
     const auto there = [&](const LiveEdit& e) {
         const ValueTarget& t = e.target;
         return clip ? t.clip && t.track == track && t.clipIndex == clipIndex

@@ -149,7 +149,7 @@ private:
     std::vector<LiveEdit> sinceRead_;  // live edits the source's text does not hold yet
     std::vector<LiveEdit> sincePost_;  // those that came after the string value being read
     std::vector<std::pair<ValueTarget, std::string>> waiting_;  // string values to read next
-    std::vector<LiveEdit> unsaved_;            // live edits since attach no one else overrode
+    std::vector<LiveEdit> unsaved_;           // live edits since attach no one else overrode
     std::optional<std::string> changedText_;  // the source's, for the next string value
     uint64_t changes_ = 0;
 };
