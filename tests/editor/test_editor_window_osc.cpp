@@ -2,9 +2,16 @@
 // goes into the running show (drawn, and answered by /get) and not into the file; /time, /play
 // and /pause move the editor's transport; the field's Keep writes the value as one line, which
 // Ctrl-Z takes back; a save by another program that reloads the show is named anew, and the
-// mappings stay.
+// mappings stay; a port that cannot be had stops quillfen edit before its window opens.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "atomic_file.h"
@@ -163,6 +170,40 @@ TEST_F(EditorOscTest, AReloadNamesTheNewShowAndKeepsTheMappings) {
     steps.push_back(quitNow());
     EXPECT_EQ(run(withOsc(), steps), 0);
     EXPECT_EQ(readText(source_), saved);
+}
+
+// Refused as play refuses it: a port past 65535 while the command line is read (exit code 2), a
+// port another program holds once it is asked for (exit code 1), the file left alone.
+TEST_F(EditorOscTest, APortThatCannotBeHadIsRefused) {
+    const std::string before = readText(source_);
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t length = sizeof at;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
+    const std::string held = std::to_string(ntohs(at.sin_port));
+    struct Case {
+        std::string port;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"70000", 2, "a port from 0 to 65535"},
+        {held, 1, "cannot listen for OSC on 127.0.0.1:" + held},
+    };
+    const fs::path err = dir_ / "stderr";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        const std::string command = std::string(QF_QUILLFEN) + " edit " + source_.string() +
+                                    " --no-audio --size 320x240 --osc " + c.port + " 2>" +
+                                    err.string() + " </dev/null >/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << readText(err);
+        EXPECT_NE(readText(err).find(c.says), std::string::npos) << readText(err);
+    }
+    ::close(holder);
+    EXPECT_EQ(readText(source_), before);
 }
 
 }  // namespace

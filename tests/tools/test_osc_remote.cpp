@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lo/lo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
+#include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "osc_remote.h"
 #include "remote_control.h"
@@ -459,24 +461,35 @@ TEST_F(RemoteOnAShow, NumbersAndStringsOnOneCurveKeepTheirOrder) {
 // editor wrote, with the live values it does not hold brought in.
 TEST_F(RemoteOnAShow, BesideAnEditorLiveValuesAreListedForgottenAndReadAgainstItsText) {
     using authoring::Assignment;
-    const auto listed = [&](const std::string& name) {
+    // A field's, as NAME.FIELD.
+    const auto listed = [&](const std::string& field) {
+        const std::string name = field.substr(0, field.find('.'));
+        const auto& fields = findClass(named(name)->getType())->fields;
+        const auto at = std::find_if(fields.begin(), fields.end(), [&](const FieldSchema& f) {
+            return field.substr(name.size() + 1) == f.name;
+        });
         std::vector<std::string> out;
-        for (const Assignment& a : control_->liveValuesOf(itemNamed(name), 0))
+        for (const Assignment& a :
+             control_->liveValuesOf(itemNamed(name), static_cast<size_t>(at - fields.begin())))
             out.push_back(a.address + " = " + a.value);
         return out;
     };
     send({"/set", {"gain.value", 3.0}});
     send({"/set", {"ramp.value.keys[1].value", 20.0}});
     send({"/set", {"ramp.value.keys", "[[0, 1], [4, 2]]"}});
+    send({"/set", {"clouds.colorLow", "#0a0b0cff"}});
     EXPECT_EQ(settle(), std::vector<std::string>{});
-    EXPECT_EQ(listed("gain"), std::vector<std::string>{"gain.value = 3"});
-    EXPECT_EQ(listed("ramp"), std::vector<std::string>{"ramp.value.keys = [[0, 1], [4, 2]]"});
+    EXPECT_EQ(listed("gain.value"), std::vector<std::string>{"gain.value = 3"});
+    EXPECT_EQ(listed("clouds.colorLow"),
+              std::vector<std::string>{"clouds.colorLow = \"#0a0b0cff\""})
+        << "a colour as it was sent";
+    EXPECT_EQ(listed("ramp.value"), std::vector<std::string>{"ramp.value.keys = [[0, 1], [4, 2]]"});
 
     const int32_t gain = itemNamed("gain");
     ParameterValueRecord five;
     five.constant = {5 * 1024};
     control_->heldElsewhere(gain, 0, five);
-    EXPECT_EQ(listed("gain"), std::vector<std::string>{});
+    EXPECT_EQ(listed("gain.value"), std::vector<std::string>{});
     EXPECT_EQ(control_->heldValue(gain, 0)->constant, five.constant);
     EXPECT_FLOAT_EQ(valueAt("product", 5), 6.0f) << "the graph is the editor's to set: 3 * 2";
 
@@ -489,7 +502,7 @@ TEST_F(RemoteOnAShow, BesideAnEditorLiveValuesAreListedForgottenAndReadAgainstIt
     const int32_t ramp = itemNamed("ramp");
     control_->heldElsewhere(
         ramp, 0, std::get<authoring::StreamParameter>(model.main.node(ramp).fields[0].value));
-    EXPECT_EQ(listed("ramp"), std::vector<std::string>{});
+    EXPECT_EQ(listed("ramp.value"), std::vector<std::string>{});
     send({"/set", {"ramp.value.keys[0].value", 7.0}});
     send({"/set", {"gain.value", "4"}});
     EXPECT_EQ(settle(), std::vector<std::string>{});

@@ -282,10 +282,7 @@ int Editor::run() {
     try {
         open();
     } catch (const std::exception& e) {
-        if (options_.report)
-            options_.report(e.what());
-        else
-            std::fprintf(stderr, "%s\n", e.what());
+        say(options_, e.what());
         return 1;
     }
     for (int64_t n = 0; running_; ++n) frame(n);
@@ -297,6 +294,8 @@ int Editor::run() {
 void Editor::open() {
     document_ = std::make_unique<EditorDocument>(options_.source);
     graphStream_ = document_->stream();
+    // A port that cannot be had stops the editor before its window opens.
+    if (options_.osc) startRemote();
     SessionOptions session = options_.session;
     session.stream = graphStream_;
     session.streamLabel = options_.source.string();
@@ -343,7 +342,7 @@ void Editor::open() {
         view_range_ = {options_.startSeconds - 20, options_.startSeconds + 20};
     afterDocumentChange();
     landmarks_.enabled = static_cast<bool>(options_.eachFrame);
-    if (options_.osc) startRemote();
+    attachRemote();
     if (options_.report) options_.report("editing " + options_.source.string());
     status_ = "every edit is written to " + options_.source.filename().string() + " at once";
 }
@@ -734,7 +733,8 @@ const ParameterValueRecord* Editor::fileValue(int32_t item, size_t field) const 
 
 // [SECTION] The remote control
 
-// Its lines go where the editor's notes go; it names the nodes as the source does.
+// Its lines go where the editor's notes go; it names the nodes as the source does. The show is
+// attached once it is loaded.
 void Editor::startRemote() {
     osc_ = std::make_unique<remote::OscRemote>(
         *options_.osc,
@@ -743,7 +743,6 @@ void Editor::startRemote() {
                 document_->map().names, document_->text(), document_->file(), {}};
         },
         [this](const std::string& line) { say(options_, line); });
-    attachRemote();
     say(options_,
         "listening for OSC on " + options_.osc->host + ":" + std::to_string(osc_->port()));
 }

@@ -226,7 +226,10 @@ void RemoteControl::set(const RemoteCommand& c) {
     }
     if (target) {
         if (const std::optional<std::vector<double>> bytes = colourBytes(*target, *c.text)) {
-            setNumbers(*target, *bytes);
+            values().setNumbers(*target, *bytes);
+            // Kept as sent, quoted as a source writes it (a bare # starts a comment).
+            const std::string quoted = c.text->front() == '"' ? *c.text : '"' + *c.text + '"';
+            remember({*target, *bytes, {}, {c.address, quoted}});
             return;
         }
     }
