@@ -27,27 +27,6 @@ using namespace qf::testing;
 constexpr double kTime = 20;  // torusPassB, seen through torusCameraB
 const char* const kCamera = "torusCameraB";
 
-// How many lines of two texts differ, for "one line in a diff".
-int differingLines(const std::string& a, const std::string& b) {
-    std::istringstream x(a), y(b);
-    std::string p, q;
-    int differing = 0;
-    while (true) {
-        const bool more = static_cast<bool>(std::getline(x, p));
-        const bool moreToo = static_cast<bool>(std::getline(y, q));
-        if (!more && !moreToo) break;
-        if (p != q || more != moreToo) ++differing;
-    }
-    return differing;
-}
-
-EditorStep quitNow() {
-    return [](editor::EditorProbe& p, int64_t) {
-        p.quit();
-        return true;
-    };
-}
-
 Picture pictureOf(const editor::EditorProbe& p, bool window) {
     Picture picture;
     picture.rgba = window ? p.windowPixels(picture.width, picture.height)

@@ -138,16 +138,7 @@ RunCommand addPlay(CLI::App& command) {
                     "remote control over OSC on this UDP port, on loopback unless a HOST is "
                     "named (0.0.0.0: every interface): /set, /get, /map, /time, /pause, /play")
         ->type_name("[HOST:]PORT")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                try {
-                    remote::parseEndpoint(text);
-                    return std::string();
-                } catch (const remote::RemoteError& e) {
-                    return std::string(e.what());
-                }
-            },
-            ""));
+        ->check(oscEndpoint());
     command
         .add_option("--audio-in", options->audioIn,
                     "feed the show's audio target from a capture device (the default one, or "
