@@ -1,9 +1,9 @@
 #pragma once
 
-// Encodes rendered frames into a video with ffmpeg: raw RGBA frames go down a pipe, the
-// soundtrack is muxed in from the music file. The video is written under a private temporary
-// name beside the target (exclusive creation) and renamed over it only when ffmpeg has finished
-// cleanly, keeping the replaced file's mode; a failed or interrupted render never leaves a
+// Encodes rendered frames into a video with ffmpeg: frames converted to Y'CbCr 4:2:0 go down a
+// pipe, the soundtrack is muxed in from the music file. The video is written under a private
+// temporary name beside the target (exclusive creation) and renamed over it only when ffmpeg has
+// finished cleanly, keeping the replaced file's mode; a failed or interrupted render never leaves a
 // half-written file under the user's name, nor anything else. ffmpeg's messages are kept in
 // memory (no log file): an error among them fails the render even when ffmpeg exits with 0, as
 // it does when the disk fills while it writes the trailer.
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qf::files {
 class AtomicFile;
@@ -65,6 +66,7 @@ private:
     std::thread reader_;
     std::mutex logLock_;
     std::string log_;
+    std::vector<uint8_t> converted_;  // the frame being written, as ffmpeg takes it
     bool finished_ = false;
 };
 
