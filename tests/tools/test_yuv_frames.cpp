@@ -1,5 +1,6 @@
 // Frames converted for the video encoder: against BT.709 worked out in floating point, over
-// sizes that end in half a chroma block, with the rows turned top to bottom.
+// sizes that end in half a chroma block, with the rows turned top to bottom, from either order
+// of the bytes.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,9 @@
 
 namespace {
 
+using qf::files::bottomUpToI420;
+using qf::files::ChannelOrder;
 using qf::files::i420Bytes;
-using qf::files::rgbaBottomUpToI420;
 
 struct Rgb {
     double r, g, b;
@@ -45,7 +47,13 @@ TEST(YuvFrames, MatchBt709OverEverySizeOfBlockEdge) {
         std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
         for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(random());
         std::vector<uint8_t> out(i420Bytes(width, height));
-        rgbaBottomUpToI420(rgba, width, height, out);
+        bottomUpToI420(rgba, ChannelOrder::Rgba, width, height, out);
+        // The same pixels with red and blue swapped in memory give the same frame.
+        std::vector<uint8_t> bgra = rgba;
+        for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+        std::vector<uint8_t> fromBgra(out.size());
+        bottomUpToI420(bgra, ChannelOrder::Bgra, width, height, fromBgra);
+        EXPECT_EQ(fromBgra, out);
 
         const int32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
         ASSERT_EQ(out.size(), static_cast<size_t>(width * height + 2 * cw * ch));
@@ -86,7 +94,7 @@ TEST(YuvFrames, GreysStayGreyAndAlphaIsIgnored) {
             rgba.insert(rgba.end(),
                         {uint8_t(level), uint8_t(level), uint8_t(level), uint8_t(i * 85)});
         std::vector<uint8_t> out(i420Bytes(2, 2));
-        rgbaBottomUpToI420(rgba, 2, 2, out);
+        bottomUpToI420(rgba, ChannelOrder::Rgba, 2, 2, out);
         const auto luma = static_cast<uint8_t>(std::lround(16 + 219.0 * level / 255));
         EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()),
                   (std::vector<uint8_t>{luma, luma, luma, luma, 128, 128}));

@@ -17,7 +17,6 @@
 #include "atomic_file.h"
 #include "interrupts.h"
 #include "stream_source.h"
-#include "yuv_frames.h"
 
 extern char** environ;
 
@@ -201,9 +200,9 @@ void VideoEncoder::abandon() {
     partial_.reset();  // removes the temporary file
 }
 
-void VideoEncoder::writeFrame(std::span<const uint8_t> rgbaBottomUp) {
+void VideoEncoder::writeFrame(std::span<const uint8_t> bottomUp) {
     converted_.resize(files::i420Bytes(settings_.width, settings_.height));
-    files::rgbaBottomUpToI420(rgbaBottomUp, settings_.width, settings_.height, converted_);
+    files::bottomUpToI420(bottomUp, settings_.order, settings_.width, settings_.height, converted_);
     const uint8_t* p = converted_.data();
     size_t left = converted_.size();
     while (left > 0) {

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "yuv_frames.h"
+
 namespace qf::files {
 class AtomicFile;
 }
@@ -28,6 +30,7 @@ namespace qf::cli {
 struct VideoSettings {
     std::filesystem::path output;  // its extension picks the container (.mp4, .mkv, .mov)
     int32_t width = 0, height = 0;
+    files::ChannelOrder order = files::ChannelOrder::Rgba;  // of the frames written
     int32_t fps = 60;
     std::filesystem::path music;  // muxed from musicStart for duration seconds; empty: none
     double musicStart = 0.0;
@@ -44,9 +47,9 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // One frame, RGBA rows bottom to top as GL reads them. Throws CommandError with ffmpeg's
-    // message when it stopped taking frames.
-    void writeFrame(std::span<const uint8_t> rgbaBottomUp);
+    // One frame, rows bottom to top as GL reads them, in the settings' channel order. Throws
+    // CommandError with ffmpeg's message when it stopped taking frames.
+    void writeFrame(std::span<const uint8_t> bottomUp);
     // Closes the pipe, waits for ffmpeg and moves the video into place. Throws CommandError
     // with ffmpeg's own message when it failed or reported an error.
     void finish();
