@@ -305,6 +305,7 @@ std::optional<VideoEncoder> encoderFor(const RenderOptions& options, const Desti
     if (destination.kind != Destination::Kind::Video) return std::nullopt;
     VideoSettings video;
     video.output = options.out;
+    video.order = files::ChannelOrder::Bgra;
     video.width = settings.width;
     video.height = settings.height;
     video.fps = frames.fps();
@@ -322,7 +323,9 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
     const DisplaySettings& settings = session.settings();
     std::optional<VideoEncoder> encoder = encoderFor(options, destination, settings, frames);
     prepareFrameState();
-    AsyncReadBack readBack(settings.width, settings.height, kReadsInFlight);
+    // A video's frames are read in the window's own order, which the encoder converts anyway.
+    AsyncReadBack readBack(settings.width, settings.height, kReadsInFlight,
+                           encoder ? GL_BGRA : GL_RGBA);
     FramePipeline pipeline(readBack.frameBytes(), kFramesQueued,
                            [&](int64_t index, std::span<const uint8_t> frame) {
                                if (encoder)

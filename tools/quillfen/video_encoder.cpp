@@ -33,6 +33,11 @@ std::string decimal(double value) {
     return out.str();
 }
 
+// x264's speed against size: on two cores, encoding shares them with the drawing, and
+// ultrafast takes a third of veryfast's time there. At CRF 18 the pictures are as close to the
+// frames (PSNR about 56 dB on the embedded show), in files about three times as large.
+constexpr const char* kPreset = "ultrafast";
+
 // ffmpeg says little at the error level; a flood is cut here.
 constexpr size_t kMaxMessageBytes = 16384;
 
@@ -51,7 +56,7 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const fs
         "-f",
         "rawvideo",
         "-pixel_format",
-        "rgba",
+        "yuv420p",
         "-video_size",
         std::to_string(settings.width) + "x" + std::to_string(settings.height),
         "-framerate",
@@ -68,9 +73,11 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const fs
                                  decimal(settings.duration + preRoll), "-i",
                                  "file:" + settings.music.string()});
     }
-    // GL's rows run bottom to top.
-    args.insert(args.end(), {"-map", "0:v", "-vf", "vflip", "-c:v", "libx264", "-preset",
-                             "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+    // The frames come converted (yuv_frames.h), so ffmpeg only encodes them; the colours are
+    // tagged as they were converted.
+    args.insert(args.end(), {"-map", "0:v", "-c:v", "libx264", "-preset", kPreset, "-crf", "18",
+                             "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries",
+                             "bt709", "-color_trc", "bt709", "-color_range", "tv"});
     if (withMusic)
         args.insert(args.end(), {"-map", "1:a", "-af",
                                  "atrim=start=" + decimal(preRoll) + ",asetpts=PTS-STARTPTS",
@@ -193,9 +200,11 @@ void VideoEncoder::abandon() {
     partial_.reset();  // removes the temporary file
 }
 
-void VideoEncoder::writeFrame(std::span<const uint8_t> rgba) {
-    const uint8_t* p = rgba.data();
-    size_t left = rgba.size();
+void VideoEncoder::writeFrame(std::span<const uint8_t> bottomUp) {
+    converted_.resize(files::i420Bytes(settings_.width, settings_.height));
+    files::bottomUpToI420(bottomUp, settings_.order, settings_.width, settings_.height, converted_);
+    const uint8_t* p = converted_.data();
+    size_t left = converted_.size();
     while (left > 0) {
         const ssize_t n = ::write(frames_, p, left);
         if (n < 0 && errno == EINTR) continue;
