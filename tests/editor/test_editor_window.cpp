@@ -209,10 +209,12 @@ TEST_F(EditorWindowTest, PlayingGoesRoundTheLoopMarkedOnTheRuler) {
         pushKey(SDLK_SPACE);
         return true;
     });
-    // A second and a half of playing: round the loop twice or more.
+    // A second and a half of playing: round the loop twice or more. Without the loop the
+    // playhead would be past 11 s; its ends land on the ruler's pixels and snaps, a few
+    // hundredths either side of 10 and 10.6 s.
     steps.push_back(waitFrames(90));
     steps.push_back([](editor::EditorProbe& p, int64_t) {
-        EXPECT_GE(p.position(), 9.98);
+        EXPECT_GE(p.position(), 9.9);
         EXPECT_LE(p.position(), 10.62);
         return true;
     });
