@@ -33,11 +33,6 @@ std::string decimal(double value) {
     return out.str();
 }
 
-// x264's speed against size: on two cores, encoding shares them with the drawing, and
-// ultrafast takes a third of veryfast's time there. At CRF 18 the pictures are as close to the
-// frames (PSNR about 56 dB on the embedded show), in files about three times as large.
-constexpr const char* kPreset = "ultrafast";
-
 // ffmpeg says little at the error level; a flood is cut here.
 constexpr size_t kMaxMessageBytes = 16384;
 
@@ -75,9 +70,10 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const fs
     }
     // The frames come converted (yuv_frames.h), so ffmpeg only encodes them; the colours are
     // tagged as they were converted.
-    args.insert(args.end(), {"-map", "0:v", "-c:v", "libx264", "-preset", kPreset, "-crf", "18",
-                             "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries",
-                             "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+    args.insert(args.end(),
+                {"-map", "0:v", "-c:v", "libx264", "-preset", settings.preset, "-crf", "18",
+                 "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+                 "-color_trc", "bt709", "-color_range", "tv"});
     if (withMusic)
         args.insert(args.end(), {"-map", "1:a", "-af",
                                  "atrim=start=" + decimal(preRoll) + ",asetpts=PTS-STARTPTS",

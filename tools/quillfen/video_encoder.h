@@ -27,6 +27,14 @@ class AtomicFile;
 
 namespace qf::cli {
 
+// x264's speed against size: on two cores, encoding shares them with the drawing, and
+// ultrafast takes a third of veryfast's time there. At CRF 18 the pictures are as close to the
+// frames (PSNR about 56 dB on the embedded show) in files about three times as large; a slower
+// preset makes a smaller file of the same closeness.
+inline constexpr const char* kDefaultVideoPreset = "ultrafast";
+inline const std::vector<std::string> kVideoPresets = {
+    "ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"};
+
 struct VideoSettings {
     std::filesystem::path output;  // its extension picks the container (.mp4, .mkv, .mov)
     int32_t width = 0, height = 0;
@@ -35,6 +43,7 @@ struct VideoSettings {
     std::filesystem::path music;  // muxed from musicStart for duration seconds; empty: none
     double musicStart = 0.0;
     double duration = 0.0;
+    std::string preset = kDefaultVideoPreset;  // x264's, one of kVideoPresets
 };
 
 class VideoEncoder {
