@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -21,6 +22,28 @@ const std::array<float, 4> kAspectValues{4.0f / 3.0f, 1.25f, 16.0f / 9.0f, 1.6f}
 
 std::string sizeLabel(Resolution r) {
     return std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+// Two aspects closer than this are the same entry: 1366x768 is 16:9.
+constexpr float kSameAspect = 0.01f;
+
+int32_t greatestCommonDivisor(int32_t a, int32_t b) {
+    while (b != 0) a = std::exchange(b, a % b);
+    return a;
+}
+
+// The aspect list's entry for the desktop's shape, added in lowest terms ("64:27") when none of
+// the fixed ones is it.
+int32_t selectAspect(ChoiceList<float>& aspects, Resolution desktop) {
+    const float wanted = aspectOf(desktop);
+    for (int32_t i = 0; i < aspects.size(); ++i)
+        if (std::fabs(aspects.values[static_cast<size_t>(i)] / wanted - 1.0f) < kSameAspect)
+            return i;
+    const int32_t d = greatestCommonDivisor(desktop.width, desktop.height);
+    aspects.labels.push_back(std::to_string(desktop.width / d) + ":" +
+                             std::to_string(desktop.height / d));
+    aspects.values.push_back(wanted);
+    return aspects.size() - 1;
 }
 
 template <class T, size_t N>
@@ -48,6 +71,10 @@ DisplaySettings defaultDisplaySettings() {
     return s;
 }
 
+float aspectOf(Resolution size) {
+    return static_cast<float>(size.width) / static_cast<float>(size.height);
+}
+
 const std::vector<Resolution>& windowedResolutions() {
     static const std::vector<Resolution> sizes{
         {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
@@ -56,9 +83,12 @@ const std::vector<Resolution>& windowedResolutions() {
 
 // [SECTION] The dialog's state
 
-SetupChoices::SetupChoices(DisplayModeSource fullScreenModes)
+SetupChoices::SetupChoices(DisplayModeSource fullScreenModes, std::optional<Resolution> desktop)
     : fullScreenModes_(std::move(fullScreenModes)) {
+    if (desktop && (desktop->width <= 0 || desktop->height <= 0)) desktop.reset();
+    startSize_ = desktop.value_or(kDefaultSize);
     aspects_ = fixedList(kAspectLabels, kAspectValues, 0);
+    if (desktop) aspects_.index = selectAspect(aspects_, *desktop);
     qualities_ = fixedList(kQualityLabels, std::array<int32_t, 5>{0, 1, 2, 3, 4}, 2);
     samplings_ = fixedList(kSamplingLabels, kSamplingValues, 1);
 }
@@ -130,8 +160,8 @@ std::vector<Resolution> SetupChoices::listResolutions() const {
 
 bool SetupChoices::refreshResolutions() {
     if (listedFullScreen_ == fullScreen_) return false;
-    // Before the first build nothing is chosen yet, so the default size is kept.
-    const Resolution remembered = listedFullScreen_ ? resolutions_.selected() : kDefaultSize;
+    // Before the first build nothing is chosen yet: the starting size is looked for.
+    const Resolution remembered = listedFullScreen_ ? resolutions_.selected() : startSize_;
     listedFullScreen_ = fullScreen_;
 
     resolutions_.values = listResolutions();
@@ -212,6 +242,10 @@ OptionValueError::OptionValueError(std::string_view option, std::string_view val
                             "\"; expected " + std::string(accepted)),
       option_(option),
       value_(value) {}
+
+bool isNativeSizeWord(std::string_view value) {
+    return equalsIgnoringCase(value, "native") || equalsIgnoringCase(value, "desktop");
+}
 
 Resolution parseSizeOption(std::string_view value, std::string_view option) {
     const size_t x = value.find_first_of("xX");

@@ -56,8 +56,11 @@ enum class SetupList { Resolution, AspectRatio, Quality, Sampling };
 class SetupChoices {
 public:
     // Full-screen resolutions are listed from fullScreenModes each time the list is rebuilt
-    // for full screen. The fixed lists start at their initial entries, both boxes ticked.
-    explicit SetupChoices(DisplayModeSource fullScreenModes);
+    // for full screen. The lists start at the desktop's resolution and aspect when it is known
+    // (the screen's own pixels, unstretched; an aspect the list lacks is added to it), else at
+    // 1024x768 and 4:3; both boxes ticked.
+    explicit SetupChoices(DisplayModeSource fullScreenModes,
+                          std::optional<Resolution> desktop = std::nullopt);
 
     const ChoiceList<Resolution>& resolutions() const { return resolutions_; }
     const ChoiceList<float>& aspects() const { return aspects_; }
@@ -97,6 +100,7 @@ private:
     std::vector<Resolution> listResolutions() const;
 
     DisplayModeSource fullScreenModes_;
+    Resolution startSize_;  // selected (or the nearest offered) when the list is first built
     ChoiceList<Resolution> resolutions_;
     ChoiceList<float> aspects_;
     ChoiceList<int32_t> qualities_;
@@ -109,6 +113,10 @@ private:
 
 // The windowed sizes offered, smallest first.
 const std::vector<Resolution>& windowedResolutions();
+
+// The aspect of a screen of that many pixels: its width / height, as the dialog's lists and
+// --size give it.
+float aspectOf(Resolution size);
 
 // [SECTION] Command-line options
 //
@@ -132,6 +140,9 @@ constexpr int32_t kMaxOptionSide = 16384;
 
 // "WIDTHxHEIGHT" with each side 1..kMaxOptionSide, e.g. "1280x720".
 Resolution parseSizeOption(std::string_view value, std::string_view option = "--size");
+// The words that stand for the desktop's own resolution where a window is shown: "native",
+// "desktop" (any case).
+bool isNativeSizeWord(std::string_view value);
 // "W:H" with positive integers ("4:3", "16:10" give the dialog's values exactly) or a decimal
 // width / height from 0.1 to 10.
 float parseAspectOption(std::string_view value, std::string_view option = "--aspect");

@@ -36,6 +36,13 @@ std::vector<DisplayMode> sdlDisplayModes() {
 
 namespace {
 
+// The desktop's mode, with SDL video running.
+std::optional<Resolution> sdlDesktopResolution() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return std::nullopt;
+    return Resolution{mode.w, mode.h};
+}
+
 // [SECTION] SDL resources
 
 // About twice the size of the classic 262 x 91 dialog-unit layout; positions below are in
@@ -265,6 +272,15 @@ void drawDialog(SetupChoices& choices, SetupDialogHooks* hooks, bool firstFrame,
 
 }  // namespace
 
+std::optional<Resolution> desktopResolution() {
+    try {
+        SdlVideo video;
+        return sdlDesktopResolution();
+    } catch (const SetupDialogError&) {
+        return std::nullopt;
+    }
+}
+
 // [SECTION] The dialog loop
 
 SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions& options) {
@@ -273,7 +289,7 @@ SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions&
     Window window;
     ImGuiSession imgui(window);
 
-    SetupChoices choices(sdlDisplayModes);
+    SetupChoices choices(sdlDisplayModes, sdlDesktopResolution());
     const std::unique_ptr<SetupDialogHooks> hooks =
         options.hooks ? options.hooks(choices, window.window()) : nullptr;
     const uint32_t windowId = SDL_GetWindowID(window.window());

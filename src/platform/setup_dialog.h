@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,5 +59,9 @@ SetupOutcome runSetupDialog(DisplaySettings& settings, const SetupDialogOptions&
 
 // The modes of SDL's display 0 in SDL's order, for SetupChoices. Needs SDL video.
 std::vector<DisplayMode> sdlDisplayModes();
+
+// The resolution of the desktop on SDL's display 0 (where the show's window opens), or none
+// when no display answers. Starts SDL video for the question if it is not running.
+std::optional<Resolution> desktopResolution();
 
 }  // namespace qf

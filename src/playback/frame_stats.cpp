@@ -38,6 +38,11 @@ std::vector<SlowMoment> slowestApart(std::vector<SlowMoment> candidates, int cou
     return picked;
 }
 
+void countHitch(FrameSummary& s, double ms) {
+    if (ms > kHitchMs) ++s.framesOver33Ms;
+    if (ms > kLongHitchMs) ++s.framesOver50Ms;
+}
+
 void addCounts(GlCounts& total, const GlCounts& more) {
     total.passes += more.passes;
     total.draws += more.draws;
@@ -72,6 +77,7 @@ FrameSummary summarizeFrames(const std::vector<FrameSample>& frames, int slowest
         ms.push_back(f.ms);
         moments.push_back({f.time, f.ms});
         s.seconds += f.ms / 1000.0;
+        countHitch(s, f.ms);
         addCounts(total, f.gl);
         s.dropped += f.dropped;
     }
@@ -109,6 +115,7 @@ void FrameTally::add(const FrameSample& frame) {
     ++totals_.frames;
     totals_.seconds += frame.ms / 1000.0;
     totals_.dropped += frame.dropped;
+    countHitch(totals_, frame.ms);
     addCounts(gl_, frame.gl);
     const double second =
         frame.time >= 0.0 ? std::min(std::floor(frame.time), double(kSeconds - 1)) : 0.0;
@@ -147,6 +154,10 @@ std::string formatFrameSummary(const FrameSummary& s,
     std::snprintf(line, sizeof line,
                   "frame time   median %.2f ms, 95th percentile %.2f ms, max %.2f ms; %.1f fps\n",
                   s.medianMs, s.p95Ms, s.maxMs, s.fps);
+    text += line;
+    std::snprintf(line, sizeof line, "hitches      %lld frames over %.0f ms, %lld over %.0f ms\n",
+                  static_cast<long long>(s.framesOver33Ms), kHitchMs,
+                  static_cast<long long>(s.framesOver50Ms), kLongHitchMs);
     text += line;
     std::snprintf(line, sizeof line,
                   "per frame    %.1f GL passes, %.1f draws, %.2f texture uploads (%.0f KB), %.1f "

@@ -29,6 +29,9 @@ struct SlowMoment {
     double ms = 0.0;
 };
 
+// Frame times past which a frame counts as a hitch.
+inline constexpr double kHitchMs = 33.0, kLongHitchMs = 50.0;
+
 struct FrameSummary {
     int64_t frames = 0;
     double seconds = 0.0;  // wall time of all frames
@@ -37,6 +40,9 @@ struct FrameSummary {
     double passesPerFrame = 0.0, drawsPerFrame = 0.0, uploadsPerFrame = 0.0,
            uploadBytesPerFrame = 0.0, blitsPerFrame = 0.0;
     int64_t dropped = 0;
+    // Frames slower than kHitchMs and kLongHitchMs (two and three refreshes of a 60 Hz
+    // display): the hitches a viewer sees, which percentiles hide.
+    int64_t framesOver33Ms = 0, framesOver50Ms = 0;
     // The slowest frames, slowest first, each at least a second of show apart from the others
     // so that one slow stretch is named once.
     std::vector<SlowMoment> slowest;

@@ -40,7 +40,7 @@ void LoadingScreen::drawBar(float p) {
     gl.End();
 }
 
-void LoadingScreen::show(const GraphLoader& loader) {
+void LoadingScreen::show(const GraphLoader& loader, float p) {
     window_.pumpMessages();
     bindScreen();
     const Vec2i screen = loader.graph().context.getScreenSize();
@@ -55,7 +55,6 @@ void LoadingScreen::show(const GraphLoader& loader) {
     state.program();
     gl.UseProgram(0);
 
-    const float p = loader.loadingProgress();
     const Graph& graph = loader.graph();
     // A loading-screen graph that does not end in a picture shows the bar instead.
     RenderOperator* loading = asRender(graph.loadingOperator);

@@ -140,7 +140,7 @@ void Player::openSession() {
         }
         loadingScreen_ = std::make_unique<LoadingScreen>(session.window());
     };
-    hooks.progress = [this](const GraphLoader& l) { loadingScreen_->show(l); };
+    hooks.progress = [this](const GraphLoader& l, float p) { loadingScreen_->show(l, p); };
     session.open(hooks);
 }
 

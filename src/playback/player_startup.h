@@ -80,6 +80,7 @@ struct PlayerOptions {
     PlayerOptions() {
         session.music = kDefaultMusicFile;
         session.surface = SessionOptions::Surface::Window;
+        session.prime = true;
     }
 };
 

@@ -1,6 +1,9 @@
 #include "playback/show_session.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "bitmap/row_parallel.h"
 #include "core/graph_loader.h"
 #include "platform/gl_api.h"
+#include "playback/show_primer.h"
 #include "scene/drawing_families.h"
 
 namespace qf {
@@ -76,6 +80,21 @@ void ShowSession::openContext() {
     timings_.contextMs = msSince(start);
 }
 
+// The opening's progress: reading is the first 30 %, the precalculation that draws the rest, or
+// with priming the next 30 %, and priming the last 40 %.
+constexpr float kReadShare = 0.3f, kPrecalcShareWithPriming = 0.3f;
+
+void ShowSession::prime(const GraphLoader& loader, const Hooks& hooks) {
+    if (!options_.prime || !ShowPrimer::available()) return;
+    const auto start = Clock::now();
+    ShowPrimer primer(options_.stream, options_.settings);
+    primer.prime(drawing_, loader.graph(), [&](float p) {
+        constexpr float from = kReadShare + kPrecalcShareWithPriming;
+        if (hooks.progress) hooks.progress(loader, from + (1.0f - from) * p);
+    });
+    timings_.primeMs = msSince(start);
+}
+
 void ShowSession::open(const Hooks& hooks) {
     const auto start = Clock::now();
     startMusic();
@@ -116,14 +135,23 @@ void ShowSession::open(const Hooks& hooks) {
         if (loadFailure) std::rethrow_exception(loadFailure);
         if (!options_.settings.vertexTextures) loader->rebindVertexTextures(false);
         loader->graph().context.attachDrawing(&drawing_);
-        loader->setProgressHook(hooks.progress);
+        const float share = options_.prime ? kPrecalcShareWithPriming : 1.0f - kReadShare;
+        if (hooks.progress)
+            loader->setProgressHook([&](const GraphLoader& l) {
+                // The loader counts its reading as its first 30 % too.
+                const float p = l.loadingProgress();
+                hooks.progress(l, p <= kReadShare ? p
+                                                  : kReadShare + (p - kReadShare) /
+                                                                     (1.0f - kReadShare) * share);
+            });
         loader->precalculate();
+        timings_.precalcMs = msSince(precalcStart);
+        prime(*loader, hooks);
         graph_ = loader->release();
         lengthSeconds_ = graph_->lengthSeconds();
     } catch (const StreamError& e) {
         throw SessionError(SessionError::Step::Load, options_.streamLabel + ": " + e.what());
     }
-    timings_.precalcMs = msSince(precalcStart);
     if (music_) finishMusicCheck();
     timings_.openMs = msSince(start);
 }

@@ -55,6 +55,10 @@ struct SessionOptions {
     // All of the music is held, not only as far as the show reaches: a show that may be replaced
     // by a longer one (a reload) needs it.
     bool keepWholeMusic = false;
+    // What the show draws with is compiled before its first frame (playback/show_primer.h), so
+    // that no part stutters when it first appears, however cold the driver's shader cache. For
+    // those who watch it in real time (play, bench); a render pays the same time either way.
+    bool prime = false;
     // A window of another size than the show's screen, never full screen (an editor shows the
     // screen in a panel of a larger window); 0 x 0: the screen's size.
     int32_t windowWidth = 0, windowHeight = 0;
@@ -73,17 +77,18 @@ public:
 
     // What a caller does between the steps: when the context is made (check the settings
     // probed, show a loading screen; throwing SessionError stops the opening), and as the
-    // precalculation that draws goes on.
+    // priming and the precalculation that draws go on, with the loader of the show and the
+    // progress of the whole opening (0..1).
     struct Hooks {
         std::function<void()> contextReady;
-        std::function<void(const GraphLoader&)> progress;
+        std::function<void(const GraphLoader&, float progress)> progress;
     };
     // Checks the music file's start now (a file that is not MPEG audio is refused at once; the
     // rest is checked and decoded in the background), then makes the context while the stream
     // is read and precalculated as far as it can be without one, then finishes the
-    // precalculation, and last refuses music damaged anywhere. A context that cannot be made is
-    // reported before a stream that cannot be loaded. The music is held only as far as the show
-    // can reach.
+    // precalculation, primes, and last refuses music damaged anywhere. A context that cannot be
+    // made is reported before a stream that cannot be loaded. The music is held only as far as the
+    // show can reach.
     void open(const Hooks& hooks = {});
 
     const DisplaySettings& settings() const { return options_.settings; }
@@ -112,6 +117,7 @@ public:
         double contextMs = 0;  // the window or headless context, probe included
         double readMs = 0;     // reading the stream and its bitmaps and meshes, beside it
         double precalcMs = 0;  // the rest of the precalculation, after both
+        double primeMs = 0;    // compiling what the show draws with (SessionOptions::prime)
         double openMs = 0;     // all of it, music included
     };
     const Timings& timings() const { return timings_; }
@@ -120,6 +126,9 @@ private:
     void startMusic();
     void openContext();
     void finishMusicCheck();
+    // Primes the precalculated show's drawing with a twin, when asked and where the driver can;
+    // progress is told through the hook.
+    void prime(const GraphLoader& loader, const Hooks& hooks);
 
     // In the order they are made, so they go in reverse: the feed before the music it reads
     // and the graph it writes, the graph before the drawing context it drew with, and that

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_operator.h"
+#include "core/demo_context.h"
 #include "core/resource_meter.h"
 #include "platform/gl_accepts.h"
 #include "platform/gl_errors.h"
@@ -33,6 +34,16 @@ BitmapToRender::~BitmapToRender() {
 }
 
 void BitmapToRender::process() {
+    // A lent picture needs no bitmap of its own.
+    const DemoContext* show = context();
+    lender_ = show && show->drawing() ? show->drawing()->lenderOf(*this) : nullptr;
+    if (lender_) {
+        const Vec2i size = lender_->outputSize();
+        width_ = size.x;
+        height_ = size.y;
+        clearDirty();
+        return;
+    }
     const GlDrawer drawer(*this);
     // An input of another family counts as none.
     BitmapOperator* bitmap = inputCount() > 0 ? asBitmap(input(0)) : nullptr;

@@ -13,7 +13,7 @@ public:
     int32_t getType() const override { return type_id::BitmapToRender; }
 
     void process() override;
-    GLuint texture() override { return bitmapTexture_; }
+    GLuint texture() override { return lender_ ? lender_->texture() : bitmapTexture_; }
     // The size of the last uploaded bitmap.
     Vec2i outputSize() override { return {width_, height_}; }
 
@@ -22,6 +22,7 @@ private:
     IntOperator* mipmaps_ = bind<IntOperator>("mipmaps");
     IntOperator* minFilter_ = bind<IntOperator>("minFilter");
     GLuint bitmapTexture_ = 0;
+    RenderOperator* lender_ = nullptr;  // whose texture this one shows (DrawingContext::lenders)
 };
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 // It goes after those graphs and before the GL context.
 
 #include <functional>
+#include <unordered_map>
 
 #include "render/current_render_target.h"
 #include "render/render_texture.h"
@@ -36,10 +37,19 @@ struct DrawingContext {
         if (onPictureComplete) onPictureComplete(node, texture);
     }
 
+    // The node whose picture stands for op's (or null): a twin of the show that primes its
+    // drawing (playback/show_primer.h) makes no bitmap texture of its own, its BitmapToRender
+    // nodes show the show's.
+    RenderOperator* lenderOf(const Operator& op) const {
+        const auto found = lenders.find(&op);
+        return found == lenders.end() ? nullptr : found->second;
+    }
+
     RenderTexturePool textures;
     CurrentRenderTarget target;
     VisitBudget visits;
     ProgramCache programs;
+    std::unordered_map<const Operator*, RenderOperator*> lenders;
 };
 
 // The drawing context attached to show (or to the show op belongs to); one must be attached

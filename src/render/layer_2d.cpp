@@ -91,10 +91,17 @@ void Layer2D::draw() {
     gl.Disable(GL_LIGHTING);
     gl.Enable(GL_TEXTURE_2D);
     gl.BindTexture(GL_TEXTURE_2D, picture);
-    gl.Enable(GL_BLEND);
     const GLint srcRgb = srcRgbFactor_->getValue(), dstRgb = dstRgbFactor_->getValue();
     const GLint srcAlpha = srcAlphaFactor_->getValue(), dstAlpha = dstAlphaFactor_->getValue();
-    if (glAcceptsBlendFactors(srcRgb, dstRgb, srcAlpha, dstAlpha))
+    // An opaque layer (one and zero) writes what blending would: without it the driver need
+    // not read the destination back (the window's full-screen layer, every frame).
+    const bool replaces =
+        srcRgb == GL_ONE && srcAlpha == GL_ONE && dstRgb == GL_ZERO && dstAlpha == GL_ZERO;
+    if (replaces)
+        gl.Disable(GL_BLEND);
+    else
+        gl.Enable(GL_BLEND);
+    if (!replaces && glAcceptsBlendFactors(srcRgb, dstRgb, srcAlpha, dstAlpha))
         gl.BlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb),
                              static_cast<GLenum>(srcAlpha), static_cast<GLenum>(dstAlpha));
     const Color c = color_->getComponents();

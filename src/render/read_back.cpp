@@ -63,9 +63,10 @@ bool bufferObjectsOffered() {
 
 }  // namespace
 
-AsyncReadBack::AsyncReadBack(int32_t width, int32_t height, int depth)
+AsyncReadBack::AsyncReadBack(int32_t width, int32_t height, int depth, GLenum format)
     : width_(width),
       height_(height),
+      format_(format),
       bytes_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4),
       depth_(std::max(depth, 1)) {
     if (!bufferObjectsOffered()) return;
@@ -89,12 +90,12 @@ void AsyncReadBack::request() {
     packing.pixelStore(GL_PACK_ALIGNMENT, 1);
     if (buffers_.empty()) {
         read_.emplace_back(bytes_);
-        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, read_.back().data());
+        gl.ReadPixels(0, 0, width_, height_, format_, GL_UNSIGNED_BYTE, read_.back().data());
     } else {
         // Into the buffer object: the call returns without waiting for the pixels.
         gl.BindBuffer(GL_PIXEL_PACK_BUFFER,
                       buffers_[static_cast<size_t>((oldest_ + pending_) % depth_)]);
-        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.ReadPixels(0, 0, width_, height_, format_, GL_UNSIGNED_BYTE, nullptr);
         gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
     ++pending_;

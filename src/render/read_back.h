@@ -33,11 +33,13 @@ void flipRows(std::vector<uint8_t>& rgba, int32_t width, int32_t height);
 // Reads the bound read frame-buffer without waiting for the drawing to finish: each request
 // reads into a pixel-buffer object, and the pixels are mapped a frame or more later, when the
 // copy is done. Without buffer objects a request reads at once into memory. The pixels are the
-// very bytes glReadPixels gives: RGBA, rows bottom to top.
+// very bytes glReadPixels gives: RGBA (or BGRA when asked), rows bottom to top.
 class AsyncReadBack {
 public:
-    // depth: how many reads may be in flight (2 maps each frame one frame later).
-    AsyncReadBack(int32_t width, int32_t height, int depth = 2);
+    // depth: how many reads may be in flight (2 maps each frame one frame later). format:
+    // GL_RGBA, or GL_BGRA, the order a window holds its pixels in on most drivers (llvmpipe's
+    // among them), which they copy as they are instead of reordering every pixel.
+    AsyncReadBack(int32_t width, int32_t height, int depth = 2, GLenum format = GL_RGBA);
     ~AsyncReadBack();
     AsyncReadBack(const AsyncReadBack&) = delete;
     AsyncReadBack& operator=(const AsyncReadBack&) = delete;
@@ -53,6 +55,7 @@ public:
 
 private:
     int32_t width_, height_;
+    GLenum format_;
     size_t bytes_;
     int depth_;
     int pending_ = 0;

@@ -291,6 +291,11 @@ void RenderTexturePool::endFrame() {
     });
 }
 
+void RenderTexturePool::dropFree() {
+    std::erase_if(textures_,
+                  [](const std::unique_ptr<RenderTexture>& texture) { return !texture->held_; });
+}
+
 int64_t RenderTexturePool::bytes() const {
     int64_t total = 0;
     for (const std::unique_ptr<RenderTexture>& texture : textures_) total += texture->bytes();

@@ -167,6 +167,8 @@ public:
     // (a pass's temporary) is never free here.
     void endFrame();
     static constexpr int32_t kIdleFrames = 3;
+    // Deletes every texture no handle holds now.
+    void dropFree();
 
     int32_t textureCount() const { return static_cast<int32_t>(textures_.size()); }
     // Texture i in insertion order, 0 <= i < textureCount().

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,27 @@ protected:
     fs::path dir_, source_;
 };
 inline VirtualDisplay* EditorWindowTest::display_ = nullptr;
+
+// How many lines of two texts differ, for "one line in a diff".
+inline int differingLines(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    int differing = 0;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(x, p));
+        const bool moreToo = static_cast<bool>(std::getline(y, q));
+        if (!more && !moreToo) break;
+        if (p != q || more != moreToo) ++differing;
+    }
+    return differing;
+}
+
+inline EditorStep quitNow() {
+    return [](editor::EditorProbe& p, int64_t) {
+        p.quit();
+        return true;
+    };
+}
 
 // [SECTION] What the user does, as window events
 

@@ -27,27 +27,6 @@ using namespace qf::testing;
 constexpr double kTime = 20;  // torusPassB, seen through torusCameraB
 const char* const kCamera = "torusCameraB";
 
-// How many lines of two texts differ, for "one line in a diff".
-int differingLines(const std::string& a, const std::string& b) {
-    std::istringstream x(a), y(b);
-    std::string p, q;
-    int differing = 0;
-    while (true) {
-        const bool more = static_cast<bool>(std::getline(x, p));
-        const bool moreToo = static_cast<bool>(std::getline(y, q));
-        if (!more && !moreToo) break;
-        if (p != q || more != moreToo) ++differing;
-    }
-    return differing;
-}
-
-EditorStep quitNow() {
-    return [](editor::EditorProbe& p, int64_t) {
-        p.quit();
-        return true;
-    };
-}
-
 Picture pictureOf(const editor::EditorProbe& p, bool window) {
     Picture picture;
     picture.rgba = window ? p.windowPixels(picture.width, picture.height)
@@ -230,10 +209,12 @@ TEST_F(EditorWindowTest, PlayingGoesRoundTheLoopMarkedOnTheRuler) {
         pushKey(SDLK_SPACE);
         return true;
     });
-    // A second and a half of playing: round the loop twice or more.
+    // A second and a half of playing: round the loop twice or more. Without the loop the
+    // playhead would be past 11 s; its ends land on the ruler's pixels and snaps, a few
+    // hundredths either side of 10 and 10.6 s.
     steps.push_back(waitFrames(90));
     steps.push_back([](editor::EditorProbe& p, int64_t) {
-        EXPECT_GE(p.position(), 9.98);
+        EXPECT_GE(p.position(), 9.9);
         EXPECT_LE(p.position(), 10.62);
         return true;
     });

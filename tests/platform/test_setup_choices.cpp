@@ -66,6 +66,48 @@ TEST(SetupChoices, StartAloneGivesTheDefaults) {
     EXPECT_EQ(d.aspect, 1.3333334f);
 }
 
+// The desktop's own pixels and shape are preselected: a size the display lists (or the nearest
+// one), and the aspect entry of its shape, added to the list when none is it.
+TEST(SetupChoices, TheDesktopsResolutionAndAspectComeFirst) {
+    const std::vector<DisplayMode> modes{{2560, 1080, 32}, {1920, 1200, 32}, {1920, 1080, 32},
+                                         {1680, 1050, 32}, {1366, 768, 32},  {1280, 1024, 32},
+                                         {1024, 768, 32}};
+    struct Case {
+        Resolution desktop;
+        const char* size;
+        const char* aspectLabel;
+        float aspect;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, "1920x1080", "16:9", 16.0f / 9.0f},
+        {{1366, 768}, "1366x768", "16:9", 16.0f / 9.0f},  // 1.7786: within a percent
+        {{1680, 1050}, "1680x1050", "16:10", 1.6f},
+        {{1280, 1024}, "1280x1024", "5:4", 1.25f},
+        {{1024, 768}, "1024x768", "4:3", 4.0f / 3.0f},
+        {{2560, 1080}, "2560x1080", "64:27", 2560.0f / 1080.0f},
+        // A desktop the mode list lacks: the nearest size, the desktop's shape.
+        {{2000, 1000}, "1920x1080", "2:1", 2.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        SetupChoices c([&] { return modes; }, k.desktop);
+        c.refreshResolutions();
+        EXPECT_EQ(selectedLabel(c), k.size);
+        const auto& aspects = c.labels(SetupList::AspectRatio);
+        EXPECT_EQ(aspects.at(static_cast<size_t>(c.selectedIndex(SetupList::AspectRatio))),
+                  k.aspectLabel);
+        EXPECT_EQ(aspects.size(), k.aspect == 2560.0f / 1080.0f || k.aspect == 2.0f ? 5u : 4u);
+        DisplaySettings s;
+        c.writeBack(s);
+        EXPECT_EQ(s.aspect, k.aspect);
+    }
+    // A desktop of no size is none.
+    SetupChoices none([&] { return modes; }, Resolution{0, 0});
+    none.refreshResolutions();
+    EXPECT_EQ(selectedLabel(none), "1024x768");
+    EXPECT_EQ(none.selectedIndex(SetupList::AspectRatio), 0);
+}
+
 TEST(SetupChoices, EveryEntryOfTheFixedListsWritesItsValue) {
     struct Case {
         SetupList list;
@@ -265,6 +307,10 @@ std::string rejection(Parse parse, const std::string& value) {
 }
 
 TEST(SetupOptions, SizesAreWidthByHeightWithinBounds) {
+    for (const char* word : {"native", "Desktop", "NATIVE"}) EXPECT_TRUE(isNativeSizeWord(word));
+    for (const char* word : {"", "nativ", "native ", "1024x768"})
+        EXPECT_FALSE(isNativeSizeWord(word)) << word;
+    EXPECT_EQ(aspectOf({1280, 720}), 16.0f / 9.0f);
     const std::pair<const char*, Resolution> good[] = {
         {"1280x720", {1280, 720}},
         {"1X1", {1, 1}},

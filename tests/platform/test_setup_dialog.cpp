@@ -124,7 +124,12 @@ void runScenarios(bool offers1024x768) {
         }
         EXPECT_EQ(s.samples, d.samples);
         EXPECT_EQ(s.quality, d.quality);
-        EXPECT_EQ(s.aspect, d.aspect);
+        // The desktop's shape (the virtual display's is 4:3, the defaults'), within the percent
+        // that makes a listed aspect the desktop's.
+        EXPECT_NEAR(s.aspect / aspectOf({s.width, s.height}), 1.0f, 0.01f);
+        if (offers1024x768) {
+            EXPECT_EQ(s.aspect, d.aspect);
+        }
         EXPECT_TRUE(s.fullScreen && s.msLinear && s.vertexTextures);
     }
     {

@@ -44,6 +44,11 @@ TEST(FrameTally, SummarisesAsAllFramesKeptDo) {
     EXPECT_DOUBLE_EQ(tallied.fps, kept.fps);
     EXPECT_EQ(tallied.maxMs, kept.maxMs);
     EXPECT_EQ(tallied.dropped, kept.dropped);
+    // 80, 90, 85, 40 and 60 ms are hitches; 30 ms is none, and only 40 ms is a short one.
+    EXPECT_EQ(kept.framesOver33Ms, 5);
+    EXPECT_EQ(kept.framesOver50Ms, 4);
+    EXPECT_EQ(tallied.framesOver33Ms, kept.framesOver33Ms);
+    EXPECT_EQ(tallied.framesOver50Ms, kept.framesOver50Ms);
     EXPECT_DOUBLE_EQ(tallied.drawsPerFrame, kept.drawsPerFrame);
     EXPECT_DOUBLE_EQ(tallied.passesPerFrame, kept.passesPerFrame);
     EXPECT_DOUBLE_EQ(tallied.uploadBytesPerFrame, kept.uploadBytesPerFrame);

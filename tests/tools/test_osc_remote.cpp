@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lo/lo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "core/float_operator.h"
 #include "core/graph_loader.h"
+#include "core/operator_schema.h"
 #include "core/timeline_clip.h"
 #include "osc_remote.h"
 #include "remote_control.h"
@@ -235,6 +237,10 @@ protected:
         return reply ? std::vector<OscOut>(reply->values.begin() + 1, reply->values.end())
                      : std::vector<OscOut>{};
     }
+    int32_t itemNamed(const std::string& name) const {
+        const auto at = std::find(map_.names.begin(), map_.names.end(), name);
+        return at == map_.names.end() ? 0 : static_cast<int32_t>(at - map_.names.begin());
+    }
     Operator* named(const std::string& name) const {
         for (size_t i = 1; i < map_.names.size(); ++i)
             if (map_.names[i] == name) return graph_->item(static_cast<int32_t>(i));
@@ -447,6 +453,65 @@ TEST_F(RemoteOnAShow, NumbersAndStringsOnOneCurveKeepTheirOrder) {
     EXPECT_EQ(get("ramp.value.keys[0].value"), std::vector<OscOut>{7.0f});
     EXPECT_EQ(get("ramp.value.keys[1].time"), std::vector<OscOut>{12.0f});
     EXPECT_EQ(get("ramp.value.keys[1].type"), std::vector<OscOut>{std::string("smooth")});
+}
+
+// Beside an editor: the values put in live are listed by field as `set` writes them (a later
+// value over a part of an earlier one replacing it), a value the editor puts there forgets
+// the remote's without touching the graph, and string values are read against the source the
+// editor wrote, with the live values it does not hold brought in.
+TEST_F(RemoteOnAShow, BesideAnEditorLiveValuesAreListedForgottenAndReadAgainstItsText) {
+    using authoring::Assignment;
+    // A field's, as NAME.FIELD.
+    const auto listed = [&](const std::string& field) {
+        const std::string name = field.substr(0, field.find('.'));
+        const auto& fields = findClass(named(name)->getType())->fields;
+        const auto at = std::find_if(fields.begin(), fields.end(), [&](const FieldSchema& f) {
+            return field.substr(name.size() + 1) == f.name;
+        });
+        std::vector<std::string> out;
+        for (const Assignment& a :
+             control_->liveValuesOf(itemNamed(name), static_cast<size_t>(at - fields.begin())))
+            out.push_back(a.address + " = " + a.value);
+        return out;
+    };
+    send({"/set", {"gain.value", 3.0}});
+    send({"/set", {"ramp.value.keys[1].value", 20.0}});
+    send({"/set", {"ramp.value.keys", "[[0, 1], [4, 2]]"}});
+    send({"/set", {"clouds.colorLow", "#0a0b0cff"}});
+    EXPECT_EQ(settle(), std::vector<std::string>{});
+    EXPECT_EQ(listed("gain.value"), std::vector<std::string>{"gain.value = 3"});
+    EXPECT_EQ(listed("clouds.colorLow"),
+              std::vector<std::string>{"clouds.colorLow = \"#0a0b0cff\""})
+        << "a colour as it was sent";
+    EXPECT_EQ(listed("ramp.value"), std::vector<std::string>{"ramp.value.keys = [[0, 1], [4, 2]]"});
+
+    const int32_t gain = itemNamed("gain");
+    ParameterValueRecord five;
+    five.constant = {5 * 1024};
+    control_->heldElsewhere(gain, 0, five);
+    EXPECT_EQ(listed("gain.value"), std::vector<std::string>{});
+    EXPECT_EQ(control_->heldValue(gain, 0)->constant, five.constant);
+    EXPECT_FLOAT_EQ(valueAt("product", 5), 6.0f) << "the graph is the editor's to set: 3 * 2";
+
+    // The editor writes ramp's last key and puts it into the show; a value set live after
+    // that, then read into the text before the editor wrote it, is brought into the new text.
+    std::string written = kOscShow;
+    written.replace(written.find("[10, 10]"), 8, "[10, 50]");
+    const authoring::StreamModel model =
+        authoring::readStreamModel(authoring::compileShow(written, "remote.yaml"));
+    const int32_t ramp = itemNamed("ramp");
+    control_->heldElsewhere(
+        ramp, 0, std::get<authoring::StreamParameter>(model.main.node(ramp).fields[0].value));
+    EXPECT_EQ(listed("ramp.value"), std::vector<std::string>{});
+    send({"/set", {"ramp.value.keys[0].value", 7.0}});
+    send({"/set", {"gain.value", "4"}});
+    EXPECT_EQ(settle(), std::vector<std::string>{});
+    control_->sourceChanged(written);
+    send({"/set", {"ramp.value.keys[1].time", "12"}});
+    EXPECT_EQ(settle(), std::vector<std::string>{});
+    EXPECT_EQ(get("ramp.value.keys[0].value"), std::vector<OscOut>{7.0f});
+    EXPECT_EQ(get("ramp.value.keys[1].value"), std::vector<OscOut>{50.0f}) << "the new text";
+    EXPECT_EQ(get("ramp.value.keys[1].time"), std::vector<OscOut>{12.0f});
 }
 
 // A stream's nodes go by the names decompile gives them, and its string values are read

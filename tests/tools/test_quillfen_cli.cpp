@@ -142,6 +142,10 @@ TEST_F(QuillfenCli, EvalBindsThePlayersDisplaySettings) {
         {"--item 2 --ms-linear off", 0},
         {"--item 3 --quality Poor", 0},
         {"--item 4 --aspect 16:9", 16.0f / 9.0f},
+        // A size is drawn unstretched unless --aspect says otherwise.
+        {"--item 4 --size 1280x720", 16.0f / 9.0f},
+        {"--item 4 --size 640x480", 4.0f / 3.0f},
+        {"--item 4 --size 1280x720 --aspect 4:3", 4.0f / 3.0f},
     };
     for (const Case& c : cases) {
         const Outcome r = run("eval " + source + " --json " + c.args);
@@ -754,6 +758,8 @@ TEST_F(QuillfenCli, ExitCodesTellAFaultyCommandLineFromAFailedRun) {
          "--memory-budget: give a size such as 512M or 4G, not 'lots'\n", false},
         {"render --fps 0" + video, 2, "--fps: give a whole number of frames per second", false},
         {"render --quality Uber --frame 1" + video, 2, "--quality: invalid value \"Uber\"", false},
+        {"render --size native --frame 1" + video, 2,
+         "--size: invalid value \"native\"; expected WIDTHxHEIGHT: only play has a desktop", false},
         {"render --from 5 --to 4" + video, 2, "--to 4.000000: must be after --from", false},
         {"render --sheet 0x3 --out " + (dir_ / "x.png").string(), 2,
          "--sheet 0x3: give columns x rows", false},
@@ -777,6 +783,18 @@ TEST_F(QuillfenCli, ExitCodesTellAFaultyCommandLineFromAFailedRun) {
             }
         }
     }
+}
+
+// play's --size native is the desktop's; without a display to ask it is refused in one line.
+TEST_F(QuillfenCli, NativeSizeNeedsADisplayToAsk) {
+    const Outcome r =
+        runCommand("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
+                   std::string(QF_QUILLFEN) + " play --headless --no-audio --size native");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(
+        r.err,
+        "quillfen: error: --size native: no display answers for the desktop's resolution; give "
+        "WIDTHxHEIGHT\n");
 }
 
 // - reads standard input where a stream or a source is read, and writes standard output where a

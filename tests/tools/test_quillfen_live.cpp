@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 
 #include "osc_packet.h"
 #include "support/cli_fixture.h"
+#include "support/osc_client.h"
 #include "support/small_shows.h"
 
 namespace {
@@ -38,49 +38,6 @@ std::string liveShow() {
                 "  - {class: FloatOperator, name: ramp, value: {keys: [[0, 0], [100, 100]]}}\n");
     return show;
 }
-
-// A UDP client on loopback that sends packets to the player and reads its answers.
-class OscClient {
-public:
-    explicit OscClient(uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        to_.sin_family = AF_INET;
-        to_.sin_port = htons(port);
-        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    }
-    ~OscClient() { ::close(fd_); }
-
-    void sendBytes(const std::vector<uint8_t>& bytes) {
-        ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_),
-                 sizeof to_);
-    }
-    void send(const std::string& path, const std::vector<OscOut>& values = {}) {
-        sendBytes(encodeMessage(path, values));
-    }
-    // The next message that comes back within the time, if one does.
-    std::optional<OscMessage> receive(std::chrono::milliseconds within = 2000ms) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(within.count())) <= 0) return std::nullopt;
-        std::vector<uint8_t> bytes(kMaxPacketBytes);
-        const ssize_t got = ::recv(fd_, bytes.data(), bytes.size(), 0);
-        bytes.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
-        const auto parts = decodePacket(bytes);
-        if (parts.size() != 1 || !parts[0].fault.empty()) return std::nullopt;
-        return parts[0].message;
-    }
-    // A question and its answer's values after the address (for /get) or all of them.
-    std::vector<OscValue> ask(const std::string& path, const std::vector<OscOut>& values = {}) {
-        send(path, values);
-        std::optional<OscMessage> reply = receive();
-        if (!reply) return {};
-        if (path == "/get") reply->values.erase(reply->values.begin());
-        return reply->values;
-    }
-
-private:
-    int fd_;
-    sockaddr_in to_{};
-};
 
 class QuillfenLive : public QuillfenCli {
 protected:

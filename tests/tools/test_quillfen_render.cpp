@@ -45,6 +45,21 @@ TEST_F(QuillfenRender, VideoHasTheAskedDurationFramesAndSound) {
         << "show.mp4, stdout and stderr";
 }
 
+// x264 writes its settings into the stream: the fastest preset codes without CABAC, every
+// slower one with it.
+TEST_F(QuillfenRender, ThePresetReachesTheEncoder) {
+    for (const auto& [preset, cabac] : std::vector<std::pair<std::string, std::string>>{
+             {"", "cabac=0"}, {" --preset veryfast", "cabac=1"}}) {
+        const std::string video = (dir_ / "preset.mp4").string();
+        const Outcome r =
+            run("render --size 64x64 --fps 10 --to 0.5 -q --out " + video + preset + music());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream in(video, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(bytes.find(cabac), std::string::npos) << "preset '" << preset << "'";
+    }
+}
+
 TEST_F(QuillfenRender, SameCommandTwiceGivesIdenticalFrames) {
     fs::create_directories(dir_ / "a");
     fs::create_directories(dir_ / "b");

@@ -29,12 +29,6 @@ bool sameCurve(const CurveRecord& a, const CurveRecord& b) {
            std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), b.keys.end(), sameKeys);
 }
 
-bool sameParameter(const ParameterValueRecord& a, const ParameterValueRecord& b) {
-    return a.mode == b.mode && a.constant == b.constant && a.link == b.link &&
-           std::equal(a.curves.begin(), a.curves.end(), b.curves.begin(), b.curves.end(),
-                      sameCurve);
-}
-
 bool sameRaw(const StreamFieldValue& a, const StreamFieldValue& b) {
     if (a.index() != b.index()) return false;
     if (const auto* pixels = std::get_if<StreamPixels>(&a)) {
@@ -233,6 +227,12 @@ void setConstant(Operator* component, ParamKind kind, int32_t value) {
 }
 
 }  // namespace
+
+bool sameParameter(const ParameterValueRecord& a, const ParameterValueRecord& b) {
+    return a.mode == b.mode && a.constant == b.constant && a.link == b.link &&
+           std::equal(a.curves.begin(), a.curves.end(), b.curves.begin(), b.curves.end(),
+                      sameCurve);
+}
 
 std::string modeChange(const ParameterValueRecord& before, const ParameterValueRecord& after) {
     if (before.mode != after.mode)

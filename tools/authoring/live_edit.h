@@ -59,6 +59,9 @@ struct LivePlan {
 LivePlan planLiveEdit(const StreamModel& before, const StreamModel& after,
                       const std::vector<std::string>* names = nullptr);
 
+// Whether two records hold the same value (where in the stream they are aside).
+bool sameParameter(const ParameterValueRecord& a, const ParameterValueRecord& b);
+
 // Why a parameter cannot go from one record to the other live ("changed from a constant to a
 // curve", "links to another node"); empty when it can.
 std::string modeChange(const ParameterValueRecord& before, const ParameterValueRecord& after);

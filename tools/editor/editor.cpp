@@ -4,6 +4,7 @@
 // - The editor: opening the show, the frame, closing
 // - Events and keys
 // - Carrying changes into the show: live, or by a reload
+// - The remote control
 // - The panels' windows and the toolbar
 // - Frame costs
 
@@ -73,6 +74,28 @@ std::string FrameCosts::summary() const {
     out += "  whole frame:        " + stats(&FrameCost::workMs, false) + "\n";
     return out;
 }
+
+void say(const EditorOptions& options, const std::string& line) {
+    if (options.report)
+        options.report(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The editor's transport as a remote control moves it: seeks as the ruler seeks.
+class RemoteTransportOf : public remote::RemoteTransport {
+public:
+    RemoteTransportOf(EditorControl& editor, Transport& transport)
+        : editor_(editor), transport_(transport) {}
+    double position() const override { return transport_.position(); }
+    double end() const override { return transport_.end(); }
+    void seek(double seconds) override { editor_.seek(seconds); }
+    void setPaused(bool paused) override { transport_.setPaused(paused); }
+
+private:
+    EditorControl& editor_;
+    Transport& transport_;
+};
 
 // ImGui for the session's window: a context of its own with the SDL platform back end and our
 // renderer; whatever context was current before is current again afterwards.
@@ -145,6 +168,7 @@ public:
     void endPreview() override;
     void note(const std::string& message) override;
     const ParameterValueRecord* heldValue(int32_t item, size_t field) const override;
+    std::vector<Assignment> unkeptValues(int32_t item, size_t field) const override;
 
     // EditorProbe
     const EditorDocument& document() const override { return *document_; }
@@ -157,6 +181,7 @@ public:
     const std::string& banner() const override { return banner_; }
     std::vector<uint8_t> showPixels(int32_t& width, int32_t& height) const override;
     std::vector<uint8_t> windowPixels(int32_t& width, int32_t& height) const override;
+    uint16_t oscPort() const override { return osc_ ? osc_->port() : 0; }
     int64_t showFrames() const override { return showFrames_; }
     const FrameCost& lastFrameCost() const override { return lastCost_; }
     void quit() override { running_ = false; }
@@ -181,6 +206,12 @@ private:
     void changed(const SourceChange& change);
     void reload(const std::string& why);
     void afterDocumentChange();
+    const ParameterValueRecord* fileValue(int32_t item, size_t field) const;
+
+    void startRemote();
+    void attachRemote();
+    void takeRemote();
+    void remoteTook(const LivePlan& plan);
     void undo();
     void redo();
 
@@ -199,6 +230,8 @@ private:
     std::unique_ptr<Waveform> waveform_;
     std::unique_ptr<EditorPanels> panels_;
     std::unique_ptr<FramePacer> pacer_;
+    // Holds values in the graph: it goes before it.
+    std::unique_ptr<remote::OscRemote> osc_;
 
     bool running_ = true;
     bool graphInStep_ = true;  // the graph shows the document's stream (a reload can fail)
@@ -228,6 +261,7 @@ private:
 
 Editor::~Editor() {
     // Drawing state before the context it lives in, the graph before its drawing context.
+    osc_.reset();
     panels_.reset();
     view_.reset();
     pacer_.reset();
@@ -248,10 +282,7 @@ int Editor::run() {
     try {
         open();
     } catch (const std::exception& e) {
-        if (options_.report)
-            options_.report(e.what());
-        else
-            std::fprintf(stderr, "%s\n", e.what());
+        say(options_, e.what());
         return 1;
     }
     for (int64_t n = 0; running_; ++n) frame(n);
@@ -263,6 +294,8 @@ int Editor::run() {
 void Editor::open() {
     document_ = std::make_unique<EditorDocument>(options_.source);
     graphStream_ = document_->stream();
+    // A port that cannot be had stops the editor before its window opens.
+    if (options_.osc) startRemote();
     SessionOptions session = options_.session;
     session.stream = graphStream_;
     session.streamLabel = options_.source.string();
@@ -309,6 +342,7 @@ void Editor::open() {
         view_range_ = {options_.startSeconds - 20, options_.startSeconds + 20};
     afterDocumentChange();
     landmarks_.enabled = static_cast<bool>(options_.eachFrame);
+    attachRemote();
     if (options_.report) options_.report("editing " + options_.source.string());
     status_ = "every edit is written to " + options_.source.filename().string() + " at once";
 }
@@ -321,6 +355,7 @@ void Editor::frame(int64_t number) {
         lastPoll_ = Clock::now();
         changed(document_->pollDisk());
     }
+    if (osc_) takeRemote();
     movePlayhead();
     drawShow(costs);
     const bool drawn = drawPanels(costs);
@@ -598,7 +633,11 @@ void Editor::changed(const SourceChange& change) {
     const std::string why = !graphInStep_ ? "the show was not in step with the source"
                             : change.plan.reload.empty() ? applyLivePlan(*graph_, change.plan)
                                                          : change.plan.reload;
-    if (!why.empty()) reload(why);
+    if (!why.empty())
+        reload(why);
+    else
+        remoteTook(change.plan);
+    if (osc_) osc_->control().sourceChanged(document_->text());
     afterDocumentChange();
     showDirty_ = true;
 }
@@ -619,6 +658,7 @@ void Editor::reload(const std::string& why) {
         graphStream_ = std::move(bytes);
         graphInStep_ = true;
         ++graphRevision_;
+        attachRemote();
         note("reloaded the show: " + why);
     } catch (const StreamError& e) {
         graphInStep_ = false;
@@ -646,12 +686,14 @@ void Editor::previewParameter(int32_t item, size_t field, const ParameterValueRe
         return;
     }
     previews_[{item, field}] = value;
+    if (osc_) osc_->control().heldElsewhere(item, field, value);
     showDirty_ = true;
 }
 
 void Editor::previewClip(const LiveClipChange& change) {
     if (!graphInStep_) return;
     retimeClip(*graph_, change);
+    if (osc_) osc_->control().retimedElsewhere(change);
     clipPreview_ = change;
     showDirty_ = true;
 }
@@ -660,13 +702,16 @@ void Editor::endPreview() {
     for (const auto& [key, value] : previews_) {
         const auto* field = std::get_if<StreamParameter>(
             &document_->model().main.node(key.first).fields.at(key.second).value);
-        if (field) applyParameter(*graph_, key.first, key.second, value, *field);
+        if (!field) continue;
+        applyParameter(*graph_, key.first, key.second, value, *field);
+        if (osc_) osc_->control().heldElsewhere(key.first, key.second, *field);
     }
     previews_.clear();
     if (clipPreview_) {
         LiveClipChange back = *clipPreview_;
         back.after = document_->model().tracks.at(back.track).at(back.clip);
         retimeClip(*graph_, back);
+        if (osc_) osc_->control().retimedElsewhere(back);
         clipPreview_.reset();
     }
     showDirty_ = true;
@@ -674,11 +719,65 @@ void Editor::endPreview() {
 
 const ParameterValueRecord* Editor::heldValue(int32_t item, size_t field) const {
     if (const auto it = previews_.find({item, field}); it != previews_.end()) return &it->second;
+    if (!unkeptValues(item, field).empty()) return osc_->control().heldValue(item, field);
+    return fileValue(item, field);
+}
+
+const ParameterValueRecord* Editor::fileValue(int32_t item, size_t field) const {
     const auto& nodes = document_->model().main.nodes;
     if (item < 1 || item > static_cast<int32_t>(nodes.size())) return nullptr;
     const auto& fields = nodes[static_cast<size_t>(item - 1)].fields;
     if (field >= fields.size()) return nullptr;
     return std::get_if<StreamParameter>(&fields[field].value);
+}
+
+// [SECTION] The remote control
+
+// Its lines go where the editor's notes go; it names the nodes as the source does. The show is
+// attached once it is loaded.
+void Editor::startRemote() {
+    osc_ = std::make_unique<remote::OscRemote>(
+        *options_.osc,
+        [this](std::span<const uint8_t>) {
+            return remote::ShowNaming{
+                document_->map().names, document_->text(), document_->file(), {}};
+        },
+        [this](const std::string& line) { say(options_, line); });
+    say(options_,
+        "listening for OSC on " + options_.osc->host + ":" + std::to_string(osc_->port()));
+}
+
+// At once after a load, before any change is carried into the new graph.
+void Editor::attachRemote() {
+    if (!osc_) return;
+    try {
+        osc_->control().attach(*graph_, graphStream_, static_cast<int64_t>(graphRevision_));
+    } catch (const std::exception& e) {
+        say(options_, std::string("osc: the show cannot be named: ") + e.what());
+    }
+}
+
+void Editor::takeRemote() {
+    const uint64_t changes = osc_->control().changes();
+    RemoteTransportOf transport(*this, *transport_);
+    osc_->betweenFrames({*graph_, graphStream_, static_cast<int64_t>(graphRevision_)}, transport);
+    if (osc_->control().changes() != changes) showDirty_ = true;
+}
+
+// What the source's change put into the graph live replaces what the remote put there.
+void Editor::remoteTook(const LivePlan& plan) {
+    if (!osc_) return;
+    for (const LiveParameterChange& c : plan.parameters)
+        osc_->control().heldElsewhere(c.item, c.field, c.after);
+    for (const LiveClipChange& c : plan.clips) osc_->control().retimedElsewhere(c);
+}
+
+std::vector<Assignment> Editor::unkeptValues(int32_t item, size_t field) const {
+    if (!osc_ || !graphInStep_) return {};
+    const ParameterValueRecord* live = osc_->control().heldValue(item, field);
+    const ParameterValueRecord* file = fileValue(item, field);
+    if (!live || !file || sameParameter(*live, *file)) return {};
+    return osc_->control().liveValuesOf(item, field);
 }
 
 // [SECTION] The panels' windows and the toolbar

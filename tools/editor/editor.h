@@ -4,7 +4,9 @@
 // music, its graph, the selected node's result and fields, and the curves of its keyed fields.
 // Every change is a command on the source-edit model, written to the file at once and carried
 // into the running show (live where only values change, by a reload otherwise); undo and redo
-// act on both. A save by another program is taken in as play --watch takes it.
+// act on both. A save by another program is taken in as play --watch takes it. With a remote
+// control (OSC, tools/remote), values set from outside go into the running show alone, until
+// the field's Keep writes them.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "editor_frame.h"
+#include "osc_remote.h"
 #include "playback/show_session.h"
 
 namespace qf::editor {
@@ -44,6 +47,8 @@ public:
     // The show panel's picture and the whole window's, RGBA, top row first.
     virtual std::vector<uint8_t> showPixels(int32_t& width, int32_t& height) const = 0;
     virtual std::vector<uint8_t> windowPixels(int32_t& width, int32_t& height) const = 0;
+    // Where the remote control listens (0: none).
+    virtual uint16_t oscPort() const = 0;
     // How many frames the show was drawn anew so far.
     virtual int64_t showFrames() const = 0;
     // What the frame before this one cost.
@@ -64,6 +69,8 @@ struct EditorOptions {
     double startSeconds = 0;  // where the playhead starts (paused)
     std::string select;       // the node selected at the start, by name
     bool stats = false;       // print what frames cost at the end
+    // A remote control listening there: values, the transport, faders, as play --osc takes them.
+    std::optional<remote::OscEndpoint> osc;
     // Start-up failures and notes; unset: stderr.
     std::function<void(const std::string&)> report;
     // Tests: after each frame is drawn, before it is shown.

@@ -67,8 +67,12 @@ public:
     // A line in the status bar.
     virtual void note(const std::string& message) = 0;
     // What the show holds now for a field of a main-graph node: a preview's value while one is
-    // dragged, else the source's (null for a raw field).
+    // dragged, a remote control's that the source does not hold, else the source's (null for a
+    // raw field).
     virtual const ParameterValueRecord* heldValue(int32_t item, size_t field) const = 0;
+    // The values a remote control put into a field that the source does not hold, as `set`
+    // writes them (empty: none); setValues with them keeps them.
+    virtual std::vector<authoring::Assignment> unkeptValues(int32_t item, size_t field) const = 0;
 };
 
 // The visible stretch of the show, shared by the timeline and the plots.

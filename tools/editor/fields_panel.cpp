@@ -189,6 +189,7 @@ void FieldsPanel::draw(EditorFrame& frame) {
         if (schema.kind == FieldKind::Parameter) {
             if (const ParameterValueRecord* held = frame.control.heldValue(node.item, i))
                 drawParameter(frame, f, *held);
+            drawUnkept(frame, f);
         } else {
             drawRaw(frame, f, node.fields[i].value);
         }
@@ -300,6 +301,22 @@ void FieldsPanel::commit(EditorFrame& frame, const Field& f,
     }
     frame.control.setValues(sets, "set " + f.address + " to " +
                                       (components.size() == 1 ? sets[0].value : "[" + list + "]"));
+}
+
+// A value set over OSC is the show's alone until kept: written then as `set` writes it, one
+// step to undo.
+void FieldsPanel::drawUnkept(EditorFrame& frame, const Field& f) {
+    const std::vector<Assignment> values = frame.control.unkeptValues(f.item, f.index);
+    if (values.empty()) return;
+    ImGui::TextColored(ImVec4(1, 0.6f, 0.2f, 1), "set over OSC, not in the file");
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Keep")) frame.control.setValues(values, "keep " + f.address);
+    frame.landmarks.markItem("keep:" + f.address);
+    if (ImGui::IsItemHovered()) {
+        std::string text = "writes";
+        for (const Assignment& v : values) text += "\n  " + v.address + ": " + v.value;
+        ImGui::SetTooltip("%s", text.c_str());
+    }
 }
 
 void FieldsPanel::drawLinked(EditorFrame& frame, const Field& f,

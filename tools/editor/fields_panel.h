@@ -4,7 +4,8 @@
 // (sliders within the documented range, named values as a list, colour pickers, vectors, a
 // link's target by name, texts), its unit, range, default and meaning in a tooltip. A control
 // being dragged sets the value in the running show at once; letting go writes it to the source.
-// A right click offers to link the field, to key it at the playhead, or to set its default.
+// A right click offers to link the field, to key it at the playhead, or to set its default. A
+// value a remote control set and the file does not hold is marked, with Keep to write it.
 
 #include <map>
 #include <optional>
@@ -37,6 +38,7 @@ private:
     void drawLinked(EditorFrame& frame, const Field& f, const ParameterValueRecord& value);
     void drawCurve(EditorFrame& frame, const Field& f, const ParameterValueRecord& value);
     void drawRaw(EditorFrame& frame, const Field& f, const authoring::StreamFieldValue& value);
+    void drawUnkept(EditorFrame& frame, const Field& f);
     void fieldMenu(EditorFrame& frame, const Field& f, const ParameterValueRecord* value);
     // The control's new components: previewed while it moves, written when it is let go.
     void edited(EditorFrame& frame, const Field& f, const std::vector<double>& components,

@@ -55,44 +55,6 @@ void setFrameTime(Graph& graph, AudioFeed* feed, double position) {
 
 }  // namespace
 
-void PreviewPanel::Target::make(int32_t w, int32_t h, bool withDepth) {
-    if (framebuffer && w == width && h == height) return;
-    release();
-    width = w;
-    height = h;
-    GlStateGuard state;
-    state.texture2D();
-    state.framebuffers();
-    gl.GenTextures(1, &color);
-    gl.BindTexture(GL_TEXTURE_2D, color);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.GenFramebuffersEXT(1, &framebuffer);
-    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, color,
-                               0);
-    if (withDepth) {
-        gl.GenTextures(1, &depth);
-        gl.BindTexture(GL_TEXTURE_2D, depth);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8_EXT, w, h, 0, GL_DEPTH_STENCIL_EXT,
-                      GL_UNSIGNED_INT_24_8_EXT, nullptr);
-        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                   depth, 0);
-        gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                   depth, 0);
-    }
-}
-
-void PreviewPanel::Target::release() {
-    if (framebuffer) gl.DeleteFramebuffersEXT(1, &framebuffer);
-    if (color) gl.DeleteTextures(1, &color);
-    if (depth) gl.DeleteTextures(1, &depth);
-    framebuffer = color = depth = 0;
-    width = height = 0;
-}
-
 PreviewPanel::~PreviewPanel() {
     picture_.release();
     alone_.release();
@@ -164,9 +126,9 @@ void PreviewPanel::copyTexture(GLuint texture) {
     gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, copyFramebuffer_);
     gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture,
                                0);
-    gl.BindTexture(GL_TEXTURE_2D, picture_.color);
+    gl.BindTexture(GL_TEXTURE_2D, picture_.color());
     gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-    changed(picture_.color);
+    changed(picture_.color());
     gl.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
     bitmap_ = nullptr;
 }
@@ -177,7 +139,7 @@ void PreviewPanel::drawAloneIfMissed(Graph& graph, RenderOperator& node) {
     const Vec2i screen = graph.context.getScreenSize();
     alone_.make(screen.x, screen.y, true);
     const GLuint previous = screenFramebuffer();
-    setScreenFramebuffer(alone_.framebuffer);
+    setScreenFramebuffer(alone_.framebuffer());
     {
         GlStateGuard state;
         state.viewport();
@@ -185,7 +147,7 @@ void PreviewPanel::drawAloneIfMissed(Graph& graph, RenderOperator& node) {
     }
     setScreenFramebuffer(previous);
     bindScreen();
-    if (caught_ == Caught::Window || caught_ == Caught::None) copyTexture(alone_.color);
+    if (caught_ == Caught::Window || caught_ == Caught::None) copyTexture(alone_.color());
     caught_ = Caught::Texture;
 }
 
@@ -205,7 +167,7 @@ void PreviewPanel::draw(EditorFrame& frame, ImVec2 size, GLuint showTexture, Vec
             else if (caught_ == Caught::Window)
                 drawImage(showTexture, showSize, area, "its picture is the window");
             else
-                drawImage(picture_.color, {picture_.width, picture_.height}, area, nullptr);
+                drawImage(picture_.color(), {picture_.width(), picture_.height()}, area, nullptr);
             break;
         case Family::Bitmap:
             drawBitmap(*op, area, frame.graphRevision);
@@ -253,17 +215,17 @@ void PreviewPanel::drawBitmap(Operator& op, ImVec2 area, uint64_t graphRevision)
         GlStateGuard state;
         state.texture2D();
         state.pixelStore(GL_UNPACK_ALIGNMENT, 4);
-        gl.BindTexture(GL_TEXTURE_2D, picture_.color);
+        gl.BindTexture(GL_TEXTURE_2D, picture_.color());
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width(), pixels.height(), GL_RGBA,
                          GL_UNSIGNED_BYTE, pixels.data());
-        changed(picture_.color);
+        changed(picture_.color());
         bitmap_ = &op;
         bitmapRevision_ = op.getRevision();
         bitmapGraph_ = graphRevision;
     }
     const ImVec2 shown = fitted({pixels.width(), pixels.height()}, area);
     // Bitmaps are stored first row first, as ImGui shows them.
-    ImGui::Image(textureId(picture_.color), shown);
+    ImGui::Image(textureId(picture_.color()), shown);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%d x %d", pixels.width(), pixels.height());
 }
 
@@ -300,7 +262,7 @@ void PreviewPanel::drawMesh(Operator& op, ImVec2 area) {
         state.program();
         state.matrixStacks();
         gl.UseProgram(0);
-        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, mesh_.framebuffer);
+        gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, mesh_.framebuffer());
         gl.Viewport(0, 0, kMeshSide, kMeshSide);
         gl.ClearColor(0.12f, 0.13f, 0.16f, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -337,9 +299,9 @@ void PreviewPanel::drawMesh(Operator& op, ImVec2 area) {
             gl.DrawArrays(GL_TRIANGLES, mesh.triangleStart(), mesh.triangleCount * 3);
         if (mesh.quadCount) gl.DrawArrays(GL_QUADS, mesh.quadStart(), mesh.quadCount * 4);
     }
-    changed(mesh_.color);
+    changed(mesh_.color());
     const ImVec2 shown = fitted({kMeshSide, kMeshSide}, area);
-    ImGui::Image(textureId(mesh_.color), shown, ImVec2(0, 1), ImVec2(1, 0));
+    ImGui::Image(textureId(mesh_.color()), shown, ImVec2(0, 1), ImVec2(1, 0));
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%d vertices: %d triangles, %d quads, %d lines", mesh.vertexCount(),
                           mesh.triangleCount, mesh.quadCount, mesh.lineCount);

@@ -12,6 +12,7 @@
 
 #include "base/vector.h"
 #include "editor_frame.h"
+#include "panel_target.h"
 #include "platform/gl_api.h"
 
 namespace qf {
@@ -37,14 +38,6 @@ public:
     void draw(EditorFrame& frame, ImVec2 size, GLuint showTexture, Vec2i showSize);
 
 private:
-    // A texture of our own that a picture is copied into (pooled ones pass to other nodes).
-    struct Target {
-        GLuint framebuffer = 0, color = 0, depth = 0;
-        int32_t width = 0, height = 0;
-        void make(int32_t w, int32_t h, bool withDepth);
-        void release();
-    };
-
     void pictureComplete(RenderOperator& node, GLuint texture);
     void copyTexture(GLuint texture);
     void drawAloneIfMissed(Graph& graph, RenderOperator& node);
@@ -64,9 +57,9 @@ private:
     }
 
     std::function<void(GLuint)> textureChanged_;
-    Target picture_;  // the caught picture (render), or the bitmap's
-    Target alone_;    // a show-sized screen for drawing a node alone
-    Target mesh_;
+    PanelTarget picture_;  // the caught picture (render), or the bitmap's
+    PanelTarget alone_;    // a show-sized screen for drawing a node alone
+    PanelTarget mesh_;
     GLuint copyFramebuffer_ = 0;
     // The render node being caught this frame, and a target whose completion is its picture.
     RenderOperator* catching_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "panel_target.h"
 #include "platform/gl_api.h"
 
 namespace qf {
@@ -19,26 +20,20 @@ public:
     // A target of the show's screen size (its display settings). Throws std::runtime_error
     // when the driver cannot make it.
     ShowView(int32_t width, int32_t height);
-    ~ShowView();
-    ShowView(const ShowView&) = delete;
-    ShowView& operator=(const ShowView&) = delete;
 
     // The frame at a music position as play draws it (the feed, which may be null, gets its
     // block first), into the texture; returns its demo time. The window's screen is bound
     // again afterwards, also when the frame throws.
     float draw(const Graph& graph, AudioFeed* feed, double position);
 
-    GLuint texture() const { return color_; }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
+    GLuint texture() const { return target_.color(); }
+    int32_t width() const { return target_.width(); }
+    int32_t height() const { return target_.height(); }
     // The texture's pixels, RGBA, bottom row first.
     void readPixels(uint8_t* rgba) const;
 
 private:
-    void release();
-
-    int32_t width_, height_;
-    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    PanelTarget target_;
 };
 
 }  // namespace qf::editor

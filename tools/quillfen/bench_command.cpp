@@ -126,6 +126,7 @@ public:
         std::optional<fs::path> music;
         if (!options.noAudio) music = options.music;
         SessionOptions opening = sessionOptions(source, options.display, music);
+        opening.prime = true;  // as the player opens it
         if (music)
             opening.musicProgress = [this](int64_t) {
                 musicDecodedAt_.store(Clock::now().time_since_epoch().count());
@@ -248,12 +249,15 @@ nlohmann::json benchReport(const std::string& stream, const DisplaySettings& set
               {"musicMs", opening.musicMs},
               {"contextMs", opening.contextMs},
               {"readMs", opening.readMs},
+              {"primeMs", opening.primeMs},
               {"precalculationMs", opening.precalcMs},
               {"openMs", opening.openMs},
               {"firstFrameMs", startup.firstFrameMs},
               {"musicDecodeMs", startup.musicDecodeMs}}},
             {"framesPerSecond", s.fps},
             {"frameMs", {{"median", s.medianMs}, {"p95", s.p95Ms}, {"max", s.maxMs}}},
+            {"framesOver33Ms", s.framesOver33Ms},
+            {"framesOver50Ms", s.framesOver50Ms},
             {"fullScreenPassMs", passMs},
             {"medianFrameInPasses", passMs > 0 ? s.medianMs / passMs : 0.0},
             {"perFrame",
@@ -278,10 +282,10 @@ void printReport(const nlohmann::json& r, const FrameSummary& s, const Graph& gr
         r["fps"].get<int>(), static_cast<long long>(s.frames));
     std::printf(
         "start-up     %.0f ms from launch to the first frame: music %.0f, then the context %.0f "
-        "beside reading and CPU precalculation %.0f, then GL precalculation %.0f (%.0f in all), "
-        "first frame %.0f\n",
+        "beside reading and CPU precalculation %.0f, then GL precalculation %.0f and priming "
+        "%.0f (%.0f in all), first frame %.0f\n",
         ms("toFirstFrameMs"), ms("musicMs"), ms("contextMs"), ms("readMs"), ms("precalculationMs"),
-        ms("openMs"), ms("firstFrameMs"));
+        ms("primeMs"), ms("openMs"), ms("firstFrameMs"));
     if (withMusic)
         std::printf("             the music decoded in the background in %.0f ms\n",
                     ms("musicDecodeMs"));

@@ -4,6 +4,7 @@
 #include "platform/gl_context.h"
 #include "platform/setup_choices.h"
 #include "shell_completion.h"
+#include "stream_source.h"
 
 namespace qf::cli {
 
@@ -18,6 +19,7 @@ DisplaySettings DisplayOptions::settings() const {
         const Resolution r = parseSizeOption(size);
         s.width = r.width;
         s.height = r.height;
+        s.aspect = aspectOf(r);
     }
     if (!aspect.empty()) s.aspect = parseAspectOption(aspect);
     if (!quality.empty()) s.quality = parseQualityOption(quality);
@@ -26,6 +28,16 @@ DisplaySettings DisplayOptions::settings() const {
     if (fullScreen) s.fullScreen = true;
     if (windowed) s.fullScreen = false;
     return s;
+}
+
+void DisplayOptions::resolveNativeSize(const std::function<std::optional<Resolution>()>& desktop) {
+    if (!isNativeSizeWord(size)) return;
+    const std::optional<Resolution> r = desktop();
+    if (!r)
+        throw CommandError("--size " + size +
+                           ": no display answers for the desktop's resolution; give "
+                           "WIDTHxHEIGHT");
+    size = std::to_string(r->width) + "x" + std::to_string(r->height);
 }
 
 int32_t DisplayOptions::screenSamples() const {
@@ -41,11 +53,22 @@ const SetupChoices& dialogChoices() {
     return choices;
 }
 
-std::vector<std::string> sizeWords() {
+std::vector<std::string> sizeWords(bool withNative) {
     std::vector<std::string> words;
     for (const Resolution& r : windowedResolutions())
         words.push_back(std::to_string(r.width) + "x" + std::to_string(r.height));
+    if (withNative) words.push_back("native");
     return words;
+}
+
+// A size, or where a window is shown also the desktop's.
+void checkSize(std::string_view value, bool nativeAllowed) {
+    if (isNativeSizeWord(value)) {
+        if (nativeAllowed) return;
+        throw OptionValueError("--size", value,
+                               "WIDTHxHEIGHT: only play has a desktop to take the size from");
+    }
+    parseSizeOption(value);
 }
 
 std::vector<std::string> samplingWords(bool withAuto) {
@@ -66,11 +89,17 @@ const char* qualityName(int32_t quality) {
 }
 
 void addDisplayOptions(CLI::App* command, DisplayOptions& options, bool withWindowMode) {
-    offerWords(command->add_option("--size", options.size, "resolution WxH (default 1024x768)"),
-               sizeWords())
-        ->check(displayChoice([](std::string_view v) { parseSizeOption(v); }));
+    offerWords(
+        command->add_option("--size", options.size,
+                            withWindowMode ? "resolution WxH, or native: the desktop's (default "
+                                             "1024x768)"
+                                           : "resolution WxH (default 1024x768)"),
+        sizeWords(withWindowMode))
+        ->check(
+            displayChoice([withWindowMode](std::string_view v) { checkSize(v, withWindowMode); }));
     offerWords(command->add_option("--aspect", options.aspect,
-                                   "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default 4:3)"),
+                                   "aspect ratio: 4:3, 5:4, 16:9, 16:10 or a number (default: "
+                                   "--size's own, else 4:3)"),
                dialogChoices().aspects().labels)
         ->check(displayChoice([](std::string_view v) { parseAspectOption(v); }));
     offerWords(command->add_option("--quality", options.quality,

@@ -1,6 +1,7 @@
 // quillfen edit: the show editor (tools/editor) on a show source, in a window.
 
 #include <filesystem>
+#include <optional>
 
 #include "commands.h"
 #include "display_options.h"
@@ -28,6 +29,7 @@ struct EditOptions {
     double time = 0;
     std::string select;
     bool stats = false;
+    std::optional<std::string> osc;  // [HOST:]PORT of the remote control
 };
 
 int runEdit(const EditOptions& options) {
@@ -47,6 +49,7 @@ int runEdit(const EditOptions& options) {
     editor.startSeconds = options.time;
     editor.select = options.select;
     editor.stats = options.stats;
+    if (options.osc) editor.osc = remote::parseEndpoint(*options.osc);
     editor.report = printMessage;
     // An interrupt ends the editor as Escape does, between frames: an edit being written is
     // written whole first (a second one ends at once, and a file being written stays as it was).
@@ -74,6 +77,13 @@ RunCommand addEdit(CLI::App& command) {
     command.add_flag("--stats", options->stats,
                      "print what the frames cost at the end: the editor's panels on the CPU and "
                      "in GL, and the show's frames");
+    command
+        .add_option("--osc", options->osc,
+                    "remote control over OSC on this UDP port, on loopback unless a HOST is "
+                    "named, as play takes it: values set go into the running show and not the "
+                    "file until a field's Keep writes them")
+        ->type_name("[HOST:]PORT")
+        ->check(oscEndpoint());
     command.footer(
         "Every edit is written to SOURCE at once, whole (a temporary file renamed over it), as "
         "a one-line change where it can be; values change in the running show without a "

@@ -8,6 +8,7 @@
 #include "core/graph.h"
 #include "core/graph_loader.h"
 #include "core/resource_meter.h"
+#include "osc_remote.h"
 #include "platform/setup_choices.h"
 #include "standard_streams.h"
 #include "stream_source.h"
@@ -36,6 +37,19 @@ CLI::Validator showTime() {
             return "give a time from 0 to the show's length (in seconds), not '" + text + "'";
         },
         "SECONDS");
+}
+
+CLI::Validator oscEndpoint() {
+    return CLI::Validator(
+        [](std::string& text) {
+            try {
+                remote::parseEndpoint(text);
+                return std::string();
+            } catch (const remote::RemoteError& e) {
+                return std::string(e.what());
+            }
+        },
+        "");
 }
 
 CLI::Validator itemNumber() {

@@ -21,6 +21,8 @@ CLI::Validator itemNumber();
 CLI::Validator frameRate();
 // A number of bytes such as 512M or 4G (core/resource_meter.h reads it).
 CLI::Validator byteCount();
+// Where a remote control listens: [HOST:]PORT (tools/remote/osc_remote.h reads it).
+CLI::Validator oscEndpoint();
 // A value one of the set-up dialog's parsers (platform/setup_choices.h) accepts.
 CLI::Validator displayChoice(std::function<void(std::string_view value)> parse);
 

@@ -13,6 +13,7 @@
 #include "option_checks.h"
 #include "option_groups.h"
 #include "platform/gl_context.h"
+#include "platform/setup_dialog.h"
 #include "play_remote.h"
 #include "playback/player_startup.h"
 #include "session_options.h"
@@ -54,7 +55,7 @@ void checkTimes(const PlayOptions& options, const ShowEnd& end) {
     }
 }
 
-int runPlay(const PlayOptions& options) {
+int runPlay(PlayOptions options) {
     if (options.watch && (options.stream.empty() || isStandardStream(options.stream)))
         throw UsageError("--watch needs a STREAM or show source file to watch");
     if (options.until && options.from >= *options.until) {
@@ -66,6 +67,7 @@ int runPlay(const PlayOptions& options) {
     if (options.audioIn && options.musicGiven)
         throw UsageError("--audio-in plays no music: leave out --music");
     restartWithHugePages();
+    options.display.resolveNativeSize(desktopResolution);
     const StreamSource source = openStream(options.stream);
     // Before the set-up dialog and the window; the music's end is known once the show is open.
     if (options.from > 0 || options.until) checkTimes(options, lengthOf(source));
@@ -136,16 +138,7 @@ RunCommand addPlay(CLI::App& command) {
                     "remote control over OSC on this UDP port, on loopback unless a HOST is "
                     "named (0.0.0.0: every interface): /set, /get, /map, /time, /pause, /play")
         ->type_name("[HOST:]PORT")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                try {
-                    remote::parseEndpoint(text);
-                    return std::string();
-                } catch (const remote::RemoteError& e) {
-                    return std::string(e.what());
-                }
-            },
-            ""));
+        ->check(oscEndpoint());
     command
         .add_option("--audio-in", options->audioIn,
                     "feed the show's audio target from a capture device (the default one, or "

@@ -54,6 +54,7 @@ struct RenderOptions {
     std::string sheet;      // COLSxROWS: a contact sheet of moments into one PNG
     std::string at;         // the sheet's moments, comma-separated; default: evenly spaced
     bool printEnd = false;  // the checks, then where the show ends, instead of the render
+    std::string preset = kDefaultVideoPreset;  // a video's x264 preset
 };
 
 // Where the frames go: one PNG, a numbered sequence (a printf-style %d or %0Nd, the only
@@ -305,12 +306,14 @@ std::optional<VideoEncoder> encoderFor(const RenderOptions& options, const Desti
     if (destination.kind != Destination::Kind::Video) return std::nullopt;
     VideoSettings video;
     video.output = options.out;
+    video.order = files::ChannelOrder::Bgra;
     video.width = settings.width;
     video.height = settings.height;
     video.fps = frames.fps();
     video.music = options.music;
     video.musicStart = frames.from();
     video.duration = static_cast<double>(frames.count()) / frames.fps();
+    video.preset = options.preset;
     return std::optional<VideoEncoder>(std::in_place, video);
 }
 
@@ -322,7 +325,9 @@ void renderFrames(ShowSession& session, const RenderOptions& options,
     const DisplaySettings& settings = session.settings();
     std::optional<VideoEncoder> encoder = encoderFor(options, destination, settings, frames);
     prepareFrameState();
-    AsyncReadBack readBack(settings.width, settings.height, kReadsInFlight);
+    // A video's frames are read in the window's own order, which the encoder converts anyway.
+    AsyncReadBack readBack(settings.width, settings.height, kReadsInFlight,
+                           encoder ? GL_BGRA : GL_RGBA);
     FramePipeline pipeline(readBack.frameBytes(), kFramesQueued,
                            [&](int64_t index, std::span<const uint8_t> frame) {
                                if (encoder)
@@ -437,6 +442,12 @@ RunCommand addRender(CLI::App& command) {
                       ->excludes("--frame");
     command.add_option("--at", options->at, "the sheet's moments, e.g. 5,12.5,30")->needs(sheet);
     addMusicOption(command, options->music);
+    offerWords(command
+                   .add_option("--preset", options->preset,
+                               "a video's x264 preset, from ultrafast (the default: fastest, "
+                               "largest file) to veryslow (smallest)")
+                   ->check(CLI::IsMember(kVideoPresets)),
+               kVideoPresets);
     command.add_flag("-q,--quiet", options->quiet, "no progress output");
     command.add_flag("--print-end", options->printEnd,
                      "check the command line, the output and the times as a render does, then "

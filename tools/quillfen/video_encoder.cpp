@@ -51,7 +51,7 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const fs
         "-f",
         "rawvideo",
         "-pixel_format",
-        "rgba",
+        "yuv420p",
         "-video_size",
         std::to_string(settings.width) + "x" + std::to_string(settings.height),
         "-framerate",
@@ -68,9 +68,12 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const fs
                                  decimal(settings.duration + preRoll), "-i",
                                  "file:" + settings.music.string()});
     }
-    // GL's rows run bottom to top.
-    args.insert(args.end(), {"-map", "0:v", "-vf", "vflip", "-c:v", "libx264", "-preset",
-                             "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+    // The frames come converted (yuv_frames.h), so ffmpeg only encodes them; the colours are
+    // tagged as they were converted.
+    args.insert(args.end(),
+                {"-map", "0:v", "-c:v", "libx264", "-preset", settings.preset, "-crf", "18",
+                 "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+                 "-color_trc", "bt709", "-color_range", "tv"});
     if (withMusic)
         args.insert(args.end(), {"-map", "1:a", "-af",
                                  "atrim=start=" + decimal(preRoll) + ",asetpts=PTS-STARTPTS",
@@ -193,9 +196,11 @@ void VideoEncoder::abandon() {
     partial_.reset();  // removes the temporary file
 }
 
-void VideoEncoder::writeFrame(std::span<const uint8_t> rgba) {
-    const uint8_t* p = rgba.data();
-    size_t left = rgba.size();
+void VideoEncoder::writeFrame(std::span<const uint8_t> bottomUp) {
+    converted_.resize(files::i420Bytes(settings_.width, settings_.height));
+    files::bottomUpToI420(bottomUp, settings_.order, settings_.width, settings_.height, converted_);
+    const uint8_t* p = converted_.data();
+    size_t left = converted_.size();
     while (left > 0) {
         const ssize_t n = ::write(frames_, p, left);
         if (n < 0 && errno == EINTR) continue;

@@ -429,6 +429,28 @@ void LiveValues::apply(const ValueTarget& target, const StreamParameter& after) 
     parameterAt(target) = after;
 }
 
+const StreamParameter* LiveValues::held(int32_t item, size_t field) const {
+    if (item < 1 || item > static_cast<int32_t>(model_.main.nodes.size())) return nullptr;
+    const auto& fields = node(item).fields;
+    return field < fields.size() ? std::get_if<StreamParameter>(&fields[field].value) : nullptr;
+}
+
+void LiveValues::heldElsewhere(int32_t item, size_t field, const ParameterValueRecord& value) {
+    if (!held(item, field)) return;
+    auto& fields = model_.main.nodes[static_cast<size_t>(item - 1)].fields;
+    static_cast<ParameterValueRecord&>(std::get<StreamParameter>(fields[field].value)) = value;
+}
+
+void LiveValues::retimedElsewhere(const authoring::LiveClipChange& change) {
+    if (change.track >= model_.tracks.size() || change.clip >= model_.tracks[change.track].size())
+        return;
+    ClipRecord& clip = model_.tracks[change.track][change.clip];
+    clip.start = change.after.start;
+    clip.end = change.after.end;
+    clip.offset = change.after.offset;
+    clip.scale = change.after.scale;
+}
+
 // [SECTION] Reading
 
 ValueReply LiveValues::get(const ValueTarget& target) const {

@@ -101,6 +101,14 @@ public:
     // Throws RemoteError when a single number would be refused at target.
     void checkNumber(const ValueTarget& target, double value) const;
 
+    // What the show holds for a main-graph node's parameter, as far as this knows (null for a
+    // raw field or no such node).
+    const authoring::StreamParameter* held(int32_t item, size_t field) const;
+    // Another hand (an editor) put a value or a clip's window into the graph: held as it is,
+    // the graph left alone.
+    void heldElsewhere(int32_t item, size_t field, const ParameterValueRecord& value);
+    void retimedElsewhere(const authoring::LiveClipChange& change);
+
     const std::vector<std::string>& names() const { return names_; }
     const authoring::StreamParameter& parameter(const ValueTarget& target) const;
 

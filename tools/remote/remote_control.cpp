@@ -155,6 +155,8 @@ void RemoteControl::attach(Graph& graph, std::span<const uint8_t> stream, int64_
     sinceRead_.clear();
     sincePost_.clear();
     waiting_.clear();
+    unsaved_.clear();
+    changedText_.reset();
 }
 
 LiveValues& RemoteControl::values() {
@@ -224,7 +226,10 @@ void RemoteControl::set(const RemoteCommand& c) {
     }
     if (target) {
         if (const std::optional<std::vector<double>> bytes = colourBytes(*target, *c.text)) {
-            setNumbers(*target, *bytes);
+            values().setNumbers(*target, *bytes);
+            // Kept as sent, quoted as a source writes it (a bare # starts a comment).
+            const std::string quoted = c.text->front() == '"' ? *c.text : '"' + *c.text + '"';
+            remember({*target, *bytes, {}, {c.address, quoted}});
             return;
         }
     }
@@ -239,11 +244,26 @@ void RemoteControl::setNumbers(const ValueTarget& target, std::span<const double
     remember({target, {numbers.begin(), numbers.end()}, {}, {target.address, text}});
 }
 
+namespace {
+
+// Whether a value set at `inner` is replaced by one set at `outer`: the same address, or one
+// inside it (ramp.value.keys[1].time inside ramp.value.keys).
+bool within(const std::string& inner, const std::string& outer) {
+    return inner.starts_with(outer) && (inner.size() == outer.size() ||
+                                        inner[outer.size()] == '.' || inner[outer.size()] == '[');
+}
+
+}  // namespace
+
 void RemoteControl::remember(LiveEdit edit) {
     const auto same = [&](const LiveEdit& e) { return e.text.address == edit.text.address; };
     std::erase_if(sinceRead_, same);
     if (texts_ && texts_->busy()) sincePost_.push_back(edit);
+    std::erase_if(unsaved_,
+                  [&](const LiveEdit& e) { return within(e.text.address, edit.text.address); });
+    unsaved_.push_back(edit);
     sinceRead_.push_back(std::move(edit));
+    ++changes_;
 }
 
 void RemoteControl::setText(const std::string& address, const std::string& text) {
@@ -258,9 +278,16 @@ void RemoteControl::setText(const std::string& address, const std::string& text)
 
 void RemoteControl::startReading() {
     if (waiting_.empty()) return;
+    if (texts_ && texts_->busy()) return;
+    if (changedText_) {
+        // A source written since holds none of the values changed live.
+        texts_.reset();
+        shown_.text = std::move(*changedText_);
+        changedText_.reset();
+        sinceRead_ = unsaved_;
+    }
     // The thread that reads them starts with the first.
     if (!texts_) texts_ = std::make_unique<TextEdits>(shown_);
-    if (texts_->busy()) return;
     auto [target, text] = std::move(waiting_.front());
     waiting_.erase(waiting_.begin());
     TextEdits::Job job{target, {target.address, text}, {}};
@@ -285,6 +312,11 @@ std::vector<std::string> RemoteControl::collect() {
                 values().setRecord(t, result->record);
             // The text now holds it, ahead of the values changed live while it was read.
             sinceRead_.insert(sinceRead_.begin(), LiveEdit{t, {}, {}, result->value});
+            std::erase_if(unsaved_, [&](const LiveEdit& e) {
+                return within(e.text.address, result->value.address);
+            });
+            unsaved_.push_back(sinceRead_.front());
+            ++changes_;
             for (const LiveEdit& e : sincePost_) {
                 if (e.target.item != t.item || e.target.field != t.field || e.target.clip != t.clip)
                     continue;
@@ -304,6 +336,47 @@ std::vector<std::string> RemoteControl::collect() {
 
 bool RemoteControl::reading() const {
     return (texts_ && texts_->busy()) || !waiting_.empty();
+}
+
+// [SECTION] Beside an editor
+
+std::vector<authoring::Assignment> RemoteControl::liveValuesOf(int32_t item, size_t field) const {
+    std::vector<authoring::Assignment> values;
+    for (const LiveEdit& e : unsaved_)
+        if (!e.target.clip && e.target.item == item && e.target.field == field)
+            values.push_back(e.text);
+    return values;
+}
+
+const ParameterValueRecord* RemoteControl::heldValue(int32_t item, size_t field) const {
+    return values_ ? values_->held(item, field) : nullptr;
+}
+
+void RemoteControl::forget(int32_t item, size_t field, bool clip, size_t track, size_t clipIndex) {
+    const auto there = [&](const LiveEdit& e) {
+        const ValueTarget& t = e.target;
+        return clip ? t.clip && t.track == track && t.clipIndex == clipIndex
+                    : !t.clip && t.item == item && t.field == field;
+    };
+    std::erase_if(unsaved_, there);
+    std::erase_if(sinceRead_, there);
+    std::erase_if(sincePost_, there);
+}
+
+void RemoteControl::heldElsewhere(int32_t item, size_t field, const ParameterValueRecord& value) {
+    if (!values_) return;
+    values_->heldElsewhere(item, field, value);
+    forget(item, field, false, 0, 0);
+}
+
+void RemoteControl::retimedElsewhere(const authoring::LiveClipChange& change) {
+    if (!values_) return;
+    values_->retimedElsewhere(change);
+    forget(0, 0, true, change.track, change.clip);
+}
+
+void RemoteControl::sourceChanged(std::string text) {
+    changedText_ = std::move(text);
 }
 
 void RemoteControl::map(const RemoteCommand& c) {

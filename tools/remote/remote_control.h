@@ -99,6 +99,22 @@ public:
     std::vector<std::string> collect();
     // Whether string values are still being read (tests wait for them).
     bool reading() const;
+    // Counts the values put into the show: another count, another picture to draw.
+    uint64_t changes() const { return changes_; }
+
+    // For an editor, whose source is a file it writes. The values put into a parameter live
+    // since the show was attached that no one else has set since, as `quillfen set` takes them,
+    // oldest first (empty: none).
+    std::vector<authoring::Assignment> liveValuesOf(int32_t item, size_t field) const;
+    // What the show holds for a parameter as far as the control knows (null without a show).
+    const ParameterValueRecord* heldValue(int32_t item, size_t field) const;
+    // Another hand put a value or a clip's window into the show: the control holds it as the
+    // show does, and its own live value there is forgotten.
+    void heldElsewhere(int32_t item, size_t field, const ParameterValueRecord& value);
+    void retimedElsewhere(const authoring::LiveClipChange& change);
+    // The source's text changed: string values are read against it from the next one on (with
+    // the live values it does not hold).
+    void sourceChanged(std::string text);
 
 private:
     struct Mapping {
@@ -120,6 +136,7 @@ private:
     void map(const RemoteCommand& command);
     void fader(const RemoteCommand& command);
     void remember(LiveEdit edit);
+    void forget(int32_t item, size_t field, bool clip, size_t track, size_t clipIndex);
     void startReading();
     LiveValues& values();
 
@@ -132,6 +149,9 @@ private:
     std::vector<LiveEdit> sinceRead_;  // live edits the source's text does not hold yet
     std::vector<LiveEdit> sincePost_;  // those that came after the string value being read
     std::vector<std::pair<ValueTarget, std::string>> waiting_;  // string values to read next
+    std::vector<LiveEdit> unsaved_;           // live edits since attach no one else overrode
+    std::optional<std::string> changedText_;  // the source's, for the next string value
+    uint64_t changes_ = 0;
 };
 
 }  // namespace qf::remote
