@@ -15,9 +15,27 @@ varying vec3 tbnTCameraPosition;
 varying vec4 objectTFragPosition;
 varying vec4 vertexColor;
 
+// The tangent frame, orthonormal about the vertex normal. Tangents come per face while the
+// normal may be smoothed: left as they are, a light's tangent-space length changes from face
+// to face and every face's edge shows as a step in the shading.
+vec3 frameTangent;
+vec3 frameBinormal;
+
+// A vector of no length (a face without a UV gradient) stays zero.
+vec3 unitOrZero(vec3 v) {
+    float len = length(v);
+    return len > 1e-6 ? v / len : vec3(0.0);
+}
+
+void makeFrame() {
+    frameTangent = unitOrZero(tangent - gl_Normal * dot(gl_Normal, tangent));
+    vec3 b = binormal - gl_Normal * dot(gl_Normal, binormal);
+    frameBinormal = unitOrZero(b - frameTangent * dot(frameTangent, b));
+}
+
 // Rows tangent, binormal, normal.
 vec3 toTangentSpace(vec3 v) {
-    return vec3(dot(tangent, v), dot(binormal, v), dot(gl_Normal, v));
+    return vec3(dot(frameTangent, v), dot(frameBinormal, v), dot(gl_Normal, v));
 }
 
 // The light's position relative to the vertex, in object space.
@@ -26,6 +44,7 @@ vec3 lightOffset(vec4 eyePosition) {
 }
 
 void main() {
+    makeFrame();
     gl_Position = ftransform();
     gl_FogFragCoord = abs((gl_ModelViewMatrix * gl_Vertex).z / gl_Vertex.w);
     gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;

@@ -224,16 +224,21 @@ TEST_F(EditorWindowTest, PlayingGoesRoundTheLoopMarkedOnTheRuler) {
 
 // A box of the graph and a line of the warnings each select the node they show.
 TEST_F(EditorWindowTest, TheGraphAndTheWarningsSelectTheirNodes) {
+    // The showcase has no warning: a node that nothing reads gives it one.
+    std::string text = readText(source_);
+    text.insert(text.find("\ncrossLinks:\n") + 1,
+                "  - {class: FloatOperator, name: unread, value: 1}\n");
+    files::writeFileAtomically(source_,
+                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     std::vector<EditorStep> steps{waitFrames(3)};
-    append(steps, click("graph:torusCameraA"));
+    append(steps, click("graph:torusShotB"));
     steps.push_back([](editor::EditorProbe& p, int64_t) {
-        EXPECT_EQ(p.selected(), p.document().itemNamed("torusCameraA"));
+        EXPECT_EQ(p.selected(), p.document().itemNamed("torusShotB"));
         return true;
     });
     append(steps, click("warning:0"));
     steps.push_back([](editor::EditorProbe& p, int64_t) {
-        // The showcase's first warning is about energy, which nothing reads.
-        EXPECT_EQ(p.selected(), p.document().itemNamed("energy"));
+        EXPECT_EQ(p.selected(), p.document().itemNamed("unread"));
         return true;
     });
     steps.push_back(quitNow());

@@ -128,6 +128,66 @@ TEST_F(SceneNormalMapperTest, BumpsWithAndWithoutParallax) {
     }
 }
 
+// A coarse torus with smoothed normals and tangents per face, under a flat normal map: lit
+// as the smoothed normals say, its shading bends across face edges but never steps there.
+TEST_F(SceneNormalMapperTest, AFlatMapOnSmoothedNormalsShadesWithoutFacets) {
+    const std::string torus =
+        "          - class: SceneAdd\n"
+        "            children:\n"
+        "              - class: SceneTransform\n"
+        "                translation: [3, 2, 4]\n"
+        "                children:\n"
+        "                  - {class: PointLight, ambient: \"#000000ff\", diffuse: \"#ffffffff\","
+        " specular: \"#000000ff\"}\n"
+        "              - class: Material\n"
+        "                ambient: \"#000000ff\"\n"
+        "                diffuse: \"#ffffffff\"\n"
+        "                specular: \"#000000ff\"\n"
+        "                children:\n"
+        "                  - class: SceneNormalMapper\n"
+        "                    name: mapper\n"
+        "                    children:\n"
+        "                      - class: SceneTransform\n"
+        "                        rotation: [0, 0, 0.3]\n"
+        "                        children:\n"
+        "                          - class: MeshToScene\n"
+        "                            children:\n"
+        "                              - class: MeshCalcTBNSpace\n"
+        "                                children:\n"
+        "                                  - class: MeshSmoothNormals\n"
+        "                                    children:\n"
+        "                                      - {class: Torus, segments: [24, 12], radii: [1.3,"
+        " 0.6]}\n";
+    auto show = loadShowSource(cameraShow(torus));
+    ImageTexture base(1, 1, {255, 255, 255, 255});
+    ImageTexture flat(1, 1, {128, 128, 255, 255});
+    show.node("mapper")->connect(&base);
+    show.node("mapper")->connect(&flat);
+    show.node("mapper")->invalidate();  // loaded with one input, it has no program yet
+    const auto picture = drawShowScene(show);
+    const auto grey = [&](int x, int y) {
+        const auto p = pixel(picture, x, y);
+        return p[0] + p[1] + p[2];
+    };
+    const int background = grey(0, 0);
+    // Bends of the shading along a row, inside the surface only (4 pixels from any edge):
+    // across a triangle's diagonal the interpolation bends it a little; a step at each face's
+    // edge bends it sharply all over.
+    int lit = 0, steps = 0;
+    for (int y = 4; y < testing::kTestScreen - 4; ++y) {
+        for (int x = 4; x < testing::kTestScreen - 4; ++x) {
+            bool inside = true;
+            for (int d = -4; d <= 4; ++d)
+                inside = inside && grey(x + d, y) != background && grey(x, y + d) != background;
+            if (!inside || grey(x, y) < 60) continue;
+            ++lit;
+            if (std::abs(grey(x - 1, y) - 2 * grey(x, y) + grey(x + 1, y)) > 24) ++steps;
+        }
+    }
+    EXPECT_GT(lit, 2000) << "the torus is lit";
+    EXPECT_LT(steps, lit / 50) << "steps in the shading at the faces' edges";
+}
+
 TEST_F(SceneNormalMapperTest, VertexColourTintsOnlyWithAPositiveIntensity) {
     // The plane's vertex colour is black: a tint of 1 turns it black, 0 leaves it alone.
     ImageTexture base = checkerBase();

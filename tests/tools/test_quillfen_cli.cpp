@@ -599,7 +599,7 @@ TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
     const std::string source = (dir_ / "s.yaml").string();
     ASSERT_EQ(run("decompile -o " + source).exitCode, 0);  // the embedded show, with a PNG
     const std::string picture = write("c.qfs", canvasShow());
-    for (const char* folder : {"f.qfs", "f.yaml", "f.png", "f.mp4", "g.item128.png"})
+    for (const char* folder : {"f.qfs", "f.yaml", "f.png", "f.mp4", "g.item151.png"})
         fs::create_directories(dir_ / "out" / folder);
     ASSERT_EQ(::mkfifo((dir_ / "out" / "p.yaml").c_str(), 0600), 0);
     const fs::path out = dir_ / "out";
@@ -611,9 +611,9 @@ TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
         {"compile " + source + " -o " + (out / "f.qfs").string(), "f.qfs: is a folder"},
         {"decompile " + stream + " -o " + (out / "f.yaml").string(), "f.yaml: is a folder"},
         {"decompile " + stream + " -o " + (out / "p.yaml").string(), "is not a regular file"},
-        {"decompile -o " + (out / "g.yaml").string(), "g.item128.png: is a folder"},
+        {"decompile -o " + (out / "g.yaml").string(), "g.item151.png: is a folder"},
         {"eval " + picture + " --item 1 --out " + (out / "f.png").string(), "f.png: is a folder"},
-        {"eval --item 128 --out " + (out / "f.png").string(), "f.png: is a folder"},
+        {"eval --item 151 --out " + (out / "f.png").string(), "f.png: is a folder"},
         {"render --frame 20 --out " + (out / "f.png").string() + noMusic, "f.png: is a folder"},
         {"render --out " + (out / "f.mp4").string() + noMusic, "f.mp4: is a folder"},
     };
@@ -626,7 +626,7 @@ TEST_F(QuillfenCli, OutputsThatAreNoFilesAreRefusedBeforeAnyWork) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"f.mp4", "f.png", "f.qfs", "f.yaml", "g.item128.png",
+    EXPECT_EQ(left, (std::vector<std::string>{"f.mp4", "f.png", "f.qfs", "f.yaml", "g.item151.png",
                                               "p.yaml"}));
 }
 

@@ -473,11 +473,7 @@ TEST(ShowCheck, TheShippedShowsHoldOnlyTheseMistakes) {
         "seen from inside: a Torus whose ring and tube are swept the same way winds its faces "
         "inward";
     const Show shows[] = {
-        {std::string(QF_SOURCE_DIR) + "/src/content/showcase.yaml",
-         {{"Clamp 'energy'", nobody},
-          {"SceneAdd 'tunnelGroup'",
-           "input 1 (Float4Adapter 'lampColor') is a scalar node, but SceneAdd reads a scene "
-           "node there"}}},
+        {std::string(QF_SOURCE_DIR) + "/src/content/showcase.yaml", {}},
         {QF_HISTORY_SHOW, {}},
         {QF_FIXTURE_SHOW,
          {{"Noise 'flicker'", nobody},

@@ -657,9 +657,9 @@ TEST(SourceEditShowcase, EachKindOfSetChangesOneLineOfTheEmbeddedShow) {
         {"band.range[1]", "12"},                      // an item of a list
         {"treble.range", "[50, 150]"},                // a whole list
         {"qualityScale.index", "3"},                  // a link becomes a constant
-        {"#198.clearColor", "\"#102030ff\""},         // a colour, by item number
-        {"#198.eye[2].keys[1].time", "7.5"},          // a key of a component's curve
-        {"#198.roll.keys[0].tension", "0.3"},         // a short key becomes a map
+        {"#224.clearColor", "\"#102030ff\""},         // a colour, by item number
+        {"#224.eye[2].keys[1].time", "7.5"},          // a key of a component's curve
+        {"#224.roll.keys[0].tension", "0.3"},         // a short key becomes a map
         {"timeline.tunnelPass.start", "65"},          // a clip
         {"timeline.titleLayer.scale", "2"},           // a clip's key left out
         {"loading.#1.size[0].keys[1].time", "2.5"}};  // the loading screen
