@@ -176,14 +176,9 @@ TEST_F(EditorOscTest, AReloadNamesTheNewShowAndKeepsTheMappings) {
 // port another program holds once it is asked for (exit code 1), the file left alone.
 TEST_F(EditorOscTest, APortThatCannotBeHadIsRefused) {
     const std::string before = readText(source_);
-    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    socklen_t length = sizeof at;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
-    const std::string held = std::to_string(ntohs(at.sin_port));
+    const HeldUdpPort holder;
+    ASSERT_NE(holder.port(), 0);
+    const std::string held = std::to_string(holder.port());
     struct Case {
         std::string port;
         int exitCode;
@@ -202,7 +197,6 @@ TEST_F(EditorOscTest, APortThatCannotBeHadIsRefused) {
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << readText(err);
         EXPECT_NE(readText(err).find(c.says), std::string::npos) << readText(err);
     }
-    ::close(holder);
     EXPECT_EQ(readText(source_), before);
 }
 

@@ -20,6 +20,30 @@
 
 namespace qf::testing {
 
+// A loopback UDP port held by the test, as another program would hold it, while this lives.
+class HeldUdpPort {
+public:
+    HeldUdpPort() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+            port_ = ntohs(at.sin_port);
+    }
+    ~HeldUdpPort() { ::close(fd_); }
+    HeldUdpPort(const HeldUdpPort&) = delete;
+    HeldUdpPort& operator=(const HeldUdpPort&) = delete;
+
+    // 0 when no port could be had.
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+};
+
 class OscClient {
 public:
     explicit OscClient(uint16_t port) {

@@ -266,16 +266,10 @@ TEST_F(QuillfenLive, OscOptionsThatCannotWorkAreRefused) {
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find("a port from 0 to 65535"), std::string::npos) << r.err;
     // A port another program holds.
-    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    socklen_t length = sizeof at;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
-    const std::string port = std::to_string(ntohs(at.sin_port));
+    const HeldUdpPort holder;
+    ASSERT_NE(holder.port(), 0);
+    const std::string port = std::to_string(holder.port());
     r = run("play --headless --no-audio --size 64x48 --osc " + port);
-    ::close(holder);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("cannot listen for OSC on 127.0.0.1:" + port), std::string::npos) << r.err;
 }
