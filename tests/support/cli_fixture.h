@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,46 @@ protected:
     }
 
     fs::path dir_;
+};
+
+// The tool run in the background (a play that keeps going while the test talks to it or
+// changes its files), its stdout and stderr into the test's files; killed at the end of the
+// test if it is still running.
+class QuillfenInBackground : public QuillfenCli {
+protected:
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        QuillfenCli::TearDown();
+    }
+
+    void start(const std::string& args) {
+        const std::string command = "exec " + std::string(QF_QUILLFEN) + " " + args + " >" +
+                                    (dir_ / "stdout").string() + " 2>" +
+                                    (dir_ / "stderr").string() + " </dev/null";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    std::string err() const { return slurp(dir_ / "stderr"); }
+    std::string out() const { return slurp(dir_ / "stdout"); }
+
+    bool exited() {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = status;
+        pid_ = -1;
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;  // the wait status once it ended
 };
 
 }  // namespace qf::testing

@@ -39,16 +39,8 @@ std::string liveShow() {
     return show;
 }
 
-class QuillfenLive : public QuillfenCli {
+class QuillfenLive : public QuillfenInBackground {
 protected:
-    void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        QuillfenCli::TearDown();
-    }
-
     // Starts a headless play of the show with OSC on a port the system picks, and returns it.
     uint16_t startWithOsc(const std::string& show, const std::string& more) {
         const fs::path source = dir_ / "show.yaml";
@@ -69,26 +61,6 @@ protected:
         return 0;
     }
 
-    void start(const std::string& args) {
-        const std::string command = "exec " + std::string(QF_QUILLFEN) + " " + args + " >" +
-                                    (dir_ / "stdout").string() + " 2>" +
-                                    (dir_ / "stderr").string() + " </dev/null";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    std::string err() const { return slurp(dir_ / "stderr"); }
-    std::string out() const { return slurp(dir_ / "stdout"); }
-    bool exited() {
-        if (status_) return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        status_ = status;
-        pid_ = -1;
-        return true;
-    }
     // The exit code once the player ended by itself (-1 if it had to be killed).
     int waitForExit() {
         const auto end = std::chrono::steady_clock::now() + 90s;
@@ -103,9 +75,6 @@ protected:
             if (!client.ask("/time").empty()) return;
         ADD_FAILURE() << "the player does not answer\n" << err();
     }
-
-    pid_t pid_ = -1;
-    std::optional<int> status_;
 };
 
 double number(const std::vector<OscValue>& values, size_t i = 0) {

@@ -26,29 +26,8 @@ int count(const std::string& text, const std::string& part) {
     return found;
 }
 
-class QuillfenWatch : public QuillfenCli {
+class QuillfenWatch : public QuillfenInBackground {
 protected:
-    void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        QuillfenCli::TearDown();
-    }
-
-    void start(const std::string& args) {
-        const std::string command = "exec " + std::string(QF_QUILLFEN) + " " + args + " >" +
-                                    (dir_ / "stdout").string() + " 2>" +
-                                    (dir_ / "stderr").string() + " </dev/null";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-
-    std::string err() const { return slurp(dir_ / "stderr"); }
-
     // Waits until stderr holds `text` `times` times; false when the player ended first or
     // time ran out.
     bool waitForErr(const std::string& text, int times = 1) {
@@ -61,20 +40,8 @@ protected:
         return false;
     }
 
-    bool exited() {
-        if (status_) return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        status_ = status;
-        pid_ = -1;
-        return true;
-    }
-
     // Writes the file anew, as an editor saves it.
     void save(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-    pid_t pid_ = -1;
-    std::optional<int> status_;
 };
 
 TEST_F(QuillfenWatch, SwapsGoodSavesInAndPlaysOnThroughABrokenOne) {
